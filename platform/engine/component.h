@@ -1,0 +1,115 @@
+#pragma once
+// Components live on a GameObject, which owns them. MonoBehaviour adds the
+// life-cycle hooks, frame routines, schedules and named messages.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/routine.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+
+class Component : public Object {
+ public:
+  static constexpr const char* kTypeName = "Component";
+  const char* GetTypeName() const override { return kTypeName; }
+  bool IsA(std::string_view t) const override { return t == kTypeName || Object::IsA(t); }
+
+  GameObject* gameObject() const { return gameObject_; }
+  Transform* transform() const;
+  const std::string& tag() const;
+  bool CompareTag(std::string_view tag) const;
+
+  template <class T>
+  T* GetComponent() const;
+  Component* GetComponent(std::string_view typeName) const;
+
+ protected:
+  Component() = default;
+  bool OnDestroyObject() override;
+
+ protected:
+  GameObject* gameObject_ = nullptr;
+
+ private:
+  friend class GameObject;
+  friend class Player;
+};
+
+class MonoBehaviour : public Component {
+ public:
+  static constexpr const char* kTypeName = "MonoBehaviour";
+  const char* GetTypeName() const override { return kTypeName; }
+  bool IsA(std::string_view t) const override { return t == kTypeName || Component::IsA(t); }
+  ~MonoBehaviour() override;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool value);
+  bool isActiveAndEnabled() const;
+
+  // Life-cycle hooks, in the order the engine calls them.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnApplicationQuit() {}
+
+  // Routines run from the first suspension on once per frame; they stop when
+  // the component is destroyed or its object is deactivated.
+  RoutineHandle StartCoroutine(Routine routine);
+  void StopCoroutine(RoutineHandle handle);
+  void StopAllCoroutines();
+
+  // Scheduled calls, by name, in scaled time. interval < 0: once.
+  void Invoke(std::string name, std::function<void()> fn, float delay);
+  void InvokeRepeating(std::string name, std::function<void()> fn, float delay, float interval);
+  void CancelInvoke();
+  void CancelInvoke(std::string_view name);
+  bool IsInvoking(std::string_view name) const;
+  bool IsInvoking() const;
+
+  // Receives GameObject::SendMessage(name, arg).
+  using MessageHandler = std::function<void(std::string_view arg)>;
+  void OnMessage(std::string name, MessageHandler handler);
+  bool HandleMessage(std::string_view name, std::string_view arg);
+  bool HasMessageHandler(std::string_view name) const;
+
+  bool awoken() const { return awoken_; }
+
+ protected:
+  bool OnDestroyObject() override;
+
+ public:
+  bool started() const { return started_; }
+
+ private:
+  friend class GameObject;
+  friend class Player;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
+  int registryIndex_ = -1;
+  std::unordered_map<std::string, MessageHandler> messages_;
+};
+
+}  // namespace engine
+
+#include "engine/game_object.h"
+
+namespace engine {
+template <class T>
+T* Component::GetComponent() const {
+  return gameObject_ ? gameObject_->GetComponent<T>() : nullptr;
+}
+}  // namespace engine

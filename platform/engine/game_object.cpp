@@ -1,0 +1,254 @@
+#include "engine/game_object.h"
+
+#include <algorithm>
+
+#include "engine/log.h"
+#include "engine/player.h"
+#include "engine/rect_transform.h"
+#include "engine/scene.h"
+
+namespace engine {
+
+namespace {
+std::shared_ptr<Transform> MakeTransform(bool ui) {
+  if (ui) return std::make_shared<RectTransform>();
+  return std::make_shared<Transform>();
+}
+}  // namespace
+
+GameObject::GameObject(std::string n, bool ui) : Object(std::move(n)) {
+  auto t = MakeTransform(ui);
+  t->gameObject_ = this;
+  components_.push_back(std::move(t));
+}
+
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Create(std::string name, bool ui) {
+  auto go = CreateDetached(std::move(name), ui);
+  GameObject* raw = go.get();
+  if (Scene* s = SceneManager::GetActiveScene()) s->AddRootObject(std::move(go));
+  else Debug::LogError("GameObject::Create without a running Player; '" + raw->name + "' is lost");
+  return raw;
+}
+
+std::shared_ptr<GameObject> GameObject::CreateDetached(std::string name, bool ui) {
+  return std::make_shared<GameObject>(std::move(name), ui);
+}
+
+Transform* GameObject::transform() const { return static_cast<Transform*>(components_.front().get()); }
+
+RectTransform* GameObject::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+
+Scene* GameObject::scene() const { return scene_; }
+
+bool GameObject::activeInHierarchy() const {
+  if (!activeSelf_ || !scene_ || IsDestroyed()) return false;
+  const Transform* p = transform()->parent();
+  return p ? p->gameObject()->activeInHierarchy() : true;
+}
+
+void GameObject::SetActive(bool value) {
+  if (activeSelf_ == value) return;
+  const bool before = activeInHierarchy();
+  activeSelf_ = value;
+  const bool after = activeInHierarchy();
+  if (before != after) PropagateActivation(after);
+}
+
+void GameObject::ActivateComponent(MonoBehaviour* b) {
+  if (IsNull(b)) return;
+  if (!b->awoken_) {
+    b->awoken_ = true;
+    if (auto* p = Player::CurrentOrNull()) p->Register(b);
+    b->Awake();
+    if (IsNull(b) || !activeInHierarchy()) return;
+  }
+  if (b->enabled_ && !b->enableCalled_) {
+    b->enableCalled_ = true;
+    b->OnEnable();
+  }
+}
+
+void GameObject::DeactivateComponent(MonoBehaviour* b) {
+  if (IsNull(b)) return;
+  if (b->enableCalled_) {
+    b->enableCalled_ = false;
+    b->OnDisable();
+  }
+  if (auto* p = Player::CurrentOrNull()) p->routines().StopAll(b);
+}
+
+void GameObject::PropagateActivation(bool nowActive) {
+  auto keep = shared();
+  // Components and children added by the hooks are handled by AddComponent
+  // and SetParent themselves; walk what is here now.
+  std::vector<std::weak_ptr<Component>> comps;
+  for (auto& c : components_) comps.push_back(c);
+  for (auto& weak : comps) {
+    auto c = weak.lock();
+    if (!c || activeInHierarchy() != nowActive) break;
+    if (auto* b = dynamic_cast<MonoBehaviour*>(c.get())) {
+      if (nowActive) ActivateComponent(b);
+      else DeactivateComponent(b);
+    }
+  }
+  std::vector<std::weak_ptr<GameObject>> kids;
+  for (auto& k : transform()->children_) kids.push_back(k);
+  for (auto& weak : kids) {
+    auto child = weak.lock();
+    if (!child || child->IsDestroyed() || !child->activeSelf_) continue;
+    if (child->transform()->parent() != transform()) continue;
+    if (child->activeInHierarchy() == nowActive) child->PropagateActivation(nowActive);
+  }
+}
+
+Component* GameObject::AddComponent(std::shared_ptr<Component> component) {
+  Component* raw = component.get();
+  if (auto t = std::dynamic_pointer_cast<Transform>(component)) {
+    if (dynamic_cast<RectTransform*>(t.get()) && !rectTransform()) {
+      ReplaceTransform(std::move(t));
+      return raw;
+    }
+    Debug::LogWarning("'" + name + "' already has a " + transform()->GetTypeName());
+    return transform();
+  }
+  component->gameObject_ = this;
+  components_.push_back(std::move(component));
+  if (activeInHierarchy())
+    if (auto* b = dynamic_cast<MonoBehaviour*>(raw)) ActivateComponent(b);
+  return raw;
+}
+
+void GameObject::ReplaceTransform(std::shared_ptr<Transform> replacement) {
+  Transform* old = transform();
+  replacement->gameObject_ = this;
+  replacement->TakeOver(*old);
+  old->MarkDestroyed();
+  components_.front() = std::move(replacement);
+}
+
+Component* GameObject::GetComponent(std::string_view typeName) const {
+  for (auto& c : components_)
+    if (!c->IsDestroyed() && c->IsA(typeName)) return c.get();
+  return nullptr;
+}
+
+bool GameObject::SendMessage(std::string_view msg, std::string_view arg) {
+  if (!activeInHierarchy()) return false;
+  bool handled = false;
+  std::vector<std::weak_ptr<Component>> comps(components_.begin(), components_.end());
+  for (auto& weak : comps) {
+    auto c = weak.lock();
+    if (!c || c->IsDestroyed()) continue;
+    if (auto* b = dynamic_cast<MonoBehaviour*>(c.get())) handled |= b->HandleMessage(msg, arg);
+  }
+  return handled;
+}
+
+void GameObject::RemoveComponent(Component* c) {
+  components_.erase(std::remove_if(components_.begin() + 1, components_.end(),
+                                   [&](auto& p) { return p.get() == c; }),
+                    components_.end());
+}
+
+void GameObject::SetSceneRecursive(Scene* s) {
+  scene_ = s;
+  for (auto& child : transform()->children_) child->SetSceneRecursive(s);
+}
+
+namespace {
+// OnDestroy for the awoken components of the tree, children first.
+void RunDestroyHooks(GameObject* go) {
+  for (Transform* child : go->transform()->children()) RunDestroyHooks(child->gameObject());
+  for (auto& c : std::vector<std::shared_ptr<Component>>(go->components().begin(), go->components().end())) {
+    if (auto* b = dynamic_cast<MonoBehaviour*>(c.get())) {
+      if (auto* p = Player::CurrentOrNull()) {
+        p->routines().StopAll(b);
+        p->CancelInvokes(b, {}, true);
+      }
+      if (b->awoken() && !b->IsDestroyed()) b->OnDestroy();
+      if (auto* p = Player::CurrentOrNull()) p->Unregister(b);
+    }
+  }
+}
+}  // namespace
+
+void GameObject::MarkTreeDestroyed() {
+  for (auto& child : transform()->children_) child->MarkTreeDestroyed();
+  for (auto& c : components_) c->destroyed_ = true;
+  destroyed_ = true;
+}
+
+bool GameObject::OnDestroyObject() {
+  auto keep = shared();
+  if (activeInHierarchy()) PropagateActivation(false);
+  RunDestroyHooks(this);
+  MarkTreeDestroyed();
+  // The children go with us: they are owned by our Transform.
+  if (Transform* p = transform()->parent()) {
+    auto& list = p->children_;
+    list.erase(std::remove(list.begin(), list.end(), keep), list.end());
+    transform()->parent_ = nullptr;
+  } else if (scene_) {
+    scene_->RemoveRoot(this);
+  }
+  return true;
+}
+
+GameObject* GameObject::Find(std::string_view nameOrPath) {
+  std::string_view path = nameOrPath;
+  const bool rooted = !path.empty() && path.front() == '/';
+  if (rooted) path.remove_prefix(1);
+  const size_t slash = path.find('/');
+  for (Scene* s : SceneManager::GetLoadedScenes()) {
+    for (GameObject* root : s->GetRootGameObjects()) {
+      if (slash != std::string_view::npos) {
+        if (root->name != path.substr(0, slash)) continue;
+        Transform* t = root->transform()->Find(path.substr(slash + 1));
+        if (t && t->gameObject()->activeInHierarchy()) return t->gameObject();
+        continue;
+      }
+      if (rooted) {
+        if (root->name == path && root->activeInHierarchy()) return root;
+        continue;
+      }
+      // Depth-first, in sibling order.
+      std::vector<GameObject*> stack{root};
+      while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        if (!g->activeInHierarchy()) continue;
+        if (g->name == path) return g;
+        auto kids = g->transform()->children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back((*it)->gameObject());
+      }
+    }
+  }
+  return nullptr;
+}
+
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view t) {
+  std::vector<GameObject*> out;
+  for (Scene* s : SceneManager::GetLoadedScenes()) {
+    for (GameObject* root : s->GetRootGameObjects()) {
+      std::vector<GameObject*> stack{root};
+      while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        if (!g->activeInHierarchy()) continue;
+        if (g->tag == t) out.push_back(g);
+        auto kids = g->transform()->children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back((*it)->gameObject());
+      }
+    }
+  }
+  return out;
+}
+
+GameObject* GameObject::FindWithTag(std::string_view t) {
+  auto all = FindGameObjectsWithTag(t);
+  return all.empty() ? nullptr : all.front();
+}
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+#include "engine/log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+namespace engine {
+namespace {
+std::mutex g_sinkMutex;
+LogCapture* g_capture = nullptr;
+std::atomic<LogLevel> g_minimum{LogLevel::Info};
+}  // namespace
+
+const char* LogLevelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+  }
+  return "?";
+}
+
+namespace Debug {
+void Log(std::string_view text) { Write(LogLevel::Info, text); }
+void LogWarning(std::string_view text) { Write(LogLevel::Warning, text); }
+void LogError(std::string_view text) { Write(LogLevel::Error, text); }
+void SetMinimumLevel(LogLevel level) { g_minimum = level; }
+
+void Write(LogLevel level, std::string_view text) {
+  std::lock_guard lock(g_sinkMutex);
+  bool silenced = false;
+  if (g_capture) {
+    g_capture->Add(level, text);
+    silenced = g_capture->silence_;
+  }
+  if (silenced || level < g_minimum.load()) return;
+  std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
+}
+}  // namespace Debug
+
+LogCapture::LogCapture(bool silence) : silence_(silence) {
+  std::lock_guard lock(g_sinkMutex);
+  previous_ = g_capture;
+  g_capture = this;
+}
+
+LogCapture::~LogCapture() {
+  std::lock_guard lock(g_sinkMutex);
+  g_capture = previous_;
+}
+
+void LogCapture::Add(LogLevel level, std::string_view text) {
+  std::lock_guard lock(mutex_);
+  entries_.push_back({level, std::string(text)});
+}
+
+std::vector<LogEntry> LogCapture::entries() const {
+  std::lock_guard lock(mutex_);
+  return entries_;
+}
+
+std::vector<std::string> LogCapture::texts() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> out;
+  for (auto& e : entries_) out.push_back(e.text);
+  return out;
+}
+
+bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+
+size_t LogCapture::Count(std::string_view text) const {
+  std::lock_guard lock(mutex_);
+  return std::count_if(entries_.begin(), entries_.end(), [&](auto& e) { return e.text == text; });
+}
+
+bool LogCapture::ContainsSubstring(std::string_view fragment) const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [&](auto& e) { return e.text.find(fragment) != std::string::npos; });
+}
+
+void LogCapture::Clear() {
+  std::lock_guard lock(mutex_);
+  entries_.clear();
+}
+
+}  // namespace engine

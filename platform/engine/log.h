@@ -1,0 +1,55 @@
+#pragma once
+// The engine log: one line per entry with its level, to stderr by default.
+// Tests install a LogCapture to read the exact texts.
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+const char* LogLevelName(LogLevel level);
+
+struct LogEntry {
+  LogLevel level;
+  std::string text;
+};
+
+namespace Debug {
+void Log(std::string_view text);
+void LogWarning(std::string_view text);
+void LogError(std::string_view text);
+void Write(LogLevel level, std::string_view text);
+// Entries below this level are dropped (default: Info, everything shown).
+void SetMinimumLevel(LogLevel level);
+}  // namespace Debug
+
+// Records every entry while alive (thread-safe: worker threads log too).
+// Entries still reach stderr unless `silence` is set.
+class LogCapture {
+ public:
+  explicit LogCapture(bool silence = true);
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  std::vector<LogEntry> entries() const;
+  std::vector<std::string> texts() const;
+  bool Contains(std::string_view text) const;              // exact line
+  bool ContainsSubstring(std::string_view fragment) const;  // anywhere in a line
+  size_t Count(std::string_view text) const;
+  void Clear();
+
+ private:
+  friend void Debug::Write(LogLevel, std::string_view);
+  void Add(LogLevel level, std::string_view text);
+  mutable std::mutex mutex_;
+  std::vector<LogEntry> entries_;
+  bool silence_;
+  LogCapture* previous_;
+};
+
+}  // namespace engine

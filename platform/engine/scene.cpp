@@ -1,0 +1,65 @@
+#include "engine/scene.h"
+
+#include <algorithm>
+
+#include "engine/game_object.h"
+#include "engine/player.h"
+
+namespace engine {
+
+std::vector<GameObject*> Scene::GetRootGameObjects() const {
+  std::vector<GameObject*> out;
+  out.reserve(roots_.size());
+  for (auto& r : roots_)
+    if (!r->IsDestroyed()) out.push_back(r.get());
+  return out;
+}
+
+void Scene::AddRootObject(std::shared_ptr<GameObject> object) {
+  if (!object || object->IsDestroyed()) return;
+  if (object->scene() || object->transform()->parent()) {
+    object->transform()->SetParent(nullptr);
+    return;
+  }
+  GameObject* raw = object.get();
+  roots_.push_back(std::move(object));
+  raw->SetSceneRecursive(this);
+  if (raw->activeInHierarchy()) raw->PropagateActivation(true);
+}
+
+void Scene::RemoveRoot(GameObject* object) {
+  roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [&](auto& r) { return r.get() == object; }),
+               roots_.end());
+}
+
+void Scene::DestroyAll() {
+  // Roots may create or destroy others in their hooks: take them one by one.
+  while (!roots_.empty()) {
+    auto root = roots_.back();
+    Object::DestroyImmediate(root.get());
+    if (!roots_.empty() && roots_.back() == root) roots_.pop_back();
+  }
+}
+
+namespace SceneManager {
+Scene* GetActiveScene() {
+  auto* p = Player::CurrentOrNull();
+  return p ? p->activeScene() : nullptr;
+}
+
+Scene* GetDontDestroyOnLoadScene() {
+  auto* p = Player::CurrentOrNull();
+  return p ? p->dontDestroyOnLoadScene() : nullptr;
+}
+
+std::vector<Scene*> GetLoadedScenes() {
+  std::vector<Scene*> out;
+  if (auto* p = Player::CurrentOrNull()) {
+    if (p->activeScene()) out.push_back(p->activeScene());
+    if (p->dontDestroyOnLoadScene()) out.push_back(p->dontDestroyOnLoadScene());
+  }
+  return out;
+}
+}  // namespace SceneManager
+
+}  // namespace engine

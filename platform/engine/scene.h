@@ -1,0 +1,47 @@
+#pragma once
+// Scenes own their root objects. The active scene receives new objects; the
+// "DontDestroyOnLoad" scene keeps what survives scene loads.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+class AsyncOperation;
+
+class Scene {
+ public:
+  explicit Scene(std::string name) : name_(std::move(name)) {}
+  const std::string& name() const { return name_; }
+  std::vector<GameObject*> GetRootGameObjects() const;
+  int rootCount() const { return static_cast<int>(roots_.size()); }
+
+  // Attaches a detached object (and its tree) as a root; its components wake.
+  void AddRootObject(std::shared_ptr<GameObject> object);
+  // Destroys every root at once (their OnDestroy hooks run).
+  void DestroyAll();
+
+ private:
+  friend class Transform;
+  friend class GameObject;
+  friend class Object;
+  void RemoveRoot(GameObject* object);
+  std::string name_;
+  std::vector<std::shared_ptr<GameObject>> roots_;
+};
+
+namespace SceneManager {
+Scene* GetActiveScene();
+Scene* GetDontDestroyOnLoadScene();
+// Every loaded scene, the active one first.
+std::vector<Scene*> GetLoadedScenes();
+
+// Replaces the active scene with the scene template `scenes/<name>.json` of
+// the application package, at the end of the current frame. Objects marked
+// DontDestroyOnLoad stay.
+void LoadScene(const std::string& name);
+std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+}  // namespace SceneManager
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+#pragma once
+// Frame time as the running Player sees it; read once per frame.
+#include <cstdint>
+
+namespace engine {
+
+struct TimeState {
+  double time = 0;                // scaled seconds since the first frame
+  double unscaledTime = 0;        // unscaled seconds since the first frame
+  double realtimeSinceStartup = 0;
+  float deltaTime = 0;
+  float unscaledDeltaTime = 0;
+  float fixedDeltaTime = 0.02f;
+  double fixedTime = 0;
+  float timeScale = 1;
+  float maximumDeltaTime = 1.f / 3.f;
+  int64_t frameCount = 0;
+  bool inFixedStep = false;
+};
+
+namespace Time {
+float time();
+float unscaledTime();
+double timeAsDouble();
+float deltaTime();  // fixedDeltaTime inside FixedUpdate
+float unscaledDeltaTime();
+float fixedDeltaTime();
+void SetFixedDeltaTime(float seconds);
+float fixedTime();
+float timeScale();
+void SetTimeScale(float scale);
+float realtimeSinceStartup();  // read from the clock now, not at frame start
+int64_t frameCount();
+// Milliseconds since 1970 UTC, through the engine's clock.
+int64_t UtcMillis();
+}  // namespace Time
+
+}  // namespace engine
