@@ -43,7 +43,7 @@ RectTransform* GameObject::rectTransform() const { return dynamic_cast<RectTrans
 Scene* GameObject::scene() const { return scene_; }
 
 bool GameObject::activeInHierarchy() const {
-  if (!activeSelf_ || !scene_ || IsDestroyed()) return false;
+  if (!activeSelf_ || !scene_ || destroying_ || IsDestroyed()) return false;
   const Transform* p = transform()->parent();
   return p ? p->gameObject()->activeInHierarchy() : true;
 }
@@ -182,7 +182,10 @@ void GameObject::MarkTreeDestroyed() {
 
 bool GameObject::OnDestroyObject() {
   auto keep = shared();
-  if (activeInHierarchy()) PropagateActivation(false);
+  if (destroying_) return false;
+  const bool wasActive = activeInHierarchy();
+  destroying_ = true;
+  if (wasActive) PropagateActivation(false);
   RunDestroyHooks(this);
   MarkTreeDestroyed();
   // The children go with us: they are owned by our Transform.

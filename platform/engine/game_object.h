@@ -117,6 +117,7 @@ class GameObject final : public Object {
   std::vector<std::shared_ptr<Component>> components_;
   Scene* scene_ = nullptr;
   bool activeSelf_ = true;
+  bool destroying_ = false;  // reads as inactive while the destroy hooks run
 };
 
 }  // namespace engine

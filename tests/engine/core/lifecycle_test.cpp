@@ -1,0 +1,222 @@
+// Object life cycle: hook order, activity, destruction and weak references.
+#include <gtest/gtest.h>
+
+#include "engine/component.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "support/test_player.h"
+
+using namespace engine;
+
+namespace {
+std::vector<std::string>* g_calls = nullptr;
+
+class Recorder : public MonoBehaviour {
+ public:
+  explicit Recorder(std::string l = "r") : label(std::move(l)) {}
+  std::string label;
+  void Awake() override { Note("Awake"); }
+  void OnEnable() override { Note("OnEnable"); }
+  void Start() override { Note("Start"); }
+  void FixedUpdate() override { Note("FixedUpdate"); }
+  void Update() override { Note("Update"); }
+  void LateUpdate() override { Note("LateUpdate"); }
+  void OnDisable() override { Note("OnDisable"); }
+  void OnDestroy() override { Note("OnDestroy"); }
+
+ private:
+  void Note(const char* hook) {
+    if (g_calls) g_calls->push_back(label + "." + hook);
+  }
+};
+
+class LifecycleTest : public testsupport::PlayerTest {
+ protected:
+  LifecycleTest() {
+    g_calls = &calls;
+    clock().Advance(0);  // frames are stepped explicitly below
+  }
+  ~LifecycleTest() override { g_calls = nullptr; }
+  std::vector<std::string> Take() { return std::exchange(calls, {}); }
+  std::vector<std::string> calls;
+};
+
+using Calls = std::vector<std::string>;
+}  // namespace
+
+TEST_F(LifecycleTest, HooksRunInEngineOrder) {
+  auto* go = GameObject::Create("a");
+  go->AddComponent<Recorder>();
+  EXPECT_EQ(Take(), (Calls{"r.Awake", "r.OnEnable"}));  // at AddComponent
+
+  Step(0.02f);  // exactly one fixed step
+  EXPECT_EQ(Take(), (Calls{"r.Start", "r.FixedUpdate", "r.Update", "r.LateUpdate"}));
+  Step(0.01f);  // below the fixed step: no FixedUpdate
+  EXPECT_EQ(Take(), (Calls{"r.Update", "r.LateUpdate"}));
+  Step(0.05f);  // accumulated 0.06: three steps
+  EXPECT_EQ(Take(), (Calls{"r.FixedUpdate", "r.FixedUpdate", "r.FixedUpdate", "r.Update", "r.LateUpdate"}));
+
+  Object::Destroy(go);
+  EXPECT_TRUE(Take().empty());  // deferred to the end of the frame
+  Step(0.001f);
+  EXPECT_EQ(Take(), (Calls{"r.Update", "r.LateUpdate", "r.OnDisable", "r.OnDestroy"}));
+  Step(0.02f);
+  EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(LifecycleTest, InactiveObjectWakesOnFirstActivation) {
+  auto* go = GameObject::Create("a");
+  go->SetActive(false);
+  auto* r = go->AddComponent<Recorder>();
+  EXPECT_TRUE(Take().empty());
+  EXPECT_FALSE(r->awoken());
+  Step();
+  EXPECT_TRUE(Take().empty());
+
+  go->SetActive(true);
+  EXPECT_EQ(Take(), (Calls{"r.Awake", "r.OnEnable"}));
+  go->SetActive(false);
+  go->SetActive(true);
+  EXPECT_EQ(Take(), (Calls{"r.OnDisable", "r.OnEnable"}));  // Awake only once
+}
+
+TEST_F(LifecycleTest, ParentActivityReachesChildren) {
+  auto* parent = GameObject::Create("p");
+  auto* child = GameObject::Create("c");
+  child->transform()->SetParent(parent->transform());
+  child->AddComponent<Recorder>("c");
+  Take();
+
+  parent->SetActive(false);
+  EXPECT_TRUE(child->activeSelf());
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_EQ(Take(), (Calls{"c.OnDisable"}));
+
+  child->SetActive(false);  // already inactive in the hierarchy: no hooks
+  parent->SetActive(true);
+  EXPECT_TRUE(Take().empty());
+  child->SetActive(true);
+  EXPECT_EQ(Take(), (Calls{"c.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, DisabledComponentSkipsUpdatesButKeepsObject) {
+  auto* r = GameObject::Create("a")->AddComponent<Recorder>();
+  Step();
+  Take();
+  r->SetEnabled(false);
+  EXPECT_EQ(Take(), (Calls{"r.OnDisable"}));
+  Step(0.001f);
+  EXPECT_TRUE(Take().empty());
+  r->SetEnabled(true);
+  Step(0.001f);
+  EXPECT_EQ(Take(), (Calls{"r.OnEnable", "r.Update", "r.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, StartWaitsForComponentToBeEnabled) {
+  auto* r = GameObject::Create("a")->AddComponent<Recorder>();
+  r->SetEnabled(false);
+  Take();
+  Step(0.001f);
+  EXPECT_TRUE(Take().empty());
+  r->SetEnabled(true);
+  Step(0.001f);
+  EXPECT_EQ(Take(), (Calls{"r.OnEnable", "r.Start", "r.Update", "r.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, DetachedObjectsStayDormantUntilAttached) {
+  auto detached = GameObject::CreateDetached("d");
+  auto* r = detached->AddComponent<Recorder>();
+  EXPECT_FALSE(detached->activeInHierarchy());
+  EXPECT_TRUE(Take().empty());
+  SceneManager::GetActiveScene()->AddRootObject(detached);
+  EXPECT_EQ(Take(), (Calls{"r.Awake", "r.OnEnable"}));
+  EXPECT_TRUE(r->isActiveAndEnabled());
+}
+
+TEST_F(LifecycleTest, RefsReadNullOnlyAfterDestruction) {
+  auto* go = GameObject::Create("a");
+  auto* r = go->AddComponent<Recorder>();
+  Ref<GameObject> goRef = go;
+  Ref<Recorder> compRef = r;
+
+  Object::Destroy(go);
+  EXPECT_TRUE(goRef);  // still there until the frame ends
+  Step();
+  EXPECT_FALSE(goRef);
+  EXPECT_FALSE(compRef);
+  EXPECT_EQ(goRef.Get(), nullptr);
+  EXPECT_EQ(GameObject::Find("a"), nullptr);
+}
+
+TEST_F(LifecycleTest, DestroyImmediateTakesChildrenAndReleasesMemory) {
+  auto* parent = GameObject::Create("p");
+  auto* child = GameObject::Create("c");
+  child->transform()->SetParent(parent->transform());
+  child->AddComponent<Recorder>("c");
+  std::weak_ptr<GameObject> weakChild = child->shared();
+  Ref<GameObject> childRef = child;
+  Take();
+
+  Object::DestroyImmediate(parent);
+  EXPECT_EQ(Take(), (Calls{"c.OnDisable", "c.OnDestroy"}));
+  EXPECT_FALSE(childRef);
+  EXPECT_TRUE(weakChild.expired());
+  EXPECT_EQ(SceneManager::GetActiveScene()->rootCount(), 0);
+}
+
+TEST_F(LifecycleTest, DestroyingOneComponentKeepsTheObject) {
+  auto* go = GameObject::Create("a");
+  auto* r = go->AddComponent<Recorder>();
+  Take();
+  Object::DestroyImmediate(r);
+  EXPECT_EQ(Take(), (Calls{"r.OnDisable", "r.OnDestroy"}));
+  EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
+  EXPECT_NE(GameObject::Find("a"), nullptr);
+}
+
+TEST_F(LifecycleTest, TransformCannotBeDestroyedAlone) {
+  LogCapture log;
+  auto* go = GameObject::Create("a");
+  Object::DestroyImmediate(go->transform());
+  EXPECT_FALSE(go->transform()->IsDestroyed());
+  EXPECT_TRUE(log.ContainsSubstring("Destroying the Transform of 'a' is not permitted"));
+}
+
+TEST_F(LifecycleTest, DelayedDestroyWaitsForScaledTime) {
+  auto* go = GameObject::Create("a");
+  Ref<GameObject> ref = go;
+  Object::Destroy(go, 1.0f);
+  StepFrames(9, 0.1f);
+  EXPECT_TRUE(ref);
+  StepFrames(2, 0.1f);
+  EXPECT_FALSE(ref);
+}
+
+TEST_F(LifecycleTest, ComponentAddedDuringUpdateStartsNextFrame) {
+  struct Spawner : MonoBehaviour {
+    bool spawned = false;
+    void Update() override {
+      if (!spawned) gameObject()->AddComponent<Recorder>("late");
+      spawned = true;
+    }
+  };
+  GameObject::Create("a")->AddComponent<Spawner>();
+  Step(0.001f);
+  EXPECT_EQ(Take(), (Calls{"late.Awake", "late.OnEnable"}));
+  Step(0.001f);
+  EXPECT_EQ(Take(), (Calls{"late.Start", "late.Update", "late.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, ShutdownDestroysEverySceneIncludingSurvivors) {
+  auto* kept = GameObject::Create("kept");
+  kept->AddComponent<Recorder>("k");
+  Object::DontDestroyOnLoad(kept);
+  GameObject::Create("plain")->AddComponent<Recorder>("p");
+  Take();
+  player().Shutdown();
+  auto calls = Take();
+  EXPECT_EQ(calls.size(), 4u);
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "k.OnDestroy"), calls.end());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "p.OnDestroy"), calls.end());
+}
