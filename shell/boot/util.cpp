@@ -1,0 +1,274 @@
+#include "shell/boot/util.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/log.h"
+#include "engine/time.h"
+
+namespace shell {
+namespace {
+
+std::string Hex(const unsigned char* bytes, size_t n, bool upper) {
+  static const char* lower = "0123456789abcdef";
+  static const char* upperDigits = "0123456789ABCDEF";
+  const char* digits = upper ? upperDigits : lower;
+  std::string out(n * 2, '0');
+  for (size_t i = 0; i < n; ++i) {
+    out[2 * i] = digits[bytes[i] >> 4];
+    out[2 * i + 1] = digits[bytes[i] & 15];
+  }
+  return out;
+}
+
+struct MdCtxDeleter {
+  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+};
+
+std::string Digest(const EVP_MD* md, std::string_view data, bool upper) {
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_Digest(data.data(), data.size(), out, &len, md, nullptr);
+  return Hex(out, len, upper);
+}
+
+// Converts a loose value to a double; nullopt for text that is no number.
+std::optional<double> ToNumber(const Loose& o) {
+  if (std::holds_alternative<std::monostate>(o)) return 0.0;
+  if (auto* b = std::get_if<bool>(&o)) return *b ? 1.0 : 0.0;
+  if (auto* i = std::get_if<int64_t>(&o)) return static_cast<double>(*i);
+  if (auto* d = std::get_if<double>(&o)) return *d;
+  const std::string& s = std::get<std::string>(o);
+  const char* begin = s.c_str();
+  while (*begin == ' ' || *begin == '\t') ++begin;
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(begin, &end);
+  if (end == begin || errno == ERANGE) return std::nullopt;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end != '\0') return std::nullopt;
+  return v;
+}
+
+template <class Int>
+Int RoundToInteger(const Loose& o) {
+  if (auto* i = std::get_if<int64_t>(&o)) {
+    if (*i < std::numeric_limits<Int>::min() || *i > std::numeric_limits<Int>::max()) return 0;
+    return static_cast<Int>(*i);
+  }
+  const auto v = ToNumber(o);
+  if (!v || !std::isfinite(*v)) return 0;
+  const double r = std::nearbyint(*v);  // default rounding mode: ties to even
+  if (r < static_cast<double>(std::numeric_limits<Int>::min()) ||
+      r > static_cast<double>(std::numeric_limits<Int>::max()))
+    return 0;
+  return static_cast<Int>(r);
+}
+
+std::mt19937& Rng() {
+  static std::mt19937 rng{std::random_device{}()};
+  return rng;
+}
+
+int Base64Index(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+}  // namespace
+
+std::optional<std::string> Util::GetParentDir(const std::string& dir, int lv) {
+  std::error_code ec;
+  if (lv < 0 || dir.empty() || !std::filesystem::is_directory(dir, ec)) return std::nullopt;
+  std::filesystem::path p = std::filesystem::absolute(dir, ec);
+  if (ec) return std::nullopt;
+  for (int i = 0; i < lv; ++i) p /= "..";
+  std::string out = p.lexically_normal().string();
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+std::string Util::GetFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string Util::md5(std::string_view source) { return Digest(EVP_md5(), source, false); }
+
+std::string Util::md5file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("md5file() fail, error:" + std::string(std::strerror(errno)) + ": " + path);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  std::unique_ptr<EVP_MD_CTX, MdCtxDeleter> ctx(EVP_MD_CTX_new());
+  EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr);
+  constexpr size_t kChunk = 1 << 18;
+  std::unique_ptr<unsigned char[]> buf(new unsigned char[kChunk]);
+  for (;;) {
+    const ssize_t n = ::read(fd, buf.get(), kChunk);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const std::string why = std::strerror(errno);
+      ::close(fd);
+      throw std::runtime_error("md5file() fail, error:" + why + ": " + path);
+    }
+    EVP_DigestUpdate(ctx.get(), buf.get(), static_cast<size_t>(n));
+  }
+  ::close(fd);
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_DigestFinal_ex(ctx.get(), out, &len);
+  return Hex(out, len, false);
+}
+
+std::string Util::sha256(std::string_view data) { return Digest(EVP_sha256(), data, true); }
+
+std::string Util::userIdHash(std::string_view data) {
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_Digest(data.data(), data.size(), out, &len, EVP_sha256(), nullptr);
+  std::string text = "<";
+  for (unsigned int i = 0; i < len; ++i) {
+    text += Hex(out + i, 1, false);
+    if (i != 0 && i + 1 != len && (i + 1) % 4 == 0) text += ' ';
+  }
+  return text + ">";
+}
+
+std::string Util::base64Encode(std::string_view str) {
+  std::string out(4 * ((str.size() + 2) / 3) + 1, '\0');
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                reinterpret_cast<const unsigned char*>(str.data()), static_cast<int>(str.size()));
+  out.resize(n);
+  std::string result;
+  result.reserve(out.size());
+  for (char c : out) {
+    if (c == '=') continue;
+    result += c == '+' ? '-' : (c == '/' ? '_' : c);
+  }
+  return result;
+}
+
+std::optional<std::string> Util::base64Decode(std::string_view str, int inputLength) {
+  if (str.empty() || inputLength < 0 || inputLength % 4 != 0 || static_cast<size_t>(inputLength) > str.size())
+    return std::nullopt;
+  std::string_view in = str.substr(0, inputLength);
+  int64_t size = static_cast<int64_t>(inputLength) * 3;
+  while (!in.empty() && in.back() == '=') {
+    in.remove_suffix(1);
+    size -= 3;
+  }
+  const size_t outLen = size > 0 ? static_cast<size_t>(size / 4) : 0;
+  std::string out;
+  out.reserve(outLen + 2);
+  for (size_t i = 0; i < in.size(); i += 4) {
+    int v[4];
+    for (int k = 0; k < 4; ++k) {
+      const char c = i + k < in.size() ? in[i + k] : 'A';
+      v[k] = Base64Index(c);
+      if (v[k] < 0) return std::nullopt;
+    }
+    const uint32_t bits = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
+    out += static_cast<char>((bits >> 16) & 0xff);
+    out += static_cast<char>((bits >> 8) & 0xff);
+    out += static_cast<char>(bits & 0xff);
+  }
+  out.resize(std::min(out.size(), outLen));
+  return out;
+}
+
+int64_t Util::GetTime() { return engine::Time::UtcMillis(); }
+
+int64_t Util::GetTimeZoneOffset() {
+  const std::time_t now = static_cast<std::time_t>(engine::Time::UtcMillis() / 1000);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_gmtoff / 3600;  // truncates: +05:30 gives 5, -03:30 gives -3
+}
+
+std::string Util::FormatTimestampYMDHMSLosAngeles(int64_t timestamp) {
+  const std::time_t shifted = static_cast<std::time_t>(timestamp - 8 * 3600);
+  std::tm t{};
+  gmtime_r(&shifted, &t);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d     %02d:%02d:%02d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900,
+                t.tm_hour, t.tm_min, t.tm_sec);
+  return buf;
+}
+
+int32_t Util::Int(const Loose& o) { return RoundToInteger<int32_t>(o); }
+int64_t Util::Long(const Loose& o) { return RoundToInteger<int64_t>(o); }
+
+float Util::Float(const Loose& o) {
+  const auto v = ToNumber(o);
+  if (!v || !std::isfinite(static_cast<float>(*v))) return 0.f;
+  const double single = static_cast<float>(*v);  // through single precision first, as a float field would
+  return static_cast<float>(std::nearbyint(single * 100.0) / 100.0);
+}
+
+int Util::Random(int min, int max) {
+  if (max <= min) return min;
+  return std::uniform_int_distribution<int>(min, max - 1)(Rng());
+}
+
+float Util::Random(float min, float max) {
+  if (max <= min) return min;
+  // Closed interval: draw on [min, max] by nudging the open upper bound.
+  return std::uniform_real_distribution<float>(min, std::nextafter(max, std::numeric_limits<float>::max()))(Rng());
+}
+
+std::string Util::Uid(std::string_view uid) {
+  const size_t at = uid.rfind('_');
+  return std::string(at == std::string_view::npos ? uid : uid.substr(at + 1));
+}
+
+std::string Util::GetSubscriptsStar(std::string_view ori) { return std::string(ori) + "\v*"; }
+
+engine::GameObject* Util::Child(engine::GameObject* node, std::string_view path) {
+  return engine::IsNull(node) ? nullptr : Child(node->transform(), path);
+}
+
+engine::GameObject* Util::Child(engine::Transform* node, std::string_view path) {
+  if (engine::IsNull(node)) return nullptr;
+  engine::Transform* t = node->Find(path);
+  return t ? t->gameObject() : nullptr;
+}
+
+engine::GameObject* Util::Peer(engine::GameObject* node, std::string_view path) {
+  return engine::IsNull(node) ? nullptr : Peer(node->transform(), path);
+}
+
+engine::GameObject* Util::Peer(engine::Transform* node, std::string_view path) {
+  if (engine::IsNull(node) || !node->parent()) return nullptr;
+  return Child(node->parent(), path);
+}
+
+void Util::ClearChild(engine::Transform* transform) {
+  if (engine::IsNull(transform)) return;
+  for (int i = transform->childCount() - 1; i >= 0; --i) engine::Object::Destroy(transform->GetChild(i)->gameObject());
+}
+
+void Util::Log(std::string_view str) { engine::Debug::Log(str); }
+void Util::LogWarning(std::string_view str) { engine::Debug::LogWarning(str); }
+void Util::LogError(std::string_view str) { engine::Debug::LogError(str); }
+
+}  // namespace shell
