@@ -1,6 +1,8 @@
 #include "shell/boot/util.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 
@@ -117,21 +119,44 @@ std::string Util::md5(std::string_view source) { return Digest(EVP_md5(), source
 std::string Util::md5file(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("md5file() fail, error:" + std::string(std::strerror(errno)) + ": " + path);
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  auto fail = [&](const char* why) -> std::runtime_error {
+    const std::string text = "md5file() fail, error:" + std::string(why) + ": " + path;
+    ::close(fd);
+    return std::runtime_error(text);
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw fail(std::strerror(errno));
   std::unique_ptr<EVP_MD_CTX, MdCtxDeleter> ctx(EVP_MD_CTX_new());
   EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr);
-  constexpr size_t kChunk = 1 << 18;
-  std::unique_ptr<unsigned char[]> buf(new unsigned char[kChunk]);
-  for (;;) {
-    const ssize_t n = ::read(fd, buf.get(), kChunk);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const std::string why = std::strerror(errno);
-      ::close(fd);
-      throw std::runtime_error("md5file() fail, error:" + why + ": " + path);
+  // Hash through fixed windows of the mapped file: no copy into a buffer and
+  // never more than one window mapped, whatever the file's size.
+  constexpr off_t kWindow = off_t{16} << 20;
+  const off_t size = st.st_size;
+  bool mapped = S_ISREG(st.st_mode);
+  for (off_t at = 0; mapped && at < size; at += kWindow) {
+    const size_t len = static_cast<size_t>(std::min(kWindow, size - at));
+    void* view = ::mmap(nullptr, len, PROT_READ, MAP_PRIVATE, fd, at);
+    if (view == MAP_FAILED) {
+      if (at != 0) throw fail(std::strerror(errno));
+      mapped = false;  // not mappable: read it instead
+      break;
     }
-    EVP_DigestUpdate(ctx.get(), buf.get(), static_cast<size_t>(n));
+    ::madvise(view, len, MADV_SEQUENTIAL | MADV_WILLNEED);
+    EVP_DigestUpdate(ctx.get(), view, len);
+    ::munmap(view, len);
+  }
+  if (!mapped) {
+    constexpr size_t kChunk = 1 << 18;
+    std::unique_ptr<unsigned char[]> buf(new unsigned char[kChunk]);
+    for (;;) {
+      const ssize_t n = ::read(fd, buf.get(), kChunk);
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw fail(std::strerror(errno));
+      }
+      EVP_DigestUpdate(ctx.get(), buf.get(), static_cast<size_t>(n));
+    }
   }
   ::close(fd);
   unsigned char out[EVP_MAX_MD_SIZE];
