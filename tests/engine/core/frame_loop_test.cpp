@@ -4,6 +4,7 @@
 #include "engine/component.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/paths.h"
 #include "engine/time.h"
 #include "support/test_player.h"
 
@@ -65,4 +66,18 @@ TEST(LogCaptureTest, RecordsLevelsAndNests) {
   EXPECT_EQ(outer.texts(), (std::vector<std::string>{"one", "three"}));
   EXPECT_EQ(outer.entries()[1].level, LogLevel::Error);
   EXPECT_EQ(outer.Count("one"), 1u);
+}
+
+TEST(SafeRelativePath, AcceptsOnlyPathsInsideTheFolder) {
+  struct Case {
+    const char* path;
+    bool safe;
+  };
+  const Case cases[] = {
+      {"files.txt", true},     {"lua/64/Main.lua", true}, {"a.b/..c", true},   {"", false},
+      {"/etc/passwd", false},  {"../x", false},           {"a/../../x", false}, {"a/./b", false},
+      {"C:/x", false},         {"c:x", false},            {"a\\..\\b", false}, {"a//b", false},
+      {"trailing/", false},    {"..", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(engine::IsSafeRelativePath(c.path), c.safe) << c.path;
 }

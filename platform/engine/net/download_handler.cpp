@@ -1,0 +1,160 @@
+#include "engine/net/download_handler.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/assets/asset_bundle.h"
+#include "engine/assets/asset_types.h"
+
+namespace engine {
+
+DownloadHandler::~DownloadHandler() = default;
+
+void DownloadHandler::Begin(const std::string&) {}
+
+void DownloadHandler::ReceiveContentLength(uint64_t length) {
+  // The announced size is the server's word: reserve only a bounded amount.
+  if (keepData_) data_.reserve(static_cast<size_t>(std::min<uint64_t>(length, 16u << 20)));
+}
+
+bool DownloadHandler::ReceiveData(std::string_view chunk) {
+  if (keepData_) data_.append(chunk);
+  return true;
+}
+
+bool DownloadHandler::CompleteContent(std::string*) { return true; }
+
+void DownloadHandler::Abandon() {}
+
+void DownloadHandler::RunBegin(const std::string& url) {
+  done_ = false;
+  error_.clear();
+  data_.clear();
+  Begin(url);
+}
+
+bool DownloadHandler::RunComplete() {
+  std::string why;
+  const bool ok = CompleteContent(&why);
+  if (!ok) error_ = why.empty() ? "Cannot process the downloaded data" : why;
+  done_ = true;
+  return ok;
+}
+
+void DownloadHandler::RunAbandon() {
+  Abandon();
+  done_ = true;
+}
+
+// --- file -------------------------------------------------------------------
+
+DownloadHandlerFile::DownloadHandlerFile(std::string path) : path_(std::move(path)) { keepData_ = false; }
+
+DownloadHandlerFile::~DownloadHandlerFile() { CloseAndRemoveTemporary(); }
+
+void DownloadHandlerFile::Begin(const std::string&) { CloseAndRemoveTemporary(); }
+
+bool DownloadHandlerFile::OpenTemporary() {
+  if (path_.empty()) {
+    SetError("DownloadHandlerFile: no target path");
+    return false;
+  }
+  const std::filesystem::path target(path_);
+  std::error_code ec;
+  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+  // Same folder as the target, so the final rename stays on one file system.
+  std::string tmp = path_ + ".part-XXXXXX";
+  const int fd = mkstemp(tmp.data());
+  if (fd < 0) {
+    SetError("Cannot create file '" + path_ + "': " + std::strerror(errno));
+    return false;
+  }
+  fchmod(fd, 0644);
+  fd_ = fd;
+  tempPath_ = std::move(tmp);
+  return true;
+}
+
+void DownloadHandlerFile::CloseAndRemoveTemporary() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!tempPath_.empty()) unlink(tempPath_.c_str());
+  tempPath_.clear();
+}
+
+bool DownloadHandlerFile::ReceiveData(std::string_view chunk) {
+  if (fd_ < 0 && !OpenTemporary()) return false;
+  size_t done = 0;
+  while (done < chunk.size()) {
+    const ssize_t n = write(fd_, chunk.data() + done, chunk.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      SetError("Cannot write file '" + path_ + "': " + std::strerror(n < 0 ? errno : ENOSPC));
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool DownloadHandlerFile::CompleteContent(std::string* error) {
+  if (fd_ < 0 && !OpenTemporary()) {
+    *error = this->error();
+    return false;
+  }
+  const bool synced = fsync(fd_) == 0;
+  const int syncErrno = errno;
+  const bool closed = close(fd_) == 0;
+  fd_ = -1;
+  if (!synced || !closed || std::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+    *error = "Cannot write file '" + path_ + "': " + std::strerror(!synced ? syncErrno : errno);
+    CloseAndRemoveTemporary();
+    return false;
+  }
+  tempPath_.clear();
+  return true;
+}
+
+void DownloadHandlerFile::Abandon() { CloseAndRemoveTemporary(); }
+
+// --- texture, audio, bundle ---------------------------------------------------
+
+bool DownloadHandlerTexture::CompleteContent(std::string* error) {
+  std::string why;
+  texture_ = Texture2D::FromImage({}, data_, &why);
+  if (texture_) return true;
+  *error = "Cannot decode the downloaded texture: " + why;
+  return false;
+}
+
+void DownloadHandlerAudioClip::Begin(const std::string& url) {
+  // The clip is named after the URL's file, without query or fragment.
+  std::string_view path = url;
+  path = path.substr(0, std::min(path.find('?'), path.find('#')));
+  urlName_ = AssetNameFromFile(path);
+}
+
+bool DownloadHandlerAudioClip::CompleteContent(std::string* error) {
+  std::string why;
+  clip_ = AudioClip::FromWav(data_, name_.empty() ? urlName_ : name_, &why);
+  if (clip_) return true;
+  *error = "Cannot decode the downloaded audio clip: " + why;
+  return false;
+}
+
+bool DownloadHandlerAssetBundle::CompleteContent(std::string* error) {
+  std::string why;
+  bundle_ = AssetBundle::LoadFromMemory(data_, &why);
+  if (bundle_) return true;
+  *error = "Cannot load the downloaded asset bundle: " + why;
+  return false;
+}
+
+}  // namespace engine
