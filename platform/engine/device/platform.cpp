@@ -1,0 +1,294 @@
+#include "engine/device/platform.h"
+
+#include <array>
+#include <cctype>
+#include <utility>
+
+#include "engine/device/android_java.h"
+#include "engine/device/application.h"
+#include "engine/device/player_prefs.h"
+#include "engine/device/screen.h"
+#include "engine/device/settings.h"
+#include "engine/device/system_info.h"
+#include "engine/log.h"
+#include "engine/player.h"
+
+namespace engine {
+
+namespace {
+
+// Optional keys without a value in the settings take these.
+constexpr const char* kDefaultLanguage = "English";
+constexpr int kDefaultScreenWidth = 1920;
+constexpr int kDefaultScreenHeight = 1080;
+constexpr const char* kDefaultReachability = "wifi";
+constexpr int kMaxFrameRate = 1000;
+
+struct Profile {
+  bool configured = false;
+  std::string version, identifier;
+  std::string dataPath, persistentDataPath, streamingAssetsPath, temporaryCachePath;
+  SystemLanguage language = SystemLanguage::Unknown;
+  NetworkReachability reachability = NetworkReachability::NotReachable;
+  int targetFrameRate = -1;
+  std::vector<std::string> openedUrls;
+  Settings settings;
+
+  std::string deviceModel, deviceName, operatingSystem, uniqueId, androidId;
+  int screenWidth = 0, screenHeight = 0;
+  float dpi = 0;
+};
+
+Profile& P() {
+  static Profile profile;
+  return profile;
+}
+
+constexpr std::array<std::pair<SystemLanguage, const char*>, 44> kLanguages{{
+    {SystemLanguage::Afrikaans, "Afrikaans"},
+    {SystemLanguage::Arabic, "Arabic"},
+    {SystemLanguage::Basque, "Basque"},
+    {SystemLanguage::Belarusian, "Belarusian"},
+    {SystemLanguage::Bulgarian, "Bulgarian"},
+    {SystemLanguage::Catalan, "Catalan"},
+    {SystemLanguage::Chinese, "Chinese"},
+    {SystemLanguage::Czech, "Czech"},
+    {SystemLanguage::Danish, "Danish"},
+    {SystemLanguage::Dutch, "Dutch"},
+    {SystemLanguage::English, "English"},
+    {SystemLanguage::Estonian, "Estonian"},
+    {SystemLanguage::Faroese, "Faroese"},
+    {SystemLanguage::Finnish, "Finnish"},
+    {SystemLanguage::French, "French"},
+    {SystemLanguage::German, "German"},
+    {SystemLanguage::Greek, "Greek"},
+    {SystemLanguage::Hebrew, "Hebrew"},
+    {SystemLanguage::Hungarian, "Hungarian"},
+    {SystemLanguage::Icelandic, "Icelandic"},
+    {SystemLanguage::Indonesian, "Indonesian"},
+    {SystemLanguage::Italian, "Italian"},
+    {SystemLanguage::Japanese, "Japanese"},
+    {SystemLanguage::Korean, "Korean"},
+    {SystemLanguage::Latvian, "Latvian"},
+    {SystemLanguage::Lithuanian, "Lithuanian"},
+    {SystemLanguage::Norwegian, "Norwegian"},
+    {SystemLanguage::Polish, "Polish"},
+    {SystemLanguage::Portuguese, "Portuguese"},
+    {SystemLanguage::Romanian, "Romanian"},
+    {SystemLanguage::Russian, "Russian"},
+    {SystemLanguage::SerboCroatian, "SerboCroatian"},
+    {SystemLanguage::Slovak, "Slovak"},
+    {SystemLanguage::Slovenian, "Slovenian"},
+    {SystemLanguage::Spanish, "Spanish"},
+    {SystemLanguage::Swedish, "Swedish"},
+    {SystemLanguage::Thai, "Thai"},
+    {SystemLanguage::Turkish, "Turkish"},
+    {SystemLanguage::Ukrainian, "Ukrainian"},
+    {SystemLanguage::Vietnamese, "Vietnamese"},
+    {SystemLanguage::ChineseSimplified, "ChineseSimplified"},
+    {SystemLanguage::ChineseTraditional, "ChineseTraditional"},
+    {SystemLanguage::Hindi, "Hindi"},
+    {SystemLanguage::Unknown, "Unknown"},
+}};
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// Log lines stay one line whatever a script passes.
+std::string EscapeControl(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) {
+      static const char* digits = "0123456789abcdef";
+      out += "\\x";
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+const char* RuntimePlatformName(RuntimePlatform) { return "Android"; }
+
+const char* NetworkReachabilityName(NetworkReachability r) {
+  switch (r) {
+    case NetworkReachability::NotReachable: return "NotReachable";
+    case NetworkReachability::ReachableViaCarrierDataNetwork: return "ReachableViaCarrierDataNetwork";
+    case NetworkReachability::ReachableViaLocalAreaNetwork: return "ReachableViaLocalAreaNetwork";
+  }
+  return "NotReachable";
+}
+
+std::optional<NetworkReachability> ParseReachabilitySetting(std::string_view word) {
+  if (word == "wifi") return NetworkReachability::ReachableViaLocalAreaNetwork;
+  if (word == "carrier") return NetworkReachability::ReachableViaCarrierDataNetwork;
+  if (word == "none") return NetworkReachability::NotReachable;
+  return std::nullopt;
+}
+
+const char* ReachabilitySettingWord(NetworkReachability r) {
+  switch (r) {
+    case NetworkReachability::NotReachable: return "none";
+    case NetworkReachability::ReachableViaCarrierDataNetwork: return "carrier";
+    case NetworkReachability::ReachableViaLocalAreaNetwork: return "wifi";
+  }
+  return "none";
+}
+
+const char* SystemLanguageName(SystemLanguage language) {
+  for (auto& [l, name] : kLanguages)
+    if (l == language) return name;
+  return "Unknown";
+}
+
+std::optional<SystemLanguage> ParseSystemLanguage(std::string_view name) {
+  for (auto& [l, n] : kLanguages)
+    if (EqualsIgnoreCase(n, name)) return l;
+  return std::nullopt;
+}
+
+std::vector<SystemLanguage> AllSystemLanguages() {
+  std::vector<SystemLanguage> out;
+  for (auto& [l, _] : kLanguages) out.push_back(l);
+  return out;
+}
+
+// Application
+
+std::string Application::version() { return P().version; }
+std::string Application::identifier() { return P().identifier; }
+std::string Application::dataPath() { return P().dataPath; }
+std::string Application::persistentDataPath() { return P().persistentDataPath; }
+std::string Application::streamingAssetsPath() { return P().streamingAssetsPath; }
+std::string Application::temporaryCachePath() { return P().temporaryCachePath; }
+SystemLanguage Application::systemLanguage() { return P().language; }
+NetworkReachability Application::internetReachability() { return P().reachability; }
+void Application::SetInternetReachability(NetworkReachability r) { P().reachability = r; }
+
+int Application::targetFrameRate() {
+  if (auto* player = Player::CurrentOrNull()) return player->targetFrameRate();
+  return P().targetFrameRate;
+}
+
+void Application::SetTargetFrameRate(int fps) {
+  P().targetFrameRate = fps;
+  if (auto* player = Player::CurrentOrNull()) player->SetTargetFrameRate(fps);
+}
+
+void Application::OpenURL(std::string_view url) {
+  if (url.empty()) {
+    Debug::LogWarning("Application.OpenURL: empty URL ignored");
+    return;
+  }
+  Debug::Log("Application.OpenURL: " + EscapeControl(url));
+  P().openedUrls.emplace_back(url);
+}
+
+std::vector<std::string> Application::openedURLs() { return P().openedUrls; }
+void Application::ClearOpenedURLs() { P().openedUrls.clear(); }
+
+void Application::Quit() {
+  if (auto* player = Player::CurrentOrNull()) player->RequestQuit();
+}
+
+// SystemInfo, Screen
+
+std::string SystemInfo::deviceModel() { return P().deviceModel; }
+std::string SystemInfo::deviceName() { return P().deviceName; }
+std::string SystemInfo::operatingSystem() { return P().operatingSystem; }
+std::string SystemInfo::deviceUniqueIdentifier() { return P().uniqueId; }
+
+int Screen::width() { return P().screenWidth; }
+int Screen::height() { return P().screenHeight; }
+float Screen::dpi() { return P().dpi; }
+void Screen::SetResolution(int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  P().screenWidth = width;
+  P().screenHeight = height;
+}
+
+// Platform
+
+namespace Platform {
+
+void Configure(const Settings& settings, const PlatformPaths& paths) {
+  // Read and check everything first, so that a bad setting changes nothing.
+  Profile next;
+  next.configured = true;
+  next.version = settings.RequireString("app.version");
+  next.identifier = settings.RequireString("app.package_name");
+  if (settings.Has("app.target_frame_rate")) {
+    const int64_t fps = settings.GetInt64("app.target_frame_rate");
+    if (fps < 1 || fps > kMaxFrameRate)
+      throw SettingsError("setting app.target_frame_rate must be between 1 and " + std::to_string(kMaxFrameRate));
+    next.targetFrameRate = static_cast<int>(fps);
+  }
+
+  next.deviceModel = settings.RequireString("device.model");
+  next.deviceName = settings.GetString("device.name", next.deviceModel);
+  next.operatingSystem = settings.RequireString("device.os");
+  next.androidId = settings.RequireString("device.android_id");
+  next.uniqueId = settings.RequireString("device.unique_id");
+
+  const std::string language = settings.GetString("device.system_language", kDefaultLanguage);
+  const auto parsedLanguage = ParseSystemLanguage(language);
+  if (!parsedLanguage)
+    throw SettingsError("setting device.system_language: unknown language \"" + language +
+                        "\" (English, ChineseSimplified, Japanese, ...)");
+  next.language = *parsedLanguage;
+
+  const std::string reachability = settings.GetString("device.reachability", kDefaultReachability);
+  const auto parsedReachability = ParseReachabilitySetting(reachability);
+  if (!parsedReachability)
+    throw SettingsError("setting device.reachability must be \"wifi\", \"carrier\" or \"none\"");
+  next.reachability = *parsedReachability;
+
+  next.screenWidth = kDefaultScreenWidth;
+  next.screenHeight = kDefaultScreenHeight;
+  if (settings.Has("device.screen")) {
+    const auto screen = settings.GetInt64List("device.screen");
+    if (screen.size() != 2 || screen[0] <= 0 || screen[1] <= 0 || screen[0] > 100000 || screen[1] > 100000)
+      throw SettingsError("setting device.screen must be [width, height] in pixels");
+    next.screenWidth = static_cast<int>(screen[0]);
+    next.screenHeight = static_cast<int>(screen[1]);
+  }
+  next.dpi = static_cast<float>(settings.GetDouble("device.dpi", 0));
+  if (next.dpi < 0) throw SettingsError("setting device.dpi must not be negative");
+
+  next.dataPath = paths.packagePath;
+  next.persistentDataPath = paths.persistentDataPath;
+  next.temporaryCachePath = paths.temporaryCachePath;
+  next.streamingAssetsPath = "jar:file://" + paths.packagePath + "!/assets";
+  next.settings = settings;
+
+  P() = std::move(next);
+  AndroidBridge::Configure(P().androidId, P().identifier);
+  PlayerPrefs::Configure(paths.persistentDataPath);
+  if (auto* player = Player::CurrentOrNull()) AttachPlayer(*player);
+}
+
+bool configured() { return P().configured; }
+const Settings& settings() { return P().settings; }
+
+void AttachPlayer(Player& player) {
+  if (P().targetFrameRate > 0) player.SetTargetFrameRate(P().targetFrameRate);
+}
+
+void Shutdown() {
+  PlayerPrefs::Shutdown();
+  AndroidBridge::Configure({}, {});
+  P() = Profile{};
+}
+
+}  // namespace Platform
+
+}  // namespace engine

@@ -1,0 +1,19 @@
+#pragma once
+// The device as the engine reports it, from the settings' "device" section
+// (see engine/device/platform.h for the keys).
+#include <string>
+
+namespace engine {
+
+enum class DeviceType { Unknown, Handheld, Console, Desktop };
+
+class SystemInfo {
+ public:
+  static std::string deviceModel();             // device.model
+  static std::string deviceName();              // device.name
+  static std::string operatingSystem();         // device.os
+  static std::string deviceUniqueIdentifier();  // device.unique_id
+  static DeviceType deviceType() { return DeviceType::Handheld; }
+};
+
+}  // namespace engine
