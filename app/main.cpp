@@ -1,2 +1,4 @@
-#include "engine/player.h"
-int main() { engine::Player p(std::make_unique<engine::RealClock>()); p.Run({3, -1, false}); return 0; }
+// appcradle: runs an application package headless (see app_runner.h).
+#include "app/app_runner.h"
+
+int main(int argc, char** argv) { return app::Main(argc, argv); }

@@ -27,6 +27,27 @@ void Scene::AddRootObject(std::shared_ptr<GameObject> object) {
   if (raw->activeInHierarchy()) raw->PropagateActivation(true);
 }
 
+void Scene::AddRootObjects(std::vector<std::shared_ptr<GameObject>> objects) {
+  std::vector<std::weak_ptr<GameObject>> added;
+  for (auto& object : objects) {
+    if (!object || object->IsDestroyed()) continue;
+    if (object->scene() || object->transform()->parent()) {
+      AddRootObject(std::move(object));
+      continue;
+    }
+    added.push_back(object);
+    GameObject* raw = object.get();
+    roots_.push_back(std::move(object));
+    raw->SetSceneRecursive(this);
+  }
+  // An Awake may destroy, move or deactivate the others: each is checked
+  // when its turn comes (waking twice does nothing).
+  for (auto& weak : added) {
+    auto object = weak.lock();
+    if (object && !object->IsDestroyed() && object->activeInHierarchy()) object->PropagateActivation(true);
+  }
+}
+
 void Scene::RemoveRoot(GameObject* object) {
   roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [&](auto& r) { return r.get() == object; }),
                roots_.end());

@@ -19,6 +19,9 @@ class Scene {
 
   // Attaches a detached object (and its tree) as a root; its components wake.
   void AddRootObject(std::shared_ptr<GameObject> object);
+  // Attaches several at once; they wake in order once all are in the scene,
+  // so each one's Awake can find the others.
+  void AddRootObjects(std::vector<std::shared_ptr<GameObject>> objects);
   // Destroys every root at once (their OnDestroy hooks run).
   void DestroyAll();
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "engine/log.h"
-#include "engine/net/tls_options.h"
+#include "engine/net/web_request.h"
 
 namespace framework {
 namespace {
@@ -137,13 +137,12 @@ void ThreadManager::Download(const std::string& url, const std::string& path) {
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   // A stalled transfer ends instead of holding the queue forever.
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 30L);
-  engine::ApplyTlsOptions(curl);
+  engine::WebRequest::ApplySecureDefaults(curl, url.rfind("https://", 0) == 0);
   const CURLcode rc = curl_easy_perform(curl);
   curl_off_t expected = -1, received = 0;
   curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);

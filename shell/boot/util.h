@@ -10,6 +10,7 @@
 
 #include "engine/game_object.h"
 #include "engine/transform.h"
+#include "lua/value.h"
 
 namespace shell {
 
@@ -73,6 +74,10 @@ class Util {
   }
 
   // Other.
+  // "module.func"(args...) in the scripts; nullopt (nothing called) when no
+  // Lua manager is registered, no results when the function is missing.
+  static std::optional<std::vector<lua::Value>> CallMethod(std::string_view module, std::string_view func,
+                                                          const std::vector<lua::Value>& args = {});
   static void ClearMemory();
   static void CopyText(const std::string& text);
   static void Log(std::string_view str);

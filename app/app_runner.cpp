@@ -1,0 +1,194 @@
+#include "app/app_runner.h"
+
+#include <signal.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "engine/assets/package.h"
+#include "engine/clock.h"
+#include "engine/device/platform.h"
+#include "engine/device/player_prefs.h"
+#include "engine/device/settings.h"
+#include "engine/net/web_request.h"
+#include "engine/player.h"
+#include "engine/scene.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class StartupError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// As the package quotes its own names.
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+std::string AbsolutePath(const std::string& path) {
+  std::string abs = fs::absolute(path).lexically_normal().string();
+  while (abs.size() > 1 && abs.back() == '/') abs.pop_back();
+  return abs;
+}
+
+void MakeFolder(const std::string& path, const char* what) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  if (!ec && !fs::is_directory(path, ec)) ec = std::make_error_code(std::errc::not_a_directory);
+  if (ec) throw StartupError(std::string("cannot create the ") + what + " " + path + ": " + ec.message());
+}
+
+engine::Settings LoadSettings(const CommandLine& cl, const engine::Package& package) {
+  engine::Settings settings;
+  if (!cl.settingsFile.empty()) {
+    settings = engine::Settings::LoadFile(cl.settingsFile);
+  } else {
+    std::string error;
+    auto text = package.Read("settings.json", &error);
+    if (!text) throw StartupError(error);
+    const std::string origin = package.isZip() ? package.path() + "!/settings.json"
+                                               : (fs::path(package.path()) / "settings.json").string();
+    settings = engine::Settings::Parse(*text, origin);
+  }
+  settings.ApplyOverrides(cl.overrides);
+  return settings;
+}
+
+void TrustExtraCa(const engine::Settings& settings) {
+  const std::string ca = settings.GetString("tls.ca_file");
+  if (ca.empty()) {
+    engine::WebRequest::SetExtraCaFile("");
+    return;
+  }
+  const std::string abs = AbsolutePath(ca);
+  std::ifstream probe(abs, std::ios::binary);
+  if (!probe || fs::is_directory(abs))
+    throw StartupError("tls.ca_file " + abs + " cannot be read: " + (probe ? "is a folder" : std::strerror(errno)));
+  engine::WebRequest::SetExtraCaFile(abs);
+}
+
+// SIGINT/SIGTERM only ask the running Player to quit (an atomic store); a
+// second signal gets the default action, so a stuck run can still be killed.
+std::atomic<engine::Player*> g_running{nullptr};
+static_assert(std::atomic<engine::Player*>::is_always_lock_free);
+
+extern "C" void OnQuitSignal(int) {
+  if (engine::Player* p = g_running.load()) p->RequestQuit();
+}
+
+class QuitSignals {
+ public:
+  explicit QuitSignals(engine::Player& player) {
+    g_running = &player;
+    struct sigaction sa {};
+    sa.sa_handler = OnQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &sa, &oldInt_);
+    sigaction(SIGTERM, &sa, &oldTerm_);
+  }
+  ~QuitSignals() {
+    sigaction(SIGINT, &oldInt_, nullptr);
+    sigaction(SIGTERM, &oldTerm_, nullptr);
+    g_running = nullptr;
+  }
+  QuitSignals(const QuitSignals&) = delete;
+  QuitSignals& operator=(const QuitSignals&) = delete;
+
+ private:
+  struct sigaction oldInt_ {};
+  struct sigaction oldTerm_ {};
+};
+
+// Forgets the platform profile and the current package however the run ends.
+struct PlatformScope {
+  ~PlatformScope() {
+    engine::Platform::Shutdown();
+    engine::Package::SetCurrent(nullptr);
+  }
+};
+
+int RunParsed(const CommandLine& cl, std::ostream& out, std::ostream& err) {
+  std::unique_ptr<PlatformScope> platformScope;
+  try {
+    std::string error;
+    auto package = engine::Package::Open(cl.package, &error);
+    if (!package) throw StartupError(error);
+    engine::Settings settings = LoadSettings(cl, *package);
+    if (cl.printSettings) {
+      out << settings.Describe() << "\n";
+      return kExitOk;
+    }
+    const std::string sceneEntry = "scenes/" + cl.scene + ".json";
+    if (!package->Exists(sceneEntry))
+      throw StartupError("Package " + Quoted(package->path()) + ": no start-up scene " + Quoted(sceneEntry));
+
+    const std::string data = AbsolutePath(cl.data);
+    const std::string cache = data + "/cache";
+    MakeFolder(data, "data folder");
+    MakeFolder(cache, "cache folder");
+
+    platformScope = std::make_unique<PlatformScope>();
+    engine::Platform::Configure(settings, {AbsolutePath(package->path()), data, cache});
+    TrustExtraCa(settings);
+    engine::Package::SetCurrent(package);
+  } catch (const StartupError& e) {
+    err << "appcradle: " << e.what() << std::endl;
+    return kExitStartup;
+  } catch (const engine::SettingsError& e) {
+    err << "appcradle: " << e.what() << std::endl;
+    return kExitStartup;
+  }
+
+  try {
+    engine::Player player(std::make_unique<engine::RealClock>());
+    engine::Platform::AttachPlayer(player);
+    engine::SceneManager::LoadScene(cl.scene);
+    {
+      QuitSignals signals(player);
+      player.Run({cl.frames, cl.seconds, !cl.fast});
+    }
+    player.Shutdown();
+  } catch (const std::exception& e) {
+    engine::PlayerPrefs::Save();
+    err << "appcradle: the run failed: " << e.what() << std::endl;
+    return kExitFailed;
+  }
+  if (!engine::PlayerPrefs::Save()) {
+    err << "appcradle: the preferences could not be saved to " << engine::PlayerPrefs::filePath() << std::endl;
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, const Environment& env, std::ostream& out, std::ostream& err) {
+  CommandLine cl;
+  try {
+    cl = ParseCommandLine(args, env);
+  } catch (const UsageError& e) {
+    err << "appcradle: " << e.what() << std::endl;
+    return kExitStartup;
+  }
+  if (cl.help) {
+    out << HelpText();
+    return kExitOk;
+  }
+  return RunParsed(cl, out, err);
+}
+
+int Main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return Run(args, Environment::FromProcess(), std::cout, std::cerr);
+}
+
+}  // namespace app

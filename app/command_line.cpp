@@ -1,0 +1,178 @@
+#include "app/command_line.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <set>
+
+#include "engine/assets/package.h"
+
+namespace app {
+
+namespace {
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::optional<int64_t> ParseCount(const std::string& s) {
+  int64_t v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size() || v < 0) return std::nullopt;
+  return v;
+}
+
+std::optional<double> ParseSeconds(const std::string& s) {
+  double v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) || v <= 0) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+const char* UpdateModeName(UpdateMode mode) {
+  switch (mode) {
+    case UpdateMode::Accept: return "accept";
+    case UpdateMode::Skip: return "skip";
+    case UpdateMode::Ask: return "ask";
+  }
+  return "ask";
+}
+
+Environment Environment::FromProcess() {
+  Environment env;
+  if (const char* v = std::getenv("XDG_DATA_HOME")) env.xdgDataHome = v;
+  if (const char* v = std::getenv("HOME")) env.home = v;
+  env.stdinIsTerminal = ::isatty(STDIN_FILENO) == 1;
+  return env;
+}
+
+std::string DefaultDataFolder(const Environment& env) {
+  // A relative XDG_DATA_HOME is invalid and ignored.
+  if (!env.xdgDataHome.empty() && env.xdgDataHome.front() == '/') return env.xdgDataHome + "/appcradle";
+  if (!env.home.empty()) return env.home + "/.local/share/appcradle";
+  throw UsageError("no --data given and neither XDG_DATA_HOME nor HOME is set");
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args, const Environment& env) {
+  CommandLine cl;
+  for (auto& a : args)
+    if (a == "--help" || a == "-h") {
+      cl.help = true;
+      return cl;
+    }
+
+  bool updateGiven = false, dataGiven = false;
+  std::set<std::string> seen;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.rfind("--", 0) != 0) throw UsageError("unexpected argument " + Quoted(arg) + " (see --help)");
+    std::string name = arg;
+    std::optional<std::string> inlineValue;
+    if (auto eq = arg.find('='); eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      inlineValue = arg.substr(eq + 1);
+    }
+    auto flag = [&] {
+      if (inlineValue) throw UsageError(name + " takes no value");
+    };
+    auto value = [&]() -> std::string {
+      std::string v;
+      if (inlineValue) v = *inlineValue;
+      else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) v = args[++i];
+      if (v.empty()) throw UsageError(name + " needs a value");
+      return v;
+    };
+    if (name != "--set" && !seen.insert(name).second) throw UsageError(name + " given twice");
+
+    if (name == "--package") {
+      cl.package = value();
+    } else if (name == "--data") {
+      cl.data = value();
+      dataGiven = true;
+    } else if (name == "--settings") {
+      cl.settingsFile = value();
+    } else if (name == "--set") {
+      cl.overrides.push_back(value());
+    } else if (name == "--frames") {
+      const std::string v = value();
+      auto n = ParseCount(v);
+      if (!n) throw UsageError("--frames: " + Quoted(v) + " is not a whole number of frames (0 or more)");
+      cl.frames = *n;
+    } else if (name == "--seconds") {
+      const std::string v = value();
+      auto s = ParseSeconds(v);
+      if (!s) throw UsageError("--seconds: " + Quoted(v) + " is not a number of seconds above 0");
+      cl.seconds = *s;
+    } else if (name == "--fast") {
+      flag();
+      cl.fast = true;
+    } else if (name == "--update") {
+      const std::string v = value();
+      if (v == "accept") cl.update = UpdateMode::Accept;
+      else if (v == "skip") cl.update = UpdateMode::Skip;
+      else if (v == "ask") cl.update = UpdateMode::Ask;
+      else throw UsageError("--update: " + Quoted(v) + " is not one of accept, skip, ask");
+      updateGiven = true;
+    } else if (name == "--scene") {
+      const std::string v = value();
+      if (!engine::Package::IsValidEntryName("scenes/" + v + ".json"))
+        throw UsageError("--scene: " + Quoted(v) + " is not a scene name");
+      cl.scene = v;
+    } else if (name == "--print-settings") {
+      flag();
+      cl.printSettings = true;
+    } else {
+      throw UsageError("unknown option " + Quoted(name) + " (see --help)");
+    }
+  }
+
+  if (cl.package.empty()) throw UsageError("--package PACKAGE is required (see --help)");
+  if (!dataGiven) cl.data = DefaultDataFolder(env);
+  if (!updateGiven) cl.update = env.stdinIsTerminal ? UpdateMode::Ask : UpdateMode::Accept;
+  return cl;
+}
+
+std::string HelpText() {
+  return R"(Usage: appcradle --package PACKAGE [options]
+
+Runs an application package headless: opens the package, loads its settings,
+loads the start-up scene and runs frames until the scripts call
+Application.Quit(), a limit is reached, or SIGINT/SIGTERM arrives.
+
+Options:
+  --package PACKAGE   the application package: a folder or a zip archive
+                      holding settings.json, assets/, Resources/ and scenes/
+                      (required)
+  --data DIR          the persistent data folder: content, caches and
+                      preferences live here (default:
+                      $XDG_DATA_HOME/appcradle, or ~/.local/share/appcradle)
+  --settings FILE     read the settings from FILE instead of the package's
+                      settings.json
+  --set SECTION.KEY=VALUE
+                      override one setting (repeatable, applied in order).
+                      VALUE takes the kind of the setting it replaces: text,
+                      a number, true/false, or a JSON list/object. A new key
+                      takes VALUE as JSON when it parses, as text otherwise;
+                      quote it ('"1.0"') to force text.
+  --frames N          stop after N frames
+  --seconds S         stop after S seconds of real time
+                      (with both limits, the first one reached stops the run)
+  --fast              run frames back to back without pacing to the target
+                      frame rate; time stays real
+  --update MODE       the content update prompt: accept, skip, or ask on the
+                      terminal (default: ask when standard input is a
+                      terminal, accept otherwise)
+  --scene NAME        the start-up scene, scenes/NAME.json in the package
+                      (default: Main)
+  --print-settings    print the effective settings (secrets masked) and exit
+  --help, -h          show this help and exit
+
+Exit status: 0 after a clean run, 2 on a bad command line or a start-up
+error (one line on standard error), 1 when the run fails.
+)";
+}
+
+}  // namespace app

@@ -1,0 +1,51 @@
+#pragma once
+// The `appcradle` command line, parsed apart from the process so tests can
+// drive it: the environment it reads comes in as a value.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// What happens when the content update prompt appears.
+enum class UpdateMode { Accept, Skip, Ask };
+const char* UpdateModeName(UpdateMode mode);  // "accept", "skip", "ask"
+
+struct Environment {
+  std::string xdgDataHome;  // "" when unset
+  std::string home;         // "" when unset
+  bool stdinIsTerminal = false;
+  static Environment FromProcess();
+};
+
+struct CommandLine {
+  std::string package;
+  std::string data;          // --data, or the default below the XDG data folder
+  std::string settingsFile;  // "" reads the package's settings.json
+  std::vector<std::string> overrides;  // --set, in order
+  int64_t frames = -1;       // -1: no limit
+  double seconds = -1;       // -1: no limit
+  bool fast = false;
+  UpdateMode update = UpdateMode::Ask;
+  std::string scene = "Main";
+  bool help = false;
+  bool printSettings = false;
+};
+
+// One line for the user, without the "appcradle: " prefix.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// `args` leaves out the program name. --help anywhere wins over everything
+// else. Throws UsageError.
+CommandLine ParseCommandLine(const std::vector<std::string>& args, const Environment& env);
+// --data when none is given: $XDG_DATA_HOME/appcradle when that is an
+// absolute path, else $HOME/.local/share/appcradle. Throws UsageError when
+// neither is set.
+std::string DefaultDataFolder(const Environment& env);
+std::string HelpText();
+
+}  // namespace app

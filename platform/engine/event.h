@@ -1,0 +1,233 @@
+#pragma once
+// Events of UI controls and components, with two kinds of listeners:
+// persistent calls (wired by object templates, copied by Instantiate, run
+// first) and run-time listeners added by code.
+//
+//   Event<float> onValueChanged;
+//   auto id = onValueChanged.AddListener([](float v) { ... });
+//   onValueChanged.Invoke(0.5f);
+//   onValueChanged.RemoveListener(id);
+//
+// A listener that throws is logged and the others still run. Listeners may
+// add or remove listeners (or invoke the event again) while it runs: one
+// added during an Invoke first runs on the next Invoke; one removed before
+// its turn is not called.
+//
+// A persistent call names a method that the target's type registered by
+// name (see templates/component_registry.h), with an optional constant
+// argument, or passes the event's own first argument on ("dynamic").
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "engine/object.h"
+
+namespace engine {
+
+// The argument a registered method takes (at most one).
+struct ParamType {
+  enum class Kind { None, Bool, Int, Float, String, Object };
+  Kind kind = Kind::None;
+  std::string objectType;  // Kind::Object: the type name the argument must be
+
+  bool operator==(const ParamType&) const = default;
+  // "none", "bool", "int", "float", "string" or the object type name.
+  std::string ToString() const;
+};
+
+template <class A>
+ParamType ParamTypeOf() {
+  using T = std::remove_cvref_t<A>;
+  if constexpr (std::is_same_v<T, bool>)
+    return {ParamType::Kind::Bool, {}};
+  else if constexpr (std::is_integral_v<T>)
+    return {ParamType::Kind::Int, {}};
+  else if constexpr (std::is_floating_point_v<T>)
+    return {ParamType::Kind::Float, {}};
+  else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view> ||
+                     std::is_same_v<T, const char*>)
+    return {ParamType::Kind::String, {}};
+  else if constexpr (std::is_pointer_v<T> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<T>>>)
+    return {ParamType::Kind::Object, std::remove_cv_t<std::remove_pointer_t<T>>::kTypeName};
+  else
+    return {};
+}
+
+// The value a persistent call passes: nothing, a constant, or the event's
+// argument converted.
+using CallArgument = std::variant<std::monostate, bool, int, float, std::string, Ref<Object>>;
+
+template <class A>
+CallArgument ToCallArgument(const A& value) {
+  using T = std::remove_cvref_t<A>;
+  if constexpr (std::is_same_v<T, bool>)
+    return value;
+  else if constexpr (std::is_integral_v<T>)
+    return static_cast<int>(value);
+  else if constexpr (std::is_floating_point_v<T>)
+    return static_cast<float>(value);
+  else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>)
+    return std::string(value);
+  else if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>)
+    return std::string(value ? value : "");
+  else if constexpr (std::is_pointer_v<T> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<T>>>)
+    return Ref<Object>(const_cast<Object*>(static_cast<const Object*>(value)));
+  else
+    return std::monostate{};
+}
+
+// A registered method: bound to a type, called on whichever target a
+// persistent call names.
+using MethodInvoker = std::function<void(Object& target, const CallArgument& argument)>;
+
+struct PersistentCall {
+  Ref<Object> target;  // a GameObject or a component
+  std::string methodName;
+  MethodInvoker invoke;
+  CallArgument argument;              // the constant argument (monostate: none)
+  bool dynamic = false;               // passes the event's first argument instead
+  std::shared_ptr<Object> keepAlive;  // an asset given as argument stays loaded
+};
+
+class EventBase {
+ public:
+  virtual ~EventBase() = default;
+
+  int GetPersistentEventCount() const { return static_cast<int>(persistent_.size()); }
+  // Null when the index is out of range or the target is gone.
+  Object* GetPersistentTarget(int index) const;
+  std::string GetPersistentMethodName(int index) const;
+
+  const std::vector<PersistentCall>& persistentCalls() const { return persistent_; }
+  void SetPersistentCalls(std::vector<PersistentCall> calls) { persistent_ = std::move(calls); }
+  void AddPersistentCall(PersistentCall call) { persistent_.push_back(std::move(call)); }
+
+  // What Invoke takes, for wiring dynamic persistent calls.
+  virtual std::vector<ParamType> argumentTypes() const = 0;
+
+ protected:
+  EventBase() = default;
+  EventBase(const EventBase&) = default;
+  EventBase& operator=(const EventBase&) = default;
+  // Runs the persistent calls in order; `eventArgument` feeds dynamic ones.
+  void InvokePersistent(const CallArgument& eventArgument) const;
+  static void ReportListenerFailure(const char* what);
+
+ private:
+  std::vector<PersistentCall> persistent_;
+};
+
+template <class... Args>
+class Event : public EventBase {
+ public:
+  using Listener = std::function<void(Args...)>;
+  using ListenerId = uint64_t;
+
+  Event() : state_(std::make_shared<State>()) {}
+  // A copy has the same listeners of both kinds; a moved-from event is empty.
+  Event(const Event& o) : EventBase(o), state_(std::make_shared<State>()) { state_->CopyFrom(*o.state_); }
+  Event(Event&& o) noexcept : EventBase(o), state_(std::exchange(o.state_, std::make_shared<State>())) {
+    o.SetPersistentCalls({});
+  }
+  Event& operator=(const Event& o) {
+    if (this != &o) {
+      EventBase::operator=(o);
+      auto fresh = std::make_shared<State>();
+      fresh->CopyFrom(*o.state_);
+      state_ = std::move(fresh);
+    }
+    return *this;
+  }
+  Event& operator=(Event&& o) noexcept {
+    if (this != &o) {
+      EventBase::operator=(o);
+      o.SetPersistentCalls({});
+      state_ = std::exchange(o.state_, std::make_shared<State>());
+    }
+    return *this;
+  }
+
+  static std::vector<ParamType> ArgumentTypes() { return {ParamTypeOf<Args>()...}; }
+  std::vector<ParamType> argumentTypes() const override { return ArgumentTypes(); }
+
+  // Run-time listener; the id removes it again. An empty function is ignored (id 0).
+  ListenerId AddListener(Listener fn) {
+    if (!fn) return 0;
+    const ListenerId id = state_->nextId++;
+    state_->listeners.push_back({id, std::move(fn)});
+    return id;
+  }
+  void RemoveListener(ListenerId id) {
+    if (id == 0) return;
+    for (auto& l : state_->listeners)
+      if (l.id == id) l.id = 0;
+    state_->Compact();
+  }
+  // Run-time listeners only; persistent calls stay.
+  void RemoveAllListeners() {
+    for (auto& l : state_->listeners) l.id = 0;
+    state_->Compact();
+  }
+  int listenerCount() const {
+    int n = 0;
+    for (auto& l : state_->listeners) n += l.id != 0;
+    return n;
+  }
+
+  void Invoke(Args... args) {
+    // The event may be destroyed by a listener (its owner destroyed at once):
+    // from here on only the shared state is touched.
+    std::shared_ptr<State> state = state_;
+    InvokePersistent(FirstArgument(args...));
+    ++state->invoking;
+    const size_t n = state->listeners.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (state->listeners[i].id == 0) continue;
+      Listener fn = state->listeners[i].fn;  // the vector may grow while it runs
+      try {
+        fn(args...);
+      } catch (const std::exception& e) {
+        ReportListenerFailure(e.what());
+      } catch (...) {
+        ReportListenerFailure("unknown exception");
+      }
+    }
+    --state->invoking;
+    state->Compact();
+  }
+
+ private:
+  struct Entry {
+    ListenerId id;  // 0: removed, dropped once no Invoke runs
+    Listener fn;
+  };
+  struct State {
+    std::vector<Entry> listeners;
+    ListenerId nextId = 1;
+    int invoking = 0;
+    void Compact() {
+      if (invoking == 0) std::erase_if(listeners, [](const Entry& e) { return e.id == 0; });
+    }
+    void CopyFrom(const State& o) {  // ids stay valid for the copy
+      for (auto& l : o.listeners)
+        if (l.id != 0) listeners.push_back(l);
+      nextId = o.nextId;
+    }
+  };
+
+  static CallArgument FirstArgument() { return std::monostate{}; }
+  template <class First, class... Rest>
+  static CallArgument FirstArgument(const First& first, const Rest&...) {
+    return ToCallArgument(first);
+  }
+
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+// The parts of Util that read the platform profile.
+#include <algorithm>
+#include <cctype>
+
+#include "engine/device/application.h"
+#include "shell/boot/app_const.h"
+#include "shell/boot/util.h"
+#include "shell/net/bridge_project.h"
+
+namespace shell {
+namespace {
+std::string LowerAppName() {
+  std::string name = AppConst::AppName;
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  return name;
+}
+}  // namespace
+
+std::string Util::DataPath() { return engine::Application::persistentDataPath() + "/" + LowerAppName() + "/"; }
+
+std::string Util::LuaCodePath() { return DataPath() + "lua/" + (is32Bit ? "32/" : "64/"); }
+
+std::string Util::AppContentPath() { return "jar:file://" + engine::Application::dataPath() + "!/assets/"; }
+
+std::string Util::GetRelativePath() { return "file:///" + DataPath(); }
+
+bool Util::NetAvailable() {
+  return engine::Application::internetReachability() != engine::NetworkReachability::NotReachable;
+}
+
+bool Util::IsWifi() {
+  return engine::Application::internetReachability() == engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+}
+
+std::string Util::getInfo(std::string_view info) {
+  return info == "appVersion" ? engine::Application::version() : std::string();
+}
+
+void Util::CopyText(const std::string& text) { BridgeProject::Copy(text); }
+
+std::string AppConst::FrameworkRoot() { return engine::Application::dataPath() + "/" + AppName; }
+
+}  // namespace shell

@@ -1,0 +1,226 @@
+// The appcradle run through its unit: start-up errors are exit code 2 with
+// one line on stderr, --help and --print-settings, and a full run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+#include <signal.h>
+
+#include "app/app_runner.h"
+#include "engine/assets/package.h"
+#include "engine/assets/zip_archive.h"
+#include "engine/component.h"
+#include "engine/device/application.h"
+#include "engine/device/platform.h"
+#include "engine/device/player_prefs.h"
+#include "engine/templates/component_registry.h"
+#include "support/test_player.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kSettings = R"({
+  "app": { "version": "1.2.3", "package_name": "com.example.cradle" },
+  "secrets": { "KEYCHAIN_KEY": "keychain-secret-value" },
+  "tls": { "ca_file": "" },
+  "device": { "model": "Pixel 7", "os": "Android OS 14 / API-34", "android_id": "9774d56d682e549c",
+              "unique_id": "uid-1" }
+})";
+
+const char* kEmptyScene = R"({"objects": []})";
+
+// A scene component that notes what the running shell offers it in the
+// preferences, then ends the run: by Application.Quit() or by a signal.
+class RunProbe : public engine::MonoBehaviour {
+  APPCRADLE_OBJECT(RunProbe, engine::MonoBehaviour)
+
+ public:
+  int stopAtFrame = 3;
+  int signal = 0;  // 0: quit through Application.Quit()
+  int frames = 0;
+  void Update() override {
+    if (++frames != stopAtFrame) return;
+    engine::PlayerPrefs::SetInt("probe.frames", frames);
+    engine::PlayerPrefs::SetString("probe.data", engine::Application::persistentDataPath());
+    engine::PlayerPrefs::SetString("probe.assets", engine::Application::streamingAssetsPath());
+    engine::PlayerPrefs::SetString("probe.package", engine::Package::Current() ? "current" : "none");
+    if (signal) ::raise(signal);
+    else engine::Application::Quit();
+  }
+};
+
+std::string ProbeScene(int stopAtFrame, int signal) {
+  return R"({"objects": [{"name": "Probe", "components": [{"type": "RunProbe", "fields": {"stopAtFrame": )" +
+         std::to_string(stopAtFrame) + R"(, "signal": )" + std::to_string(signal) + "}}]}]}";
+}
+
+class AppRunnerTest : public ::testing::Test {
+ protected:
+  AppRunnerTest() {
+    package = (root.path() / "package").string();
+    data = (root.path() / "data").string();
+    root.Write("package/settings.json", kSettings);
+    root.Write("package/scenes/Main.json", kEmptyScene);
+  }
+
+  int Run(std::vector<std::string> args) {
+    out.str("");
+    err.str("");
+    return app::Run(args, {"", root.str(), false}, out, err);
+  }
+  // The usual arguments plus `extra`.
+  int RunWith(std::vector<std::string> extra) {
+    std::vector<std::string> args = {"--package", package, "--data", data, "--frames", "2", "--fast"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return Run(args);
+  }
+  // Exactly one "appcradle: ..." line on stderr.
+  std::string ErrorLine() const {
+    const std::string text = err.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_EQ(text.rfind("appcradle: ", 0), 0u) << text;
+    return text.empty() ? text : text.substr(0, text.size() - 1);
+  }
+
+  testsupport::TempDir root;
+  std::string package, data;
+  std::ostringstream out, err;
+};
+
+}  // namespace
+
+TEST_F(AppRunnerTest, HelpPrintsUsageAndExitsZero) {
+  EXPECT_EQ(Run({"--help"}), 0);
+  EXPECT_EQ(out.str(), app::HelpText());
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(AppRunnerTest, UsageErrorIsExitTwo) {
+  EXPECT_EQ(Run({"--frames", "x"}), 2);
+  EXPECT_EQ(ErrorLine(), "appcradle: --frames: \"x\" is not a whole number of frames (0 or more)");
+}
+
+TEST_F(AppRunnerTest, BadPackagePath) {
+  const std::string missing = (root.path() / "nowhere").string();
+  EXPECT_EQ(Run({"--package", missing, "--data", data}), 2);
+  EXPECT_EQ(ErrorLine(), "appcradle: Package '" + missing + "': does not exist");
+  const std::string notZip = root.Write("junk.zip", "not a zip");
+  EXPECT_EQ(Run({"--package", notZip, "--data", data}), 2);
+  EXPECT_EQ(ErrorLine().rfind("appcradle: Package '" + notZip + "': not a folder or a readable zip archive", 0), 0u);
+  EXPECT_FALSE(fs::exists(data));  // nothing was made for a run that never started
+}
+
+TEST_F(AppRunnerTest, BadSettings) {
+  struct Case {
+    std::vector<std::string> args;
+    std::function<void()> prepare;
+    std::string error;
+  };
+  const std::string settingsFile = package + "/settings.json";
+  const std::string otherFile = (root.path() / "other.json").string();
+  const Case cases[] = {
+      {{}, [&] { root.Write("package/settings.json", "{\n  \"app\": {\n    \"version\": 1.0.0\n  }\n}"); },
+       "appcradle: " + settingsFile + ": line 3, column 19: malformed JSON: syntax error while parsing object - "
+       "invalid literal; expected '}'"},
+      {{}, [&] { fs::remove(settingsFile); }, "appcradle: Package '" + package + "': no entry 'settings.json'"},
+      {{"--set", "app.version="}, [] {}, "appcradle: required setting app.version is empty"},
+      {{"--set", "novalue"}, [] {}, "appcradle: bad --set \"novalue\": expected section.key=value"},
+      {{"--settings", otherFile}, [] {},
+       "appcradle: cannot read settings file " + otherFile + ": No such file or directory"},
+      {{"--settings", otherFile}, [&] { root.Write("other.json", R"({"app": {"version": "1"}})"); },
+       "appcradle: missing required setting app.package_name"},
+      {{"--set", "device.reachability=5g"}, [] {},
+       "appcradle: setting device.reachability must be \"wifi\", \"carrier\" or \"none\""},
+      {{"--set", "tls.ca_file=" + (root.path() / "ca.pem").string()}, [] {},
+       "appcradle: tls.ca_file " + (root.path() / "ca.pem").string() + " cannot be read: No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    root.Write("package/settings.json", kSettings);
+    c.prepare();
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(RunWith(c.args), 2);
+    EXPECT_EQ(ErrorLine(), c.error);
+    EXPECT_FALSE(engine::Platform::configured());
+  }
+}
+
+TEST_F(AppRunnerTest, MissingStartupScene) {
+  EXPECT_EQ(RunWith({"--scene", "DevStart"}), 2);
+  EXPECT_EQ(ErrorLine(), "appcradle: Package '" + package + "': no start-up scene 'scenes/DevStart.json'");
+}
+
+TEST_F(AppRunnerTest, DataFolderThatCannotBeMade) {
+  const std::string blocker = root.Write("blocker", "a file");
+  data = blocker + "/data";
+  EXPECT_EQ(RunWith({}), 2);
+  EXPECT_EQ(ErrorLine(), "appcradle: cannot create the data folder " + data + ": Not a directory");
+}
+
+TEST_F(AppRunnerTest, PrintSettingsMasksSecrets) {
+  EXPECT_EQ(RunWith({"--print-settings", "--set", "app.version=7"}), 0);
+  EXPECT_NE(out.str().find("\"version\": \"7\""), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("\"KEYCHAIN_KEY\": \"***\""), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find("keychain-secret-value"), std::string::npos) << out.str();
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(AppRunnerTest, RunsTheSceneUntilApplicationQuitAndSavesPrefs) {
+  engine::RegisterComponent<RunProbe>().Field("stopAtFrame", &RunProbe::stopAtFrame).Field("signal", &RunProbe::signal);
+  root.Write("package/scenes/Main.json", ProbeScene(3, 0));
+  // The frame limit only bounds a broken run: Quit ends this one first.
+  EXPECT_EQ(Run({"--package", package, "--data", data, "--frames", "1000", "--fast"}), 0) << err.str();
+  EXPECT_EQ(err.str(), "");
+  EXPECT_FALSE(engine::Platform::configured());
+  EXPECT_TRUE(fs::is_directory(data + "/cache"));
+
+  engine::PlayerPrefs::Configure(data);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("probe.frames"), 3);
+  EXPECT_EQ(engine::PlayerPrefs::GetString("probe.data"), data);
+  EXPECT_EQ(engine::PlayerPrefs::GetString("probe.assets"), "jar:file://" + package + "!/assets");
+  EXPECT_EQ(engine::PlayerPrefs::GetString("probe.package"), "current");
+  engine::PlayerPrefs::Shutdown();
+}
+
+TEST_F(AppRunnerTest, SignalEndsTheRunCleanly) {
+  engine::RegisterComponent<RunProbe>().Field("stopAtFrame", &RunProbe::stopAtFrame).Field("signal", &RunProbe::signal);
+  for (int sig : {SIGINT, SIGTERM}) {
+    root.Write("package/scenes/Main.json", ProbeScene(2, sig));
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before {};
+    sigaction(sig, &ignore, &before);
+    EXPECT_EQ(Run({"--package", package, "--data", data, "--frames", "1000", "--fast"}), 0) << err.str();
+    engine::PlayerPrefs::Configure(data);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("probe.frames"), 2) << sig;
+    engine::PlayerPrefs::Shutdown();
+    // The run put the previous disposition back.
+    struct sigaction now {};
+    sigaction(sig, &before, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN) << sig;
+  }
+}
+
+TEST_F(AppRunnerTest, FrameLimitEndsARunWithoutQuit) {
+  EXPECT_EQ(RunWith({"--scene", "Main"}), 0) << err.str();
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(AppRunnerTest, ZippedPackage) {
+  auto zip = [&](const char* settings) {
+    std::string error;
+    auto bytes = engine::zipio::WriteZip({{"settings.json", settings}, {"scenes/Main.json", kEmptyScene}}, &error);
+    EXPECT_TRUE(bytes) << error;
+    return root.Write("game.zip", bytes.value_or(""));
+  };
+  package = zip(kSettings);
+  EXPECT_EQ(RunWith({}), 0) << err.str();
+  package = zip("{\"app\": [}");
+  EXPECT_EQ(RunWith({}), 2);
+  EXPECT_EQ(ErrorLine(), "appcradle: " + package +
+                             "!/settings.json: line 1, column 10: malformed JSON: syntax error while parsing value - "
+                             "unexpected '}'; expected '[', '{', or a literal");
+}

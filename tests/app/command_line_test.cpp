@@ -1,0 +1,143 @@
+// The appcradle command line: each flag, the defaults taken from the
+// environment, bad values and --help.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/command_line.h"
+
+using app::CommandLine;
+using app::Environment;
+using app::ParseCommandLine;
+using app::UpdateMode;
+using app::UsageError;
+
+namespace {
+
+const Environment kEnv{"/xdg/data", "/home/ann", false};
+
+CommandLine Parse(std::vector<std::string> args, const Environment& env = kEnv) {
+  return ParseCommandLine(args, env);
+}
+
+std::string ErrorOf(std::vector<std::string> args, const Environment& env = kEnv) {
+  try {
+    ParseCommandLine(args, env);
+  } catch (const UsageError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+}  // namespace
+
+TEST(CommandLineTest, DefaultsWithOnlyThePackage) {
+  const CommandLine cl = Parse({"--package", "game.zip"});
+  EXPECT_EQ(cl.package, "game.zip");
+  EXPECT_EQ(cl.data, "/xdg/data/appcradle");
+  EXPECT_EQ(cl.settingsFile, "");
+  EXPECT_TRUE(cl.overrides.empty());
+  EXPECT_EQ(cl.frames, -1);
+  EXPECT_EQ(cl.seconds, -1);
+  EXPECT_FALSE(cl.fast);
+  EXPECT_EQ(cl.update, UpdateMode::Accept);  // standard input is no terminal
+  EXPECT_EQ(cl.scene, "Main");
+  EXPECT_FALSE(cl.help);
+  EXPECT_FALSE(cl.printSettings);
+}
+
+TEST(CommandLineTest, EachFlagInBothForms) {
+  struct Case {
+    std::vector<std::string> args;
+    std::function<void(const CommandLine&)> check;
+  };
+  const Case cases[] = {
+      {{"--data", "/tmp/d"}, [](auto& cl) { EXPECT_EQ(cl.data, "/tmp/d"); }},
+      {{"--data=rel/d"}, [](auto& cl) { EXPECT_EQ(cl.data, "rel/d"); }},
+      {{"--settings", "s.json"}, [](auto& cl) { EXPECT_EQ(cl.settingsFile, "s.json"); }},
+      {{"--set", "app.version=2", "--set=servers.prod_url=https://a.test/x=y"},
+       [](auto& cl) {
+         EXPECT_EQ(cl.overrides, (std::vector<std::string>{"app.version=2", "servers.prod_url=https://a.test/x=y"}));
+       }},
+      {{"--frames", "0"}, [](auto& cl) { EXPECT_EQ(cl.frames, 0); }},
+      {{"--frames=1200"}, [](auto& cl) { EXPECT_EQ(cl.frames, 1200); }},
+      {{"--seconds", "2.5"}, [](auto& cl) { EXPECT_EQ(cl.seconds, 2.5); }},
+      {{"--frames", "10", "--seconds", "3"},
+       [](auto& cl) {
+         EXPECT_EQ(cl.frames, 10);
+         EXPECT_EQ(cl.seconds, 3);
+       }},
+      {{"--fast"}, [](auto& cl) { EXPECT_TRUE(cl.fast); }},
+      {{"--update", "skip"}, [](auto& cl) { EXPECT_EQ(cl.update, UpdateMode::Skip); }},
+      {{"--update=ask"}, [](auto& cl) { EXPECT_EQ(cl.update, UpdateMode::Ask); }},
+      {{"--update", "accept"}, [](auto& cl) { EXPECT_EQ(cl.update, UpdateMode::Accept); }},
+      {{"--scene", "DevStart"}, [](auto& cl) { EXPECT_EQ(cl.scene, "DevStart"); }},
+      {{"--print-settings"}, [](auto& cl) { EXPECT_TRUE(cl.printSettings); }},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--package", "p"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.args[0]);
+    c.check(Parse(args));
+  }
+}
+
+TEST(CommandLineTest, DataFolderDefaultFollowsXdg) {
+  EXPECT_EQ(Parse({"--package", "p"}, {"", "/home/ann", false}).data, "/home/ann/.local/share/appcradle");
+  // A relative XDG_DATA_HOME is not valid and is ignored.
+  EXPECT_EQ(Parse({"--package", "p"}, {"rel", "/home/ann", false}).data, "/home/ann/.local/share/appcradle");
+  EXPECT_EQ(ErrorOf({"--package", "p"}, {"", "", false}),
+            "no --data given and neither XDG_DATA_HOME nor HOME is set");
+  EXPECT_EQ(Parse({"--package", "p", "--data", "/d"}, {"", "", false}).data, "/d");
+}
+
+TEST(CommandLineTest, UpdateModeDefaultsToAskOnATerminal) {
+  EXPECT_EQ(Parse({"--package", "p"}, {"/x", "/h", true}).update, UpdateMode::Ask);
+  EXPECT_EQ(Parse({"--package", "p", "--update", "skip"}, {"/x", "/h", true}).update, UpdateMode::Skip);
+  EXPECT_STREQ(app::UpdateModeName(UpdateMode::Skip), "skip");
+}
+
+TEST(CommandLineTest, BadArgumentsAreOneLineErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{}, "--package PACKAGE is required (see --help)"},
+      {{"--fast"}, "--package PACKAGE is required (see --help)"},
+      {{"--package"}, "--package needs a value"},
+      {{"--package="}, "--package needs a value"},
+      {{"--package", "--fast"}, "--package needs a value"},
+      {{"--package", "a", "--package", "b"}, "--package given twice"},
+      {{"--package", "a", "--bogus"}, "unknown option \"--bogus\" (see --help)"},
+      {{"--package", "a", "-x"}, "unexpected argument \"-x\" (see --help)"},
+      {{"--package", "a", "extra"}, "unexpected argument \"extra\" (see --help)"},
+      {{"--package", "a", "--fast=yes"}, "--fast takes no value"},
+      {{"--package", "a", "--frames", "ten"}, "--frames: \"ten\" is not a whole number of frames (0 or more)"},
+      {{"--package", "a", "--frames", "-1"}, "--frames: \"-1\" is not a whole number of frames (0 or more)"},
+      {{"--package", "a", "--frames", "5x"}, "--frames: \"5x\" is not a whole number of frames (0 or more)"},
+      {{"--package", "a", "--seconds", "0"}, "--seconds: \"0\" is not a number of seconds above 0"},
+      {{"--package", "a", "--seconds", "inf"}, "--seconds: \"inf\" is not a number of seconds above 0"},
+      {{"--package", "a", "--update", "maybe"}, "--update: \"maybe\" is not one of accept, skip, ask"},
+      {{"--package", "a", "--scene", "../secret"}, "--scene: \"../secret\" is not a scene name"},
+      {{"--package", "a", "--set"}, "--set needs a value"},
+  };
+  for (const auto& c : cases) {
+    const std::string error = ErrorOf(c.args);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+  }
+}
+
+TEST(CommandLineTest, HelpWinsOverEverythingElse) {
+  EXPECT_TRUE(Parse({"--bogus", "--help"}).help);
+  EXPECT_TRUE(Parse({"-h"}).help);
+}
+
+TEST(CommandLineTest, HelpDocumentsEveryFlag) {
+  const std::string help = app::HelpText();
+  for (const char* flag : {"--package PACKAGE", "--data DIR", "--settings FILE", "--set SECTION.KEY=VALUE",
+                           "--frames N", "--seconds S", "--fast", "--update MODE", "--scene NAME",
+                           "--print-settings", "--help", "accept, skip", "XDG_DATA_HOME", "Exit status"})
+    EXPECT_NE(help.find(flag), std::string::npos) << flag;
+}
