@@ -18,6 +18,7 @@
 #include "engine/net/web_request.h"
 #include "engine/player.h"
 #include "engine/scene.h"
+#include "shell/install.h"
 
 namespace app {
 
@@ -149,6 +150,7 @@ int RunParsed(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   }
 
   try {
+    shell::Install();
     engine::Player player(std::make_unique<engine::RealClock>());
     engine::Platform::AttachPlayer(player);
     engine::SceneManager::LoadScene(cl.scene);
@@ -157,6 +159,7 @@ int RunParsed(const CommandLine& cl, std::ostream& out, std::ostream& err) {
       player.Run({cl.frames, cl.seconds, !cl.fast});
     }
     player.Shutdown();
+    shell::Uninstall();
   } catch (const std::exception& e) {
     engine::PlayerPrefs::Save();
     err << "appcradle: the run failed: " << e.what() << std::endl;

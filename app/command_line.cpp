@@ -166,7 +166,7 @@ Options:
                       terminal (default: ask when standard input is a
                       terminal, accept otherwise)
   --scene NAME        the start-up scene, scenes/NAME.json in the package
-                      (default: Main)
+                      (default: VesperholdScene)
   --print-settings    print the effective settings (secrets masked) and exit
   --help, -h          show this help and exit
 

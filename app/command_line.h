@@ -28,7 +28,7 @@ struct CommandLine {
   double seconds = -1;       // -1: no limit
   bool fast = false;
   UpdateMode update = UpdateMode::Ask;
-  std::string scene = "Main";
+  std::string scene = "VesperholdScene";
   bool help = false;
   bool printSettings = false;
 };

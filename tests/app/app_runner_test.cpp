@@ -64,7 +64,7 @@ class AppRunnerTest : public ::testing::Test {
     package = (root.path() / "package").string();
     data = (root.path() / "data").string();
     root.Write("package/settings.json", kSettings);
-    root.Write("package/scenes/Main.json", kEmptyScene);
+    root.Write("package/scenes/VesperholdScene.json", kEmptyScene);
   }
 
   int Run(std::vector<std::string> args) {
@@ -170,7 +170,7 @@ TEST_F(AppRunnerTest, PrintSettingsMasksSecrets) {
 
 TEST_F(AppRunnerTest, RunsTheSceneUntilApplicationQuitAndSavesPrefs) {
   engine::RegisterComponent<RunProbe>().Field("stopAtFrame", &RunProbe::stopAtFrame).Field("signal", &RunProbe::signal);
-  root.Write("package/scenes/Main.json", ProbeScene(3, 0));
+  root.Write("package/scenes/VesperholdScene.json", ProbeScene(3, 0));
   // The frame limit only bounds a broken run: Quit ends this one first.
   EXPECT_EQ(Run({"--package", package, "--data", data, "--frames", "1000", "--fast"}), 0) << err.str();
   EXPECT_EQ(err.str(), "");
@@ -188,7 +188,7 @@ TEST_F(AppRunnerTest, RunsTheSceneUntilApplicationQuitAndSavesPrefs) {
 TEST_F(AppRunnerTest, SignalEndsTheRunCleanly) {
   engine::RegisterComponent<RunProbe>().Field("stopAtFrame", &RunProbe::stopAtFrame).Field("signal", &RunProbe::signal);
   for (int sig : {SIGINT, SIGTERM}) {
-    root.Write("package/scenes/Main.json", ProbeScene(2, sig));
+    root.Write("package/scenes/VesperholdScene.json", ProbeScene(2, sig));
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     struct sigaction before {};
@@ -205,14 +205,14 @@ TEST_F(AppRunnerTest, SignalEndsTheRunCleanly) {
 }
 
 TEST_F(AppRunnerTest, FrameLimitEndsARunWithoutQuit) {
-  EXPECT_EQ(RunWith({"--scene", "Main"}), 0) << err.str();
+  EXPECT_EQ(RunWith({"--scene", "VesperholdScene"}), 0) << err.str();
   EXPECT_EQ(err.str(), "");
 }
 
 TEST_F(AppRunnerTest, ZippedPackage) {
   auto zip = [&](const char* settings) {
     std::string error;
-    auto bytes = engine::zipio::WriteZip({{"settings.json", settings}, {"scenes/Main.json", kEmptyScene}}, &error);
+    auto bytes = engine::zipio::WriteZip({{"settings.json", settings}, {"scenes/VesperholdScene.json", kEmptyScene}}, &error);
     EXPECT_TRUE(bytes) << error;
     return root.Write("game.zip", bytes.value_or(""));
   };

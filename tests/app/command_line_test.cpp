@@ -41,7 +41,7 @@ TEST(CommandLineTest, DefaultsWithOnlyThePackage) {
   EXPECT_EQ(cl.seconds, -1);
   EXPECT_FALSE(cl.fast);
   EXPECT_EQ(cl.update, UpdateMode::Accept);  // standard input is no terminal
-  EXPECT_EQ(cl.scene, "Main");
+  EXPECT_EQ(cl.scene, "VesperholdScene");
   EXPECT_FALSE(cl.help);
   EXPECT_FALSE(cl.printSettings);
 }

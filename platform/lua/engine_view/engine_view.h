@@ -1,0 +1,22 @@
+#pragma once
+// The engine as the scripts see it: Object, GameObject, Component,
+// MonoBehaviour, Transform, Application, Time, Debug and print.
+//
+// The engine library cannot depend on Lua, so its script face lives here,
+// one file per area. Classes bound later (UI components, managers) register
+// with lua::Class and declare one of these as their base; GetComponent and
+// every other push then hand them out as their own class.
+#include "lua/class.h"
+
+namespace lua {
+
+// Everything below, in dependency order.
+void OpenEngineView(State& state);
+
+void BindObjects(State& state);      // Object, GameObject, Component, MonoBehaviour
+void BindTransform(State& state);    // Transform (after BindObjects)
+void BindApplication(State& state);  // Application
+void BindTime(State& state);         // Time
+void BindLog(State& state);          // print, Debug
+
+}  // namespace lua

@@ -1,0 +1,12 @@
+#include "shell/bindings.h"
+
+namespace shell {
+
+void BindShell(lua::State& state) {
+  BindBoot(state);
+  BindNetIdentity(state);
+  BindDevelopPanel(state);
+  BindLocalization(state);
+}
+
+}  // namespace shell

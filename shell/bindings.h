@@ -1,0 +1,17 @@
+#pragma once
+// The shell's script face, one binder per area, each defined next to the
+// classes it binds (*_lua.cpp). BindShell runs them all in order.
+namespace lua {
+class State;
+}
+
+namespace shell {
+
+void BindShell(lua::State& state);
+
+void BindBoot(lua::State& state);          // Util, AppConst, LuaConst, GameManager, Managers
+void BindNetIdentity(lua::State& state);   // VHConst, VHServerUrls, BridgeProject, AES256Tool, WebRequestManager envelope
+void BindDevelopPanel(lua::State& state);  // the developer panel
+void BindLocalization(lua::State& state);  // LocalizationSystem
+
+}  // namespace shell

@@ -1,0 +1,19 @@
+#include "shell/install.h"
+
+#include "engine/templates/component_registry.h"
+#include "framework/facade.h"
+#include "framework/lua_manager.h"
+#include "shell/bindings.h"
+#include "shell/boot/start_up.h"
+
+namespace shell {
+
+void Install() {
+  engine::RegisterComponent<Main, engine::MonoBehaviour>();
+  AppFacade::Install();
+  framework::LuaManager::AddBinder("shell", BindShell);
+}
+
+void Uninstall() { framework::Facade::Reset(); }
+
+}  // namespace shell

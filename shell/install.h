@@ -1,0 +1,12 @@
+#pragma once
+// Makes the shell known to the engine and the framework: its component
+// types for templates, its facade with the start-up command, and its script
+// bindings for every Lua state the Lua manager opens. Call once before the
+// start-up scene loads; Uninstall after the Player has shut down.
+
+namespace shell {
+
+void Install();
+void Uninstall();
+
+}  // namespace shell

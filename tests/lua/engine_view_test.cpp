@@ -1,0 +1,229 @@
+// The engine as scripts see it: finding objects, the transform tree,
+// components by name, activation, destruction, print, Application.Quit and
+// Time.
+#include <gtest/gtest.h>
+
+#include "engine/component.h"
+#include "engine/device/application.h"
+#include "engine/game_object.h"
+#include "lua/engine_view/engine_view.h"
+#include "lua_test.h"
+
+using engine::GameObject;
+
+namespace {
+
+struct Widget : engine::MonoBehaviour {
+  APPCRADLE_OBJECT(Widget, MonoBehaviour)
+
+ public:
+  int presses = 0;
+};
+
+// A component type without a script face.
+struct Plain : engine::MonoBehaviour {
+  APPCRADLE_OBJECT(Plain, MonoBehaviour)
+};
+
+// Calls the scripts' Update every frame, as a frame driver would.
+struct Driver : engine::MonoBehaviour {
+  explicit Driver(lua::State& s) : state(s) {}
+  void Update() override { state.CallFunction("Update"); }
+  lua::State& state;
+};
+
+class EngineViewTest : public luatest::LuaPlayerTest {
+ protected:
+  void SetUp() override {
+    lua::OpenEngineView(lua);
+    // Bound after the engine view, as UI components and managers are.
+    lua::Class<Widget>(lua, "Widget").Base<engine::MonoBehaviour>().Property("presses", &Widget::presses);
+
+    root = GameObject::Create("Root");
+    root->tag = "ViewContent";
+    panel = GameObject::Create("Panel");
+    panel->transform()->SetParent(root->transform());
+    button = GameObject::Create("Button");
+    button->transform()->SetParent(panel->transform());
+    button->AddComponent<Widget>()->presses = 2;
+    button->AddComponent<Plain>();
+  }
+
+  GameObject* root = nullptr;
+  GameObject* panel = nullptr;
+  GameObject* button = nullptr;
+};
+
+TEST_F(EngineViewTest, FindsObjectsAndWalksTheTree) {
+  Run(R"lua(
+    local root = GameObject.Find("Root")
+    assert(root.name == "Root" and root.tag == "ViewContent")
+    assert(GameObject.FindWithTag("ViewContent") == root)
+    assert(#GameObject.FindGameObjectsWithTag("ViewContent") == 1)
+    assert(GameObject.Find("Nothing") == nil)
+    local t = root.transform
+    assert(t.childCount == 1 and t:GetChild(0).name == "Panel" and t:GetChild(1) == nil)
+    local button = t:Find("Panel/Button")
+    assert(button.gameObject.name == "Button" and button.parent.name == "Panel")
+    assert(button.root == t and button:IsChildOf(t))
+    assert(t:Find("Panel/None") == nil)
+    assert(GameObject.Find("Root/Panel/Button") == button.gameObject)
+    button.name = "Renamed"
+    root.tag = "PopContent"
+  )lua");
+  EXPECT_EQ(button->name, "Renamed");
+  EXPECT_EQ(root->tag, "PopContent");
+}
+
+TEST_F(EngineViewTest, NamedCallsHandObjectsToScripts) {
+  Run("ButtonPanel = {}; function ButtonPanel.Awake(go) seen = go.name; return go.transform end");
+  auto r = lua.CallFunction("ButtonPanel.Awake", button);
+  EXPECT_EQ(lua.GetGlobal("seen").string(), "Button");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].ToObject<engine::Transform>(), button->transform());
+  EXPECT_EQ(r[0].ToObject<engine::Component>(), button->transform());
+  EXPECT_EQ(r[0].ToObject<GameObject>(), nullptr);
+}
+
+TEST_F(EngineViewTest, TransformVectorsAndParenting) {
+  Run(R"lua(
+    local t = GameObject.Find("Panel").transform
+    t.localPosition = { x = 1, y = 2, z = 3 }
+    local p = t.localPosition
+    assert(p.x == 1 and p.y == 2 and p.z == 3)
+    t.localScale = { x = 2, y = 2, z = 2 }
+    local b = t:Find("Button")
+    b.localPosition = { x = 1, y = 0 }
+    assert(b.localPosition.z == 0)
+    assert(b.position.x == 1 + 2 * 1 and b.position.y == 2)
+    b:SetParent(nil, false)
+    assert(b.parent == nil and b.localPosition.x == 1)
+    b:SetParent(t)
+    assert(b.parent == t and b.position.x == 1)
+    b.parent = GameObject.Find("Root").transform
+    assert(GameObject.Find("Root").transform.childCount == 2)
+  )lua");
+  EXPECT_EQ(panel->transform()->localPosition(), engine::Vector3(1, 2, 3));
+  EXPECT_EQ(button->transform()->parent(), root->transform());
+}
+
+TEST_F(EngineViewTest, GetComponentByTypeName) {
+  Run(R"lua(
+    local go = GameObject.Find("Button")
+    local w = go:GetComponent("Widget")
+    assert(tostring(w) == "Button (Widget)" and w.presses == 2)
+    w.presses = 5
+    assert(go:GetComponent("MonoBehaviour") == w)  -- first match, as the engine finds it
+    local plain = go.transform:GetComponent("Plain")
+    assert(tostring(plain) == "Button (MonoBehaviour)" and plain.enabled)
+    plain.enabled = false
+    assert(plain.gameObject == go and plain.name == "Button")
+    assert(go:GetComponent("Transform") == go.transform)
+    assert(go:GetComponent("Nothing") == nil)
+  )lua");
+  EXPECT_EQ(button->GetComponent<Widget>()->presses, 5);
+  EXPECT_FALSE(button->GetComponent<Plain>()->enabled());
+}
+
+TEST_F(EngineViewTest, SetActiveHidesFromFind) {
+  Run(R"lua(
+    local panel = GameObject.Find("Panel")
+    local button = GameObject.Find("Button")
+    panel:SetActive(false)
+    assert(not panel.activeSelf and button.activeSelf and not button.activeInHierarchy)
+    assert(GameObject.Find("Button") == nil)
+    assert(panel.transform:Find("Button") == button.transform)
+  )lua");
+  EXPECT_FALSE(panel->activeSelf());
+  Run("GameObject.Find('Root').transform:Find('Panel').gameObject:SetActive(true)");
+  EXPECT_TRUE(button->activeInHierarchy());
+}
+
+TEST_F(EngineViewTest, DestroyTakesEffectAtTheEndOfTheFrame) {
+  Run(R"lua(
+    panel = GameObject.Find("Panel")
+    button = panel.transform:Find("Button")
+    Object.Destroy(panel)
+    assert(panel.name == "Panel")
+  )lua");
+  Step();
+  Run(R"lua(
+    expect_message(function() return panel.name end, "attempt to use a destroyed GameObject")
+    expect_error(function() button:Find("x") end, "attempt to use a destroyed Transform")
+    assert(GameObject.Find("Panel") == nil)
+    Object.Destroy(panel)  -- a destroyed object reads as null: nothing happens
+  )lua");
+  EXPECT_EQ(root->transform()->childCount(), 0);
+}
+
+TEST_F(EngineViewTest, DestroyWithDelayAndDestroyImmediate) {
+  Run("Object.Destroy(GameObject.Find('Button'), 0.5)");
+  Step(0.25f);
+  Run("assert(GameObject.Find('Button') ~= nil)");
+  Step(0.3f);
+  Run("assert(GameObject.Find('Button') == nil)");
+  Run("local r = GameObject.New('Temp'); Object.DestroyImmediate(r); expect_error(function() r:SetActive(true) end, 'destroyed GameObject')");
+}
+
+TEST_F(EngineViewTest, PrintGoesToTheLogLikeLuasPrint) {
+  log.Clear();
+  Run(R"lua(
+    print("a", 1, nil, true, 2.5)
+    print(GameObject.Find("Root"))
+    print()
+    Debug.LogWarning("careful")
+    Debug.LogError(42)
+  )lua");
+  auto entries = log.entries();
+  ASSERT_EQ(entries.size(), 5u) << luatest::Joined(log);
+  EXPECT_EQ(entries[0].text, "a\t1\tnil\ttrue\t2.5");
+  EXPECT_EQ(entries[0].level, engine::LogLevel::Info);
+  EXPECT_EQ(entries[1].text, "Root (GameObject)");
+  EXPECT_EQ(entries[2].text, "");
+  EXPECT_EQ(entries[3].level, engine::LogLevel::Warning);
+  EXPECT_EQ(entries[3].text, "careful");
+  EXPECT_EQ(entries[4].level, engine::LogLevel::Error);
+  EXPECT_EQ(entries[4].text, "42");
+}
+
+TEST_F(EngineViewTest, ApplicationQuitStopsAPlayerRun) {
+  Run(R"lua(
+    frames = 0
+    function Update()
+      frames = frames + 1
+      if frames == 3 then Application.Quit() end
+    end
+  )lua");
+  GameObject::Create("Driver")->AddComponent<Driver>(lua);
+  player().Run({.frames = 100, .seconds = -1, .paced = false});
+  EXPECT_TRUE(player().quitRequested());
+  EXPECT_EQ(lua.GetGlobal("frames").number(), 3);
+}
+
+TEST_F(EngineViewTest, ApplicationProfileAndOpenURL) {
+  engine::Application::ClearOpenedURLs();
+  Run(R"lua(
+    assert(Application.isMobilePlatform and not Application.isEditor)
+    assert(type(Application.version) == "string")
+    assert(Application.targetFrameRate == 60)  -- the running Player's
+    assert(NetworkReachability.ReachableViaLocalAreaNetwork == 2)
+    Application.OpenURL("https://example.test/help")
+    expect_error(function() Application.version = "2" end, "Application.version is read-only")
+  )lua");
+  EXPECT_EQ(engine::Application::openedURLs(), std::vector<std::string>{"https://example.test/help"});
+}
+
+TEST_F(EngineViewTest, TimeFollowsThePlayer) {
+  Step(0.25f);
+  Step(0.25f);
+  Run(R"lua(
+    assert(math.abs(Time.time - 0.5) < 1e-6 and math.abs(Time.deltaTime - 0.25) < 1e-6)
+    assert(Time.frameCount == 2)
+    Time.timeScale = 0.5
+  )lua");
+  Step(0.25f);
+  EXPECT_NEAR(engine::Time::timeAsDouble(), 0.625, 1e-6);
+  Run("expect_error(function() Time.frameCount = 1 end, 'Time.frameCount is read-only')");
+}
+
+}  // namespace
