@@ -4,6 +4,7 @@
 
 #include "engine/log.h"
 #include "engine/time.h"
+#include "framework/framework_lua.h"
 #include "lua/engine_view/engine_view.h"
 
 namespace framework {
@@ -29,6 +30,7 @@ void LuaManager::Awake() {
   options.openLuaSocket = openLuaSocket;
   state_ = std::make_unique<lua::State>(std::move(options));
   lua::OpenEngineView(*state_);
+  BindFramework(*state_);
   for (auto& [name, binder] : Binders()) binder(*state_);
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/device/application.h"
 #include "shell/boot/app_const.h"
+#include "shell/boot/lua_const.h"
 #include "shell/boot/util.h"
 #include "shell/net/bridge_project.h"
 
@@ -39,5 +40,14 @@ std::string Util::getInfo(std::string_view info) {
 void Util::CopyText(const std::string& text) { BridgeProject::Copy(text); }
 
 std::string AppConst::FrameworkRoot() { return engine::Application::dataPath() + "/" + AppName; }
+
+}  // namespace shell
+
+namespace shell {
+
+std::string LuaConst::luaDir() { return engine::Application::dataPath() + "/Appcradle/Lua"; }
+std::string LuaConst::toluaDir() { return engine::Application::dataPath() + "/Appcradle/ToLua/Lua"; }
+std::string LuaConst::luaResDir() { return engine::Application::persistentDataPath() + "/" + osDir + "/Lua"; }
+std::string LuaConst::zbsDir() { return luaResDir() + "/mobdebug/"; }
 
 }  // namespace shell

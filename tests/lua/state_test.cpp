@@ -137,7 +137,7 @@ class ScriptFolders : public LuaTest {
 };
 
 TEST_F(ScriptFolders, DoFileSearchesTheFoldersInOrder) {
-  second.Write("Main.lua", "from = 'second'");
+  second.Write("Main.lua", "\xef\xbb\xbf" "from = 'second'");  // editors may write a BOM
   second.Write("Logic/Game.lua", "Game = { loaded = true }");
   first.Write("Logic/WebRequest.lua", "WebRequest = { from = 'first' }");
   second.Write("Logic/WebRequest.lua", "WebRequest = { from = 'second' }");
