@@ -1,0 +1,118 @@
+// The start-up spine: Main asks the facade to start up, the managers come in
+// their fixed order, the entry scripts run and shut-down closes them.
+#include "shell/boot/start_up.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "framework/lua_manager.h"
+#include "shell/boot/game_manager.h"
+#include "shell/boot/names.h"
+#include "shell/boot/util.h"
+#include "shell/install.h"
+#include "support/platform_fixture.h"
+
+using namespace shell;
+
+namespace {
+class StartUpTest : public testsupport::PlatformTest {
+ protected:
+  StartUpTest() {
+    Install();
+    GameManager::initialize = false;
+    WriteScript("Main.lua", "order = {} function Main() table.insert(order, 'Main') end");
+    WriteScript("Logic/Game.lua", R"(
+      table.insert(order, 'Game')
+      Game = {}
+      function Game.OnInitOK() table.insert(order, 'OnInitOK'); okCount = (okCount or 0) + 1 end
+    )");
+    WriteScript("Logic/WebRequest.lua", "table.insert(order, 'WebRequest') WebRequest = {}");
+  }
+  ~StartUpTest() override {
+    player().Shutdown();
+    Uninstall();
+  }
+  void WriteScript(const std::string& name, const std::string& text) { data.Write("appcradle/lua/64/" + name, text); }
+  // The start-up scene: Main, the managers' object and the UI roots.
+  void BuildScene() {
+    engine::GameObject::Create("Main")->AddComponent<Main>();
+    engine::GameObject::Create("GameManager");
+    engine::GameObject::Create("ViewContent")->tag = "ViewContent";
+    engine::GameObject::Create("PopContent")->tag = "PopContent";
+  }
+  framework::Facade& facade() { return framework::Facade::Instance(); }
+  lua::State* lua() { return facade().GetManager<framework::LuaManager>(ManagerName::Lua)->state(); }
+  engine::LogCapture log;
+};
+}  // namespace
+
+TEST_F(StartUpTest, ManagersComeInTheirFixedOrderBeforeTheFirstFrame) {
+  BuildScene();
+  EXPECT_TRUE(facade().ManagerNames().empty());
+  Step();
+  EXPECT_EQ(facade().ManagerNames(),
+            (std::vector<std::string>{"LuaManager", "PanelManager", "SoundManager", "TimeManager", "ResourceManager",
+                                      "ThreadManager", "ObjectPoolManager", "WebRequestManager", "WebSocketManager",
+                                      "ThinkingAnalyticsManager", "BossAnimationRenderManager", "GameManager"}));
+  EXPECT_EQ(facade().GetManager(ManagerName::Network), nullptr);
+  EXPECT_TRUE(facade().HasCommand(NotiConst::DISPATCH_MESSAGE));
+  EXPECT_FALSE(facade().HasCommand(NotiConst::START_UP));
+  // The managers' object survives scene loads.
+  engine::GameObject* host = engine::GameObject::Find("GameManager");
+  EXPECT_EQ(host->scene(), engine::SceneManager::GetDontDestroyOnLoadScene());
+  EXPECT_EQ(host->GetComponents<GameManager>().size(), 1u);
+}
+
+TEST_F(StartUpTest, EntryScriptsRunInOrderThenOnInitOK) {
+  BuildScene();
+  Step();
+  EXPECT_TRUE(GameManager::initialize);
+  auto order = lua()->GetTable("order").SequencePart();
+  std::vector<std::string> names;
+  for (auto& v : order) names.push_back(v.string());
+  EXPECT_EQ(names, (std::vector<std::string>{"Main", "Game", "WebRequest", "OnInitOK"}));
+}
+
+TEST_F(StartUpTest, StartUpHappensOnlyOnce) {
+  BuildScene();
+  Step();
+  facade().StartUp();
+  engine::GameObject::Create("late")->AddComponent<Main>();
+  StepFrames(2);
+  EXPECT_EQ(lua()->GetGlobal("okCount").number(), 1);
+  EXPECT_EQ(engine::GameObject::Find("GameManager")->GetComponents<GameManager>().size(), 1u);
+}
+
+TEST_F(StartUpTest, NamedCallsFollowTheConvention) {
+  EXPECT_EQ(Util::CallMethod("Game", "OnInitOK"), std::nullopt);  // no Lua manager: nothing called
+  BuildScene();
+  Step();
+  log.Clear();
+  auto missing = Util::CallMethod("Game", "NoSuchFunction");
+  ASSERT_TRUE(missing);
+  EXPECT_TRUE(missing->empty());
+  EXPECT_TRUE(log.ContainsSubstring("Game.NoSuchFunction"));
+  lua()->DoString("function Game.Sum(a, b) return a + b, 'done' end");
+  std::vector<lua::Value> args;
+  args.emplace_back(2);
+  args.emplace_back(3);
+  auto sum = Util::CallMethod("Game", "Sum", args);
+  ASSERT_EQ(sum->size(), 2u);
+  EXPECT_EQ((*sum)[0].number(), 5);
+  EXPECT_EQ((*sum)[1].string(), "done");
+}
+
+TEST_F(StartUpTest, ShutDownClosesTheScriptsAndLogs) {
+  BuildScene();
+  Step();
+  player().Shutdown();
+  EXPECT_TRUE(log.Contains("~GameManager was destroyed"));
+}
+
+TEST_F(StartUpTest, DeveloperSceneGetsTheMessageView) {
+  engine::GameObject::Create("GlobalGenerator");
+  BuildScene();
+  Step();
+  EXPECT_NE(engine::GameObject::Find("GlobalGenerator")->GetComponent("DeveloperMessageView"), nullptr);
+}
