@@ -1,6 +1,7 @@
 // Util and AppConst as the scripts see them.
 #include <gtest/gtest.h>
 
+#include "engine/device/android_java.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "lua/engine_view/engine_view.h"
@@ -82,4 +83,9 @@ TEST_F(UtilLuaTest, TreeLookupsAndConstants) {
   )");
   Step();
   EXPECT_EQ(root->transform()->childCount(), 0);
+}
+
+TEST_F(UtilLuaTest, CopyTextReachesTheClipboardThroughTheBridge) {
+  Run(R"(Util.CopyText("invite code 42"))");
+  EXPECT_EQ(engine::AndroidBridge::clipboardText(), "invite code 42");
 }
