@@ -18,3 +18,16 @@ function(appcradle_test name)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
                        DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
+
+# Adds every subfolder that holds test sources (one test executable each).
+function(appcradle_test_areas)
+  file(GLOB areas LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(area ${areas})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${area})
+      file(GLOB_RECURSE probe ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp)
+      if(probe)
+        add_subdirectory(${area})
+      endif()
+    endif()
+  endforeach()
+endfunction()

@@ -7,6 +7,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/paths.h"
+#include "engine/text.h"
 
 namespace framework {
 namespace {
@@ -34,8 +35,7 @@ void ResourceManager::Initialize() {
 }
 
 std::string ResourceManager::BundleFileName(std::string_view bundleName) {
-  std::string name(bundleName);
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::string name = engine::ToLowerAscii(bundleName);
   if (name.size() < kBundleExtension.size() ||
       name.compare(name.size() - kBundleExtension.size(), kBundleExtension.size(), kBundleExtension) != 0)
     name += kBundleExtension;

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "engine/device/application.h"
+#include "engine/text.h"
 #include "shell/boot/app_const.h"
 #include "shell/boot/lua_const.h"
 #include "shell/boot/util.h"
@@ -10,11 +11,7 @@
 
 namespace shell {
 namespace {
-std::string LowerAppName() {
-  std::string name = AppConst::AppName;
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  return name;
-}
+std::string LowerAppName() { return engine::ToLowerAscii(AppConst::AppName); }
 }  // namespace
 
 std::string Util::DataPath() { return engine::Application::persistentDataPath() + "/" + LowerAppName() + "/"; }

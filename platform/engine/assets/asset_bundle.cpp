@@ -10,15 +10,12 @@
 #include "engine/assets/package.h"
 #include "engine/assets/zip_archive.h"
 #include "engine/log.h"
+#include "engine/text.h"
 
 namespace engine {
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string Lower(std::string_view s) { return ToLowerAscii(s); }
 
 std::string WithoutExtension(const std::string& s) {
   size_t slash = s.rfind('/');

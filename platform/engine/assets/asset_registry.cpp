@@ -7,14 +7,12 @@
 #include "engine/assets/asset_bundle.h"
 #include "engine/assets/asset_types.h"
 
+#include "engine/text.h"
+
 namespace engine {
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string Lower(std::string_view s) { return ToLowerAscii(s); }
 
 std::string ExtensionOf(std::string_view fileName) {
   size_t slash = fileName.rfind('/');

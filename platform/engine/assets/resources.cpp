@@ -10,17 +10,14 @@
 #include "engine/assets/asset_types.h"
 #include "engine/assets/package.h"
 #include "engine/log.h"
+#include "engine/text.h"
 
 namespace engine::Resources {
 namespace {
 
 constexpr std::string_view kFolder = "Resources/";
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string Lower(std::string_view s) { return ToLowerAscii(s); }
 
 std::string WithoutExtension(std::string_view s) {
   size_t slash = s.rfind('/');

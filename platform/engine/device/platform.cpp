@@ -12,6 +12,7 @@
 #include "engine/device/system_info.h"
 #include "engine/log.h"
 #include "engine/player.h"
+#include "engine/text.h"
 
 namespace engine {
 
@@ -91,13 +92,6 @@ constexpr std::array<std::pair<SystemLanguage, const char*>, 44> kLanguages{{
     {SystemLanguage::Unknown, "Unknown"},
 }};
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 // Log lines stay one line whatever a script passes.
 std::string EscapeControl(std::string_view text) {

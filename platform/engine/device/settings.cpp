@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/text.h"
+
 namespace engine {
 
 using nlohmann::json;
@@ -81,11 +83,7 @@ std::string ParseReason(const json::parse_error& e) {
   return what;
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string Lower(std::string_view s) { return ToLowerAscii(s); }
 
 json Masked(const json& v) {
   if (v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty())) return v;
