@@ -280,6 +280,8 @@ int Entry(lua_State* L) {
   } catch (const std::exception& e) {
     PendingError() = e.what();  // raised to the caller exactly as the native code put it
     where = false;
+  } catch (...) {
+    PendingError() = "native error in '" + rec->name + "'";  // nothing may unwind through Lua frames
   }
   core->running = previous;
   if (results >= 0) return results;
