@@ -4,6 +4,7 @@
 #include "engine/rect_transform.h"
 #include "engine/templates/component_registry.h"
 #include "engine/templates/object_template.h"
+#include "engine/ui/ui_components.h"
 
 namespace engine {
 
@@ -53,6 +54,7 @@ void RegisterEngineComponentsNow() {
   RegisterCoreTypes();
   // Engine areas with components of their own add their registration
   // function here, one line each (UI controls, text, animation, ...).
+  RegisterUiComponents();
 }
 
 }  // namespace engine

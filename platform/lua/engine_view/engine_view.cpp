@@ -1,5 +1,7 @@
 #include "lua/engine_view/engine_view.h"
 
+#include "lua/engine_view/ui_lua.h"
+
 namespace lua {
 
 void OpenEngineView(State& state) {
@@ -8,6 +10,7 @@ void OpenEngineView(State& state) {
   BindApplication(state);
   BindTime(state);
   BindLog(state);
+  BindUi(state);
 }
 
 }  // namespace lua

@@ -1,6 +1,7 @@
 #pragma once
 // The engine as the scripts see it: Object, GameObject, Component,
-// MonoBehaviour, Transform, Application, Time, Debug and print.
+// MonoBehaviour, Transform, Application, Time, Debug, print and the UI
+// controls.
 //
 // The engine library cannot depend on Lua, so its script face lives here,
 // one file per area. Classes bound later (UI components, managers) register
