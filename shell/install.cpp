@@ -5,11 +5,13 @@
 #include "framework/lua_manager.h"
 #include "shell/bindings.h"
 #include "shell/boot/start_up.h"
+#include "shell/net/develop_panel.h"
 
 namespace shell {
 
 void Install() {
   engine::RegisterComponent<Main, engine::MonoBehaviour>();
+  RegisterDevelopPanel();
   AppFacade::Install();
   framework::LuaManager::AddBinder("shell", BindShell);
 }

@@ -1,16 +1,177 @@
 #include "shell/net/bridge_project.h"
 
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "engine/device/android_java.h"
 #include "engine/device/application.h"
+#include "engine/device/system_info.h"
 #include "engine/log.h"
+#include "shell/boot/util.h"
+#include "shell/net/aes256_tool.h"
+#include "shell/net/vh_const.h"
 
 namespace shell {
 namespace {
+
 engine::JavaObjectRef CurrentActivity() {
   return engine::AndroidJavaClass(engine::AndroidBridge::kPlayerClass)
       .GetStatic<engine::JavaObjectRef>("currentActivity");
 }
+
+// The last line as a text file's lines are counted: "\n", "\r\n" and "\r"
+// end a line, and a final line ending opens no new line.
+std::string LastLine(const std::string& text) {
+  std::string last;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t end = text.find_first_of("\r\n", i);
+    if (end == std::string::npos) end = text.size();
+    last = text.substr(i, end - i);
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+    i = end + 1;
+  }
+  return last;
+}
+
+// Reads a whole file; the error text is set when it cannot.
+bool ReadText(const std::string& path, std::string* text, std::string* error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    *error = path + ": Is a directory";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) {
+    *error = path + ": read error";
+    return false;
+  }
+  *text = ss.str();
+  return true;
+}
+
+// Replaces the file in one step (a temporary file in the same folder,
+// flushed, then renamed), readable by the owner only.
+bool WriteAtomically(const std::string& path, const std::string& content, std::string* error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path target(path);
+  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+  const std::string temp = path + ".tmp";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < content.size()) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
+  *error = std::strerror(errno);
+  ::unlink(temp.c_str());
+  return false;
+}
+
+// Keeps an identifier file that no longer deciphers, under a name of its own.
+void KeepAside(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::string aside = path + ".corrupt";
+  for (int n = 1; fs::exists(aside, ec); ++n) aside = path + ".corrupt." + std::to_string(n);
+  fs::rename(path, aside, ec);
+  if (ec) {
+    engine::Debug::LogError("Could not keep the unreadable client identifier file aside: " + path);
+    return;
+  }
+  engine::Debug::LogWarning("The unreadable client identifier file was kept as " + aside);
+}
+
+std::string NewDvID(const std::string& path) {
+  const std::string seconds = std::to_string(Util::GetTime() / 1000);
+  const std::string id = Util::md5(engine::SystemInfo::deviceUniqueIdentifier() + seconds);
+  const std::string key = VHConst::KEYCHAIN_KEY();
+
+  std::string old, error;
+  if (ReadText(path, &old, &error)) {
+    const std::string line = LastLine(old);
+    if (!line.empty() && !AES256Tool::Decrypt(line, key)) KeepAside(path);
+  }
+  // An empty file makes the next read start over with a new identifier.
+  const std::string content = AES256Tool::Encrypt(id, key).value_or("");
+  if (!WriteAtomically(path, content, &error))
+    engine::Debug::LogError("Could not write the client identifier file " + path + ": " + error);
+  return id;
+}
+
+std::optional<std::string> DvID(const std::string& path) {
+  const std::string text = BridgeProject::fileToString(path);
+  if (text.empty()) return NewDvID(path);
+  auto id = AES256Tool::Decrypt(text, VHConst::KEYCHAIN_KEY());
+  if (!id) engine::Debug::LogError("The client identifier file does not decipher: " + path);
+  return id;
+}
+
+void Md5(std::string_view text, unsigned char out[16]) {
+  unsigned int len = 0;
+  EVP_Digest(text.data(), text.size(), out, &len, EVP_md5(), nullptr);
+}
+
 }  // namespace
+
+std::string BridgeProject::AndroidDvIDPath() { return Util::DataPath() + kIdentifierFileName; }
+std::string BridgeProject::DebugDvIDPath() { return engine::Application::dataPath() + "/" + kIdentifierFileName; }
+
+std::optional<std::string> BridgeProject::AndroidDvID() { return DvID(AndroidDvIDPath()); }
+std::string BridgeProject::NewAndroidDvID() { return NewDvID(AndroidDvIDPath()); }
+std::optional<std::string> BridgeProject::DebugDvID() { return DvID(DebugDvIDPath()); }
+std::string BridgeProject::NewDebugDvID() { return NewDvID(DebugDvIDPath()); }
+
+std::optional<std::string> BridgeProject::AndroidAdID() {
+  const std::string androidId = GetAndroidID();
+  if (androidId.empty()) return std::nullopt;
+  unsigned char a[16], b[16];
+  Md5(androidId, a);
+  Md5(engine::Application::identifier(), b);
+  const unsigned long first = static_cast<unsigned long>(a[0]) | static_cast<unsigned long>(a[1]) << 8 |
+                              static_cast<unsigned long>(a[2]) << 16 | static_cast<unsigned long>(a[3]) << 24;
+  const unsigned second = static_cast<unsigned>(a[4]) | static_cast<unsigned>(a[5]) << 8;
+  const unsigned third = static_cast<unsigned>(a[6]) | static_cast<unsigned>(a[7]) << 8;
+  char out[37];
+  std::snprintf(out, sizeof out, "%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", first, second, third, b[0],
+                b[1], b[2], b[3], b[4], b[5], b[6], b[7]);
+  return std::string(out, 36);
+}
+
+std::string BridgeProject::fileToString(const std::string& filePath) {
+  std::string text, error;
+  if (!ReadText(filePath, &text, &error)) {
+    engine::Debug::Log("The file could not be read:");
+    engine::Debug::Log(error);
+    return {};
+  }
+  return LastLine(text);
+}
 
 void BridgeProject::Copy(const std::string& text) {
   engine::AndroidJavaObject helper(engine::Application::identifier() + engine::AndroidBridge::kClipboardHelperSuffix);

@@ -1,0 +1,134 @@
+#include "shell/net/develop_panel.h"
+
+#include <optional>
+#include <vector>
+
+#include "engine/async_operation.h"
+#include "engine/device/player_prefs.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "engine/templates/component_registry.h"
+#include "engine/ui/button.h"
+#include "engine/ui/dropdown.h"
+#include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "shell/net/vh_const.h"
+
+namespace shell {
+
+using engine::PlayerPrefs;
+
+namespace {
+
+// The URL the option at `index` names, if the option names a server.
+std::optional<std::string> ServerUrlOfOption(const engine::Dropdown& dropdown, int index) {
+  if (index < 0 || index >= static_cast<int>(dropdown.options.size())) return std::nullopt;
+  return VHConst::FindServerUrl(dropdown.options[static_cast<size_t>(index)].text);
+}
+
+}  // namespace
+
+void DevelopPanel::ReportMissingControls() const {
+  std::string missing;
+  auto check = [&](bool present, const char* field) {
+    if (!present) missing += std::string(missing.empty() ? "" : ", ") + field;
+  };
+  check(static_cast<bool>(button), "button");
+  check(static_cast<bool>(dropdown), "dropdown");
+  check(static_cast<bool>(progress), "progress");
+  check(static_cast<bool>(avaliableDvid), "avaliableDvid");
+  check(static_cast<bool>(dvidInput), "dvidInput");
+  check(static_cast<bool>(timestamp), "timestamp");
+  if (!missing.empty())
+    engine::Debug::LogError("DevelopPanel on '" + (gameObject() ? gameObject()->name : std::string("?")) +
+                            "': no control set for " + missing);
+}
+
+void DevelopPanel::Start() {
+  ReportMissingControls();
+  engine::Dropdown* list = dropdown.Get();
+  if (list) {
+    std::vector<std::string> names;
+    for (const auto& [name, url] : VHConst::SERVER_URLS()) names.push_back(name);
+    list->AddOptions(names);
+    list->SetValue(PlayerPrefs::GetInt(kServerId, 0));
+    list->RefreshShownValue();
+  }
+
+  // The handlers hold the panel weakly: the controls may outlive it.
+  engine::Ref<DevelopPanel> self(this);
+  if (button) {
+    button->onClick.AddListener([self] {
+      if (auto* p = self.Get()) p->OnClickEnter();
+    });
+  }
+  if (list) {
+    list->onValueChanged.AddListener([self](int index) {
+      if (auto* p = self.Get()) p->OnClickDropdown(index);
+    });
+  }
+  if (avaliableDvid) {
+    avaliableDvid->onValueChanged.AddListener([self](bool val) {
+      if (auto* p = self.Get()) p->OnClickDVIDBox(val);
+    });
+  }
+
+  if (avaliableDvid) avaliableDvid->SetIsOn(PlayerPrefs::GetInt(kModDvid, 0) == 1);
+  if (dvidInput) dvidInput->SetText(PlayerPrefs::GetString(kCustomDvid, ""));
+
+  if (list) {
+    if (auto url = ServerUrlOfOption(*list, list->value()))
+      VHConst::SetSERVER_URL(*url);
+    else
+      engine::Debug::Log("server url error");
+  }
+  if (timestamp) timestamp->text = VHConst::TIMESTAMP();
+}
+
+void DevelopPanel::Update() {
+  if (async && progress) progress->SetFillAmount(async->progress());
+}
+
+void DevelopPanel::OnClickDropdown(int index) {
+  const engine::Dropdown* list = dropdown.Get();
+  auto url = list ? ServerUrlOfOption(*list, index) : std::nullopt;
+  if (url)
+    VHConst::SetSERVER_URL(*url);
+  else
+    engine::Debug::LogError("select server error");
+}
+
+void DevelopPanel::OnClickDVIDBox(bool val) {
+  if (!dvidInput) return;
+  dvidInput->SetInteractable(val);
+  PlayerPrefs::SetInt(kModDvid, dvidInput->interactable() ? 1 : 0);
+}
+
+void DevelopPanel::OnClickEnter() {
+  // One load only: a second one would start the main scene twice.
+  if (async) return;
+  if (avaliableDvid && avaliableDvid->isOn() && dvidInput && !dvidInput->text().empty()) {
+    VHConst::CUSTOM_DVID = dvidInput->text();
+    PlayerPrefs::SetString(kCustomDvid, dvidInput->text());
+  }
+  if (dropdown) PlayerPrefs::SetInt(kServerId, dropdown->value());
+  async = engine::SceneManager::LoadSceneAsync(kMainScene);
+}
+
+void RegisterDevelopPanel() {
+  engine::RegisterComponent<DevelopPanel, engine::MonoBehaviour>()
+      .Field("button", &DevelopPanel::button)
+      .Field("dropdown", &DevelopPanel::dropdown)
+      .Field("progress", &DevelopPanel::progress)
+      .Field("avaliableDvid", &DevelopPanel::avaliableDvid)
+      .Field("dvidInput", &DevelopPanel::dvidInput)
+      .Field("timestamp", &DevelopPanel::timestamp)
+      .Method("OnClickEnter", &DevelopPanel::OnClickEnter)
+      .Method("OnClickDropdown", &DevelopPanel::OnClickDropdown)
+      .Method("OnClickDVIDBox", &DevelopPanel::OnClickDVIDBox);
+}
+
+}  // namespace shell
