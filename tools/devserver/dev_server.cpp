@@ -1,0 +1,619 @@
+#include "tools/devserver/dev_server.h"
+
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "engine/device/settings.h"
+#include "engine/paths.h"
+#include "engine/text.h"
+
+namespace devtools {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kContentPath = "/graphics/unityasset/android/";
+constexpr std::string_view kApiBase = "/vesperhold";
+constexpr std::string_view kApiScript = "/responder_ios.php";
+constexpr const char* kHeadersOfInterest[] = {"Accept-Language", "Content-Type", "Tinaph", "User-Agent"};
+
+bool Fail(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+  return false;
+}
+
+std::string Hex(const unsigned char* bytes, unsigned int length) {
+  static const char* const kHex = "0123456789abcdef";
+  std::string out;
+  out.reserve(length * 2);
+  for (unsigned int i = 0; i < length; ++i) {
+    out.push_back(kHex[bytes[i] >> 4]);
+    out.push_back(kHex[bytes[i] & 15]);
+  }
+  return out;
+}
+
+std::string Sha1Hex(std::string_view text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha1(), nullptr);
+  return Hex(digest, length);
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Form decoding: percent escapes, and "+" for a space. A broken escape stays as it is.
+std::string FormDecode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '+') {
+      out.push_back(' ');
+    } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+RecordedRequest::Pairs ParseForm(std::string_view body) {
+  RecordedRequest::Pairs out;
+  size_t start = 0;
+  while (start <= body.size()) {
+    size_t end = body.find('&', start);
+    if (end == std::string_view::npos) end = body.size();
+    std::string_view piece = body.substr(start, end - start);
+    if (!piece.empty()) {
+      size_t eq = piece.find('=');
+      if (eq == std::string_view::npos) out.emplace_back(FormDecode(piece), "");
+      else out.emplace_back(FormDecode(piece.substr(0, eq)), FormDecode(piece.substr(eq + 1)));
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+// One path segment naming a test server's folder.
+bool IsFolderSegment(std::string_view s) {
+  if (s.empty() || s == "." || s == "..") return false;
+  return std::all_of(s.begin(), s.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.';
+  });
+}
+
+// Strips "/<folder>/vesperhold" from a test server's path; false when the
+// path does not start that way.
+bool StripTestServer(std::string_view path, std::string_view* rest) {
+  if (path.size() < 2 || path[0] != '/') return false;
+  size_t slash = path.find('/', 1);
+  if (slash == std::string_view::npos || !IsFolderSegment(path.substr(1, slash - 1))) return false;
+  std::string_view after = path.substr(slash);
+  if (after.substr(0, kApiBase.size()) != kApiBase) return false;
+  *rest = after.substr(kApiBase.size());
+  return true;
+}
+
+bool IsApiPath(std::string_view path) {
+  std::string_view rest;
+  if (path.substr(0, kApiBase.size()) == kApiBase && path.substr(kApiBase.size()) == kApiScript) return true;
+  return StripTestServer(path, &rest) && rest == kApiScript;
+}
+
+// The file name below the content folder, when `path` is a content path.
+bool ContentName(std::string_view path, std::string_view* name) {
+  std::string_view rest = path;
+  if (rest.substr(0, kContentPath.size()) != kContentPath) {
+    if (!StripTestServer(path, &rest) || rest.substr(0, kContentPath.size()) != kContentPath) return false;
+  }
+  *name = rest.substr(kContentPath.size());
+  return true;
+}
+
+bool HasControlCharacter(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+  if (from.empty()) return text;
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string MakeTempFolder(std::string* error) {
+  const char* base = getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/appcradle-devserver-XXXXXX";
+  if (!mkdtemp(pattern.data())) {
+    Fail(error, "cannot create a folder for the certificates (" + pattern + "): " + std::strerror(errno));
+    return {};
+  }
+  return pattern;
+}
+
+void Text(httplib::Response& res, int status, std::string body) {
+  res.status = status;
+  res.set_content(std::move(body), "text/plain; charset=utf-8");
+}
+
+}  // namespace
+
+// --- Fixtures -------------------------------------------------------------------
+
+std::optional<Fixtures> Fixtures::Parse(std::string_view json, const std::string& origin, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::optional<Fixtures> {
+    Fail(error, "fixtures " + origin + ": " + why);
+    return std::nullopt;
+  };
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(json);
+  } catch (const nlohmann::json::parse_error& e) {
+    std::string what = e.what();
+    if (size_t at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
+    return fail("not valid JSON (" + what + ")");
+  }
+  if (!j.is_object()) return fail("must be a JSON object from action to answer");
+  Fixtures out;
+  for (auto& [action, answer] : j.items()) {
+    Fixture fixture;
+    if (answer.is_string()) {
+      fixture.body = answer.get<std::string>();
+    } else if (answer.is_object() && answer.contains("body")) {
+      for (auto& [key, value] : answer.items())
+        if (key != "status" && key != "body") return fail("action '" + action + "': unknown key '" + key + "'");
+      if (answer.contains("status")) {
+        const auto& status = answer["status"];
+        if (!status.is_number_integer() || status.get<int64_t>() < 100 || status.get<int64_t>() > 599)
+          return fail("action '" + action + "': \"status\" must be an HTTP status (100-599)");
+        fixture.status = status.get<int>();
+      }
+      const auto& body = answer["body"];
+      fixture.body = body.is_string() ? body.get<std::string>() : body.dump();
+    } else {
+      return fail("action '" + action + "': the answer must be a text or an object with \"body\"");
+    }
+    if (action == "*") out.SetDefault(std::move(fixture));
+    else out.Set(action, std::move(fixture));
+  }
+  return out;
+}
+
+std::optional<Fixtures> Fixtures::Load(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    Fail(error, "fixtures " + path + ": cannot read the file: " + std::strerror(errno));
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return Parse(text.str(), path, error);
+}
+
+const Fixture* Fixtures::Find(std::string_view action) const {
+  if (auto it = actions_.find(action); it != actions_.end()) return &it->second;
+  return default_ ? &*default_ : nullptr;
+}
+
+// --- Signing --------------------------------------------------------------------
+
+Signing SigningFromSettings(const engine::Settings& settings) {
+  return Signing{settings.RequireString("app.version"), settings.RequireString("secrets.SERVER_SALT"),
+                 settings.RequireString("secrets.TRANSACTION_BODY_HASH_SALT")};
+}
+
+std::vector<std::string> SecretsFromSettings(const engine::Settings& settings) {
+  std::vector<std::string> out;
+  for (const std::string& section : settings.Sections())
+    for (const std::string& key : settings.Keys(section)) {
+      if (section != "secrets" && !engine::Settings::IsSecretKey(section, key)) continue;
+      nlohmann::json value = nlohmann::json::parse(settings.GetJson(section + "." + key), nullptr, false);
+      if (value.is_string() && !value.get<std::string>().empty()) out.push_back(value.get<std::string>());
+    }
+  return out;
+}
+
+std::string BodySignature(const Signing& signing, std::string_view body) {
+  std::string text;
+  text.reserve(signing.version.size() + signing.serverSalt.size() + body.size() + signing.bodyHashSalt.size());
+  text.append(signing.version).append(signing.serverSalt).append(body).append(signing.bodyHashSalt);
+  return Sha1Hex(text);
+}
+
+// --- RecordedRequest ------------------------------------------------------------
+
+std::string RecordedRequest::FormValue(std::string_view name) const {
+  for (auto& [n, v] : form)
+    if (n == name) return v;
+  return {};
+}
+
+std::string RecordedRequest::Header(std::string_view name) const {
+  const std::string lower = engine::ToLowerAscii(name);
+  for (auto& [n, v] : headers)
+    if (engine::ToLowerAscii(n) == lower) return v;
+  return {};
+}
+
+std::string RecordedRequest::ToJson() const {
+  nlohmann::ordered_json j;
+  j["method"] = method;
+  j["path"] = path;
+  j["query"] = query;
+  if (!action.empty()) j["action"] = action;
+  if (!signature.empty()) j["signature"] = signature;
+  j["form"] = nlohmann::ordered_json::object();
+  for (auto& [n, v] : form) j["form"][n] = v;  // a repeated field keeps its last value
+  j["headers"] = nlohmann::ordered_json::object();
+  for (auto& [n, v] : headers) j["headers"][n] = v;
+  j["status"] = status;
+  if (dropped) j["dropped"] = true;
+  // Request texts are not always UTF-8: replace what is not, rather than fail.
+  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// --- DevServer ------------------------------------------------------------------
+
+struct DevServer::Impl {
+  DevServerOptions options;
+  DevCertificates certs;
+  std::string tempCertFolder;  // removed at stop when set
+  std::string contentRoot;     // canonical, or "" for none
+  std::unique_ptr<httplib::SSLServer> server;
+  std::thread thread;
+  int port = -1;
+
+  mutable std::mutex mutex;  // options.fixtures, options.faults, records, recordOut, stopping
+  std::condition_variable wake;
+  bool stopping = false;
+  std::vector<RecordedRequest> records;
+  std::ofstream recordOut;
+
+  std::string url() const { return "https://127.0.0.1:" + std::to_string(port); }
+
+  Fault FaultFor(const std::string& path) const {
+    std::lock_guard lock(mutex);
+    auto& faults = options.faults;
+    if (auto it = faults.find(path); it != faults.end()) return it->second;
+    const Fault* best = nullptr;
+    size_t bestLength = 0;
+    for (auto& [pattern, fault] : faults) {
+      if (pattern.empty() || pattern.back() != '*') continue;
+      std::string_view prefix(pattern.data(), pattern.size() - 1);
+      if (path.compare(0, prefix.size(), prefix) == 0 && (!best || prefix.size() >= bestLength)) {
+        best = &fault;
+        bestLength = prefix.size();
+      }
+    }
+    return best ? *best : Fault{};
+  }
+
+  // Masks a text holding a secret as it is or once form-decoded.
+  std::string Mask(std::string text) const {
+    const std::string decoded = FormDecode(text);
+    for (const std::string& secret : options.secrets)
+      if (!secret.empty() && (text.find(secret) != std::string::npos || decoded.find(secret) != std::string::npos))
+        return "***";
+    return text;
+  }
+
+  void Record(RecordedRequest rec) {
+    rec.path = Mask(std::move(rec.path));
+    rec.query = Mask(std::move(rec.query));
+    rec.action = Mask(std::move(rec.action));
+    for (auto& [n, v] : rec.form) {
+      n = Mask(std::move(n));
+      v = Mask(std::move(v));
+    }
+    for (auto& [n, v] : rec.headers) v = Mask(std::move(v));
+    {
+      std::lock_guard lock(mutex);
+      if (recordOut.is_open()) {
+        recordOut << rec.ToJson() << '\n';
+        recordOut.flush();
+      }
+      if (options.keepRequests) records.push_back(rec);
+    }
+    if (options.onRequest) options.onRequest(rec);
+  }
+
+  // Waits out a delay; false when the server is stopping meanwhile.
+  bool Delay(double seconds) {
+    std::unique_lock lock(mutex);
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                         std::chrono::duration<double>(seconds));
+    wake.wait_until(lock, until, [&] { return stopping; });
+    return !stopping;
+  }
+
+  void Handle(const httplib::Request& req, httplib::Response& res) {
+    RecordedRequest rec;
+    rec.method = req.method;
+    rec.path = req.path;
+    if (size_t q = req.target.find('?'); q != std::string::npos) rec.query = req.target.substr(q + 1);
+    for (const char* name : kHeadersOfInterest)
+      if (req.has_header(name)) rec.headers.emplace_back(name, req.get_header_value(name));
+    if (req.method == "POST") rec.form = ParseForm(req.body);
+    if (IsApiPath(req.path)) rec.action = rec.FormValue("action");
+
+    const Fault fault = FaultFor(req.path);
+    if (fault.delaySeconds > 0 && !Delay(fault.delaySeconds)) {
+      Text(res, 503, "server stopping\n");
+    } else if (fault.drop) {
+      rec.dropped = true;
+      Record(std::move(rec));
+      // The answer httplib writes next fails on the shut socket: the client
+      // sees the connection close with nothing said.
+      if (req.ssl) {
+        int fd = SSL_get_fd(req.ssl);
+        if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+      }
+      res.status = 500;
+      return;
+    } else if (fault.status != 0) {
+      Text(res, fault.status, "fault: status " + std::to_string(fault.status) + "\n");
+    } else {
+      Route(req, res, rec);
+    }
+    rec.status = res.status;
+    Record(std::move(rec));
+  }
+
+  void Route(const httplib::Request& req, httplib::Response& res, RecordedRequest& rec) {
+    std::string_view name;
+    if (IsApiPath(req.path)) {
+      if (req.method != "POST") {
+        res.set_header("Allow", "POST");
+        return Text(res, 405, "the API takes POST requests\n");
+      }
+      return Api(req, res, rec);
+    }
+    if (ContentName(req.path, &name)) {
+      if (req.method != "GET" && req.method != "HEAD") {
+        res.set_header("Allow", "GET, HEAD");
+        return Text(res, 405, "content is read with GET\n");
+      }
+      return Content(name, req.path, res);
+    }
+    Text(res, 404, "not found: " + req.path + "\n");
+  }
+
+  void Api(const httplib::Request& req, httplib::Response& res, RecordedRequest& rec) {
+    const std::string sent = engine::ToLowerAscii(req.get_header_value("Tinaph"));
+    if (sent.empty()) {
+      rec.signature = "missing";
+      return Text(res, 403, "missing signature\n");
+    }
+    if (sent != BodySignature(options.signing, req.body)) {
+      rec.signature = "bad";
+      return Text(res, 403, "bad signature\n");
+    }
+    rec.signature = "ok";
+    if (rec.action.empty()) return Text(res, 400, "no action\n");
+    Fixture fixture;
+    {
+      std::lock_guard lock(mutex);
+      const Fixture* found = options.fixtures.Find(rec.action);
+      if (!found) return Text(res, 404, "no fixture for action '" + rec.action + "'\n");
+      fixture = *found;
+    }
+    std::string body = ReplaceAll(std::move(fixture.body), "{{server_url}}", url());
+    body = ReplaceAll(std::move(body), "{{action}}", rec.action);
+    Text(res, fixture.status, std::move(body));
+  }
+
+  void Content(std::string_view name, const std::string& path, httplib::Response& res) {
+    auto notFound = [&] { Text(res, 404, "not found: " + path + "\n"); };
+    if (contentRoot.empty() || !engine::IsSafeRelativePath(name) || HasControlCharacter(name)) return notFound();
+    // A link inside the folder may still point out of it: compare the real path.
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(fs::path(contentRoot) / std::string(name), ec);
+    const std::string realText = real.string();
+    if (ec || realText.compare(0, contentRoot.size() + 1, contentRoot + "/") != 0 || !fs::is_regular_file(real, ec))
+      return notFound();
+    const auto size = fs::file_size(real, ec);
+    std::string bytes(ec ? 0 : size, '\0');
+    std::ifstream in(real, std::ios::binary);
+    if (ec || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+      return Text(res, 500, "cannot read " + path + "\n");
+    const bool text = real.extension() == ".txt";
+    res.status = 200;
+    res.set_content(std::move(bytes), text ? "text/plain; charset=utf-8" : "application/octet-stream");
+  }
+};
+
+std::unique_ptr<DevServer> DevServer::Start(DevServerOptions options, std::string* error) {
+  auto impl = std::make_unique<Impl>();
+  options.secrets.push_back(options.signing.serverSalt);
+  options.secrets.push_back(options.signing.bodyHashSalt);
+  options.secrets.erase(std::remove(options.secrets.begin(), options.secrets.end(), std::string()),
+                        options.secrets.end());
+  impl->options = std::move(options);
+  DevServerOptions& o = impl->options;
+  if (o.port < 0 || o.port > 65535) {
+    Fail(error, "port " + std::to_string(o.port) + " is out of range (0-65535)");
+    return nullptr;
+  }
+
+  if (!o.contentDir.empty()) {
+    std::error_code ec;
+    if (!fs::is_directory(o.contentDir, ec)) {
+      Fail(error, "content folder " + o.contentDir + " is not a folder");
+      return nullptr;
+    }
+    impl->contentRoot = fs::canonical(o.contentDir, ec).string();
+    if (ec) {
+      Fail(error, "content folder " + o.contentDir + ": " + ec.message());
+      return nullptr;
+    }
+  }
+  if (!o.recordFile.empty()) {
+    impl->recordOut.open(o.recordFile, std::ios::binary | std::ios::app);
+    if (!impl->recordOut) {
+      Fail(error, "cannot open the record file " + o.recordFile + ": " + std::strerror(errno));
+      return nullptr;
+    }
+  }
+
+  std::string folder = o.certFolder;
+  if (folder.empty()) {
+    folder = MakeTempFolder(error);
+    if (folder.empty()) return nullptr;
+    impl->tempCertFolder = folder;
+  }
+  auto removeTemp = [&] {
+    std::error_code ec;
+    if (!impl->tempCertFolder.empty()) fs::remove_all(impl->tempCertFolder, ec);
+  };
+  auto certs = MakeDevCertificates(folder, error);
+  if (!certs) {
+    removeTemp();
+    return nullptr;
+  }
+  impl->certs = *certs;
+
+  impl->server = std::make_unique<httplib::SSLServer>(certs->serverCertPath.c_str(), certs->serverKeyPath.c_str());
+  if (!impl->server->is_valid()) {
+    Fail(error, "cannot set up TLS with " + certs->serverCertPath);
+    removeTemp();
+    return nullptr;
+  }
+  httplib::SSLServer& server = *impl->server;
+  // Workers are made with SIGPIPE blocked: writing to a dropped connection
+  // must fail, not end the process.
+  server.new_task_queue = [] {
+    sigset_t pipe, old;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &old);
+    auto* pool = new httplib::ThreadPool(CPPHTTPLIB_THREAD_POOL_COUNT);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return pool;
+  };
+  if (o.keepAliveSeconds > 0) {
+    server.set_keep_alive_max_count(1000);
+    server.set_keep_alive_timeout(o.keepAliveSeconds);
+  } else {
+    server.set_keep_alive_max_count(1);
+  }
+  server.set_payload_max_length(16u << 20);
+  // Address reuse only: with a shared port a second server would bind
+  // beside this one instead of failing.
+  server.set_socket_options([](int sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  Impl* self = impl.get();
+  auto handler = [self](const httplib::Request& req, httplib::Response& res) { self->Handle(req, res); };
+  server.Get(".*", handler);
+  server.Post(".*", handler);
+  server.Put(".*", handler);
+  server.Patch(".*", handler);
+  server.Delete(".*", handler);
+  server.Options(".*", handler);
+
+  if (o.port == 0) {
+    impl->port = server.bind_to_any_port("127.0.0.1");
+  } else if (server.bind_to_port("127.0.0.1", o.port)) {
+    impl->port = o.port;
+  }
+  if (impl->port <= 0) {
+    Fail(error, o.port == 0 ? std::string("cannot listen on 127.0.0.1")
+                            : "cannot listen on 127.0.0.1:" + std::to_string(o.port) + " (is the port in use?)");
+    removeTemp();
+    return nullptr;
+  }
+  impl->thread = std::thread([self] {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    self->server->listen_after_bind();
+  });
+  // stop() only reaches a server whose accept loop runs: be there before returning.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!server.is_running() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  return std::unique_ptr<DevServer>(new DevServer(std::move(impl)));
+}
+
+DevServer::DevServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+DevServer::~DevServer() { Stop(); }
+
+void DevServer::Stop() {
+  if (!impl_->thread.joinable()) return;
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->stopping = true;
+  }
+  impl_->wake.notify_all();
+  impl_->server->stop();
+  impl_->thread.join();
+  std::lock_guard lock(impl_->mutex);
+  if (impl_->recordOut.is_open()) impl_->recordOut.close();
+  std::error_code ec;
+  if (!impl_->tempCertFolder.empty()) fs::remove_all(impl_->tempCertFolder, ec);
+}
+
+int DevServer::port() const { return impl_->port; }
+std::string DevServer::url() const { return impl_->url(); }
+std::string DevServer::Url(std::string_view path) const { return impl_->url() + std::string(path); }
+const DevCertificates& DevServer::certificates() const { return impl_->certs; }
+
+std::string DevServer::ReadyLine() const {
+  return "ready port=" + std::to_string(port()) + " url=" + url() + " ca=" + caFile();
+}
+
+void DevServer::SetFault(const std::string& pathPattern, Fault fault) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->options.faults[pathPattern] = fault;
+}
+
+void DevServer::ClearFaults() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->options.faults.clear();
+}
+
+void DevServer::SetFixture(std::string action, Fixture fixture) {
+  std::lock_guard lock(impl_->mutex);
+  if (action == "*") impl_->options.fixtures.SetDefault(std::move(fixture));
+  else impl_->options.fixtures.Set(std::move(action), std::move(fixture));
+}
+
+std::vector<RecordedRequest> DevServer::requests() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->records;
+}
+
+void DevServer::ClearRequests() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->records.clear();
+}
+
+}  // namespace devtools
