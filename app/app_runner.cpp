@@ -18,6 +18,7 @@
 #include "engine/net/web_request.h"
 #include "engine/player.h"
 #include "engine/scene.h"
+#include "shell/boot/boot_console.h"
 #include "shell/install.h"
 
 namespace app {
@@ -117,7 +118,16 @@ struct PlatformScope {
   }
 };
 
-int RunParsed(const CommandLine& cl, std::ostream& out, std::ostream& err) {
+shell::UpdatePromptPolicy PromptPolicy(UpdateMode mode) {
+  switch (mode) {
+    case UpdateMode::Accept: return shell::UpdatePromptPolicy::Accept;
+    case UpdateMode::Skip: return shell::UpdatePromptPolicy::Skip;
+    case UpdateMode::Ask: return shell::UpdatePromptPolicy::Ask;
+  }
+  return shell::UpdatePromptPolicy::Ask;
+}
+
+int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, std::ostream& err) {
   std::unique_ptr<PlatformScope> platformScope;
   try {
     std::string error;
@@ -151,6 +161,8 @@ int RunParsed(const CommandLine& cl, std::ostream& out, std::ostream& err) {
 
   try {
     shell::Install();
+    shell::BootConsole::Install(std::make_shared<shell::TerminalBootConsole>(
+        PromptPolicy(cl.update), env.stderrIsTerminal, err, std::cin));
     engine::Player player(std::make_unique<engine::RealClock>());
     engine::Platform::AttachPlayer(player);
     engine::SceneManager::LoadScene(cl.scene);
@@ -161,6 +173,7 @@ int RunParsed(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     player.Shutdown();
     shell::Uninstall();
   } catch (const std::exception& e) {
+    shell::BootConsole::Install(nullptr);  // it writes to the caller's `err`
     engine::PlayerPrefs::Save();
     err << "appcradle: the run failed: " << e.what() << std::endl;
     return kExitFailed;
@@ -186,7 +199,7 @@ int Run(const std::vector<std::string>& args, const Environment& env, std::ostre
     out << HelpText();
     return kExitOk;
   }
-  return RunParsed(cl, out, err);
+  return RunParsed(cl, env, out, err);
 }
 
 int Main(int argc, char** argv) {

@@ -46,6 +46,7 @@ Environment Environment::FromProcess() {
   if (const char* v = std::getenv("XDG_DATA_HOME")) env.xdgDataHome = v;
   if (const char* v = std::getenv("HOME")) env.home = v;
   env.stdinIsTerminal = ::isatty(STDIN_FILENO) == 1;
+  env.stderrIsTerminal = ::isatty(STDERR_FILENO) == 1;
   return env;
 }
 

@@ -16,6 +16,7 @@ struct Environment {
   std::string xdgDataHome;  // "" when unset
   std::string home;         // "" when unset
   bool stdinIsTerminal = false;
+  bool stderrIsTerminal = false;  // progress as one updating bar instead of lines
   static Environment FromProcess();
 };
 

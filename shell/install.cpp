@@ -4,6 +4,7 @@
 #include "framework/facade.h"
 #include "framework/lua_manager.h"
 #include "shell/bindings.h"
+#include "shell/boot/boot_console.h"
 #include "shell/boot/start_up.h"
 #include "shell/net/develop_panel.h"
 
@@ -16,6 +17,9 @@ void Install() {
   framework::LuaManager::AddBinder("shell", BindShell);
 }
 
-void Uninstall() { framework::Facade::Reset(); }
+void Uninstall() {
+  framework::Facade::Reset();
+  BootConsole::Install(nullptr);
+}
 
 }  // namespace shell

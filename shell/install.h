@@ -2,7 +2,8 @@
 // Makes the shell known to the engine and the framework: its component
 // types for templates, its facade with the start-up command, and its script
 // bindings for every Lua state the Lua manager opens. Call once before the
-// start-up scene loads; Uninstall after the Player has shut down.
+// start-up scene loads; Uninstall after the Player has shut down (it also
+// removes the boot console an application installed, shell/boot/boot_console.h).
 
 namespace shell {
 

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <string>
 
 namespace engine {
 namespace {
 std::mutex g_sinkMutex;
 LogCapture* g_capture = nullptr;
 std::atomic<LogLevel> g_minimum{LogLevel::Info};
+std::string g_status;  // guarded by g_sinkMutex
+
+constexpr const char* kEraseLine = "\r\033[K";
 }  // namespace
 
 const char* LogLevelName(LogLevel level) {
@@ -34,7 +38,18 @@ void Write(LogLevel level, std::string_view text) {
     silenced = g_capture->silence_;
   }
   if (silenced || level < g_minimum.load()) return;
+  if (!g_status.empty()) std::fputs(kEraseLine, stderr);
   std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
+  if (!g_status.empty()) std::fputs(g_status.c_str(), stderr);
+}
+
+void SetStatusLine(std::string_view text) {
+  std::lock_guard lock(g_sinkMutex);
+  if (text.empty() && g_status.empty()) return;
+  g_status.assign(text);
+  std::fputs(kEraseLine, stderr);
+  std::fputs(g_status.c_str(), stderr);
+  std::fflush(stderr);
 }
 }  // namespace Debug
 

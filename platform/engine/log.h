@@ -25,6 +25,11 @@ void LogError(std::string_view text);
 void Write(LogLevel level, std::string_view text);
 // Entries below this level are dropped (default: Info, everything shown).
 void SetMinimumLevel(LogLevel level);
+// A line kept at the bottom of a terminal on stderr (a progress bar): each
+// entry is written above it and the line is drawn again after it. "" takes
+// it away. Only for a terminal: it is redrawn with a carriage return and an
+// erase-line sequence.
+void SetStatusLine(std::string_view text);
 }  // namespace Debug
 
 // Records every entry while alive (thread-safe: worker threads log too).

@@ -140,6 +140,10 @@ void BindBoot(lua::State& state) {
   BindConstants(state);
   lua::Class<GameManager>(state, "GameManager")
       .Base<framework::Manager>()
+      .Method("CheckExtractResource", &GameManager::CheckExtractResource)
+      .Method("CreateLoadingPanelFromResource", &GameManager::CreateLoadingPanelFromResource)
+      .Method("RemoveLoadingPanel", &GameManager::RemoveLoadingPanel)
+      .Method("CreateUpdatePop", &GameManager::CreateUpdatePop)
       .Method("OnResourceInited", &GameManager::OnResourceInited)
       .StaticProperty("initialize", &GameManager::initialize);
 }

@@ -91,8 +91,11 @@ TEST_F(ThreadManagerTest, DownloadsInOrderAndNotifiesOnTheWorkerThread) {
                                             dir.str() + "/sub/c.bin"}));
   EXPECT_EQ(dir.Read("sub/b.bin"), std::string(200000, 'b'));
   for (auto id : listener.threads) EXPECT_NE(id, std::this_thread::get_id());
-  for (auto& [name, param] : listener.seen)
-    if (name == NotiConst::UPDATE_PROGRESS) EXPECT_NE(param.find(" kb/s"), std::string::npos) << param;
+  for (auto& [name, param] : listener.seen) {
+    if (name == NotiConst::UPDATE_PROGRESS) {
+      EXPECT_NE(param.find(" kb/s"), std::string::npos) << param;
+    }
+  }
 }
 
 TEST_F(ThreadManagerTest, FailedDownloadIsLoggedWithoutCompletionNotice) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/log.h"
+#include "engine/net/web_request.h"
 #include "engine/scene.h"
 #include "framework/lua_manager.h"
 #include "shell/boot/game_manager.h"
@@ -33,7 +34,20 @@ class StartUpTest : public testsupport::PlatformTest {
     player().Shutdown();
     Uninstall();
   }
-  void WriteScript(const std::string& name, const std::string& text) { data.Write("appcradle/lua/64/" + name, text); }
+  // Packaged scripts: the first start extracts them into the data folder.
+  void WriteScript(const std::string& name, const std::string& text) {
+    package.Write("assets/lua/64/" + name, text);
+    list_ += "lua/64/" + name + "|" + Util::md5(text) + "\n";
+    package.Write("assets/files.txt", list_);
+  }
+  // Frames until the content check (the test settings' content server is a
+  // closed port) has handed over to the scripts.
+  void StartScripts() {
+    engine::WebRequest::SetPumpWaitMilliseconds(5);
+    EXPECT_TRUE(StepUntil([] { return GameManager::initialize; }));
+    engine::WebRequest::SetPumpWaitMilliseconds(0);
+  }
+  std::string list_;
   // The start-up scene: Main, the managers' object and the UI roots.
   void BuildScene() {
     engine::GameObject::Create("Main")->AddComponent<Main>();
@@ -66,7 +80,7 @@ TEST_F(StartUpTest, ManagersComeInTheirFixedOrderBeforeTheFirstFrame) {
 
 TEST_F(StartUpTest, EntryScriptsRunInOrderThenOnInitOK) {
   BuildScene();
-  Step();
+  StartScripts();
   EXPECT_TRUE(GameManager::initialize);
   auto order = lua()->GetTable("order").SequencePart();
   std::vector<std::string> names;
@@ -76,7 +90,7 @@ TEST_F(StartUpTest, EntryScriptsRunInOrderThenOnInitOK) {
 
 TEST_F(StartUpTest, StartUpHappensOnlyOnce) {
   BuildScene();
-  Step();
+  StartScripts();
   facade().StartUp();
   engine::GameObject::Create("late")->AddComponent<Main>();
   StepFrames(2);
@@ -87,7 +101,7 @@ TEST_F(StartUpTest, StartUpHappensOnlyOnce) {
 TEST_F(StartUpTest, NamedCallsFollowTheConvention) {
   EXPECT_EQ(Util::CallMethod("Game", "OnInitOK"), std::nullopt);  // no Lua manager: nothing called
   BuildScene();
-  Step();
+  StartScripts();
   log.Clear();
   auto missing = Util::CallMethod("Game", "NoSuchFunction");
   ASSERT_TRUE(missing);
@@ -105,7 +119,7 @@ TEST_F(StartUpTest, NamedCallsFollowTheConvention) {
 
 TEST_F(StartUpTest, ShutDownClosesTheScriptsAndLogs) {
   BuildScene();
-  Step();
+  StartScripts();
   player().Shutdown();
   EXPECT_TRUE(log.Contains("~GameManager was destroyed"));
 }

@@ -1,0 +1,181 @@
+#include "shell/boot/file_list.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/paths.h"
+#include "engine/time.h"
+
+namespace shell {
+namespace FileList {
+
+namespace {
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+}  // namespace
+
+std::string Trim(std::string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && IsSpace(text[b])) ++b;
+  while (e > b && IsSpace(text[e - 1])) --e;
+  return std::string(text.substr(b, e - b));
+}
+
+std::vector<std::string> Lines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t lf = text.find('\n', start);
+    if (lf == std::string_view::npos) lf = text.size();
+    std::string_view line = text.substr(start, lf - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    start = lf + 1;
+  }
+  return lines;
+}
+
+std::optional<FileListEntry> ParseLine(std::string_view line, bool trimName, std::string* why) {
+  auto fail = [&](const char* reason) -> std::optional<FileListEntry> {
+    if (why) *why = reason;
+    return std::nullopt;
+  };
+  const size_t bar = line.find('|');
+  if (bar == std::string_view::npos) return fail("no '|' between name and md5");
+  std::string_view md5Field = line.substr(bar + 1);
+  if (size_t next = md5Field.find('|'); next != std::string_view::npos) md5Field = md5Field.substr(0, next);
+  FileListEntry entry;
+  entry.name = trimName ? Trim(line.substr(0, bar)) : std::string(line.substr(0, bar));
+  entry.md5 = Trim(md5Field);
+  if (Trim(entry.name).empty()) return fail("empty name");
+  if (entry.md5.size() != 32) return fail("the md5 is not 32 hex digits");
+  for (char c : entry.md5)
+    if (!IsLowerHex(c)) return fail("the md5 is not 32 lower-case hex digits");
+  return entry;
+}
+
+std::string LineError(std::string_view list, size_t lineNumber, std::string_view why, std::string_view line) {
+  constexpr size_t kShown = 120;
+  std::string shown;
+  for (size_t i = 0; i < line.size() && i < kShown; ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (c < 0x20 || c == 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      shown += buf;
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  if (line.size() > kShown) shown += "...";
+  return std::string(list) + " line " + std::to_string(lineNumber) + ": " + std::string(why) + ": '" + shown + "'";
+}
+
+bool IsSafeName(std::string_view name) { return engine::IsSafeRelativePath(name); }
+
+bool IsText(std::string_view bytes) {
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7f) return false;
+      ++i;
+      continue;
+    }
+    int extra;
+    uint32_t cp;
+    if ((c & 0xe0) == 0xc0) extra = 1, cp = c & 0x1f;
+    else if ((c & 0xf0) == 0xe0) extra = 2, cp = c & 0x0f;
+    else if ((c & 0xf8) == 0xf0) extra = 3, cp = c & 0x07;
+    else return false;
+    if (i + extra >= bytes.size()) return false;
+    for (int k = 1; k <= extra; ++k) {
+      const auto cc = static_cast<unsigned char>(bytes[i + k]);
+      if ((cc & 0xc0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3f);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    static const uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[extra] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+std::string EscapeUrlPath(std::string_view name) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(name.size());
+  for (char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                       c == '.' || c == '_' || c == '~' || c == '/';
+    if (plain) {
+      out += ch;
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace FileList
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* why) {
+  const std::string temp = path + ".part";
+  auto fail = [&](const std::string& what, int err) {
+    if (why) *why = what + ": " + std::strerror(err);
+    ::unlink(temp.c_str());
+    return false;
+  };
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fail("cannot create " + temp, errno);
+  const char* at = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, at, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return fail("cannot write " + path, err);
+    }
+    at += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return fail("cannot write " + path, err);
+  }
+  if (::close(fd) != 0) return fail("cannot write " + path, errno);
+  if (::rename(temp.c_str(), path.c_str()) != 0) return fail("cannot replace " + path, errno);
+  return true;
+}
+
+std::string ContentTimeStamp(const std::tm& local) {
+  // The minutes stand where the month would: the stamp only has to change.
+  int hour12 = local.tm_hour % 12;
+  if (hour12 == 0) hour12 = 12;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_min, local.tm_mday, hour12,
+                local.tm_min, local.tm_sec);
+  return buf;
+}
+
+std::string ContentTimeStampNow() {
+  const std::time_t seconds = static_cast<std::time_t>(engine::Time::UtcMillis() / 1000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  return ContentTimeStamp(local);
+}
+
+}  // namespace shell

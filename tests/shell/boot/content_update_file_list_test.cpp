@@ -1,0 +1,217 @@
+// The file list format, the checks on names and text, the atomic file
+// write and the request stamp; and the demo package's own list.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "shell/boot/file_list.h"
+#include "shell/boot/util.h"
+#include "support/test_player.h"
+
+using namespace shell;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kMd5 = "0123456789abcdef0123456789abcdef";
+
+struct LineCase {
+  std::string line;
+  bool trimName;
+  std::optional<std::string> name;  // nullopt: malformed
+  std::string why;
+};
+
+class ParseLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ParseLineTest, SplitsNameAndMd5) {
+  const LineCase& c = GetParam();
+  std::string why;
+  auto entry = FileList::ParseLine(c.line, c.trimName, &why);
+  if (!c.name) {
+    EXPECT_FALSE(entry) << c.line;
+    EXPECT_EQ(why, c.why);
+    return;
+  }
+  ASSERT_TRUE(entry) << why;
+  EXPECT_EQ(entry->name, *c.name);
+  EXPECT_EQ(entry->md5, kMd5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ParseLineTest,
+    ::testing::Values(LineCase{"lua/64/Main.lua|" + kMd5, false, "lua/64/Main.lua", ""},
+                      LineCase{"lua/64/Main.lua|" + kMd5 + "\r", false, "lua/64/Main.lua", ""},
+                      LineCase{"a.unity3d|" + kMd5 + "|1234|extra", false, "a.unity3d", ""},
+                      LineCase{" a.lua |  " + kMd5 + " ", true, "a.lua", ""},
+                      LineCase{" a.lua |" + kMd5, false, " a.lua ", ""},
+                      LineCase{"a.lua", false, std::nullopt, "no '|' between name and md5"},
+                      LineCase{" |" + kMd5, true, std::nullopt, "empty name"},
+                      LineCase{"a.lua|", false, std::nullopt, "the md5 is not 32 hex digits"},
+                      LineCase{"a.lua|0123456789ABCDEF0123456789ABCDEF", false, std::nullopt,
+                               "the md5 is not 32 lower-case hex digits"}));
+
+TEST(FileListTest, LinesDropTheCrAndTheEmptyPieceAfterTheLastLf) {
+  EXPECT_EQ(FileList::Lines("a\r\nb\n"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(FileList::Lines("a\n\nb"), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_TRUE(FileList::Lines("").empty());
+}
+
+TEST(FileListTest, LineErrorShowsControlBytesAndShortensLongLines) {
+  EXPECT_EQ(FileList::LineError("files.txt", 3, "no '|' between name and md5", "a\x1b[2Jb"),
+            "files.txt line 3: no '|' between name and md5: 'a\\x1b[2Jb'");
+  const std::string error = FileList::LineError("files.txt", 1, "why", std::string(500, 'x'));
+  EXPECT_LT(error.size(), 200u);
+  EXPECT_EQ(error.substr(error.size() - 4), "...'");
+}
+
+struct NameCase {
+  const char* name;
+  bool safe;
+};
+
+class SafeNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(SafeNameTest, KeepsNamesInsideTheDataFolder) {
+  EXPECT_EQ(FileList::IsSafeName(GetParam().name), GetParam().safe) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SafeNameTest,
+                         ::testing::Values(NameCase{"lua/64/Main.lua", true}, NameCase{"panels.unity3d", true},
+                                           NameCase{"a..b/c", true}, NameCase{"/etc/passwd", false},
+                                           NameCase{"../x", false}, NameCase{"lua/../../x", false},
+                                           NameCase{"lua/./x", false}, NameCase{"C:/x", false},
+                                           NameCase{"c:x", false}, NameCase{"..\\x", false},
+                                           NameCase{"lua\\x", false}, NameCase{"lua//x", false},
+                                           NameCase{"", false}));
+
+struct TextCase {
+  std::string bytes;
+  bool text;
+};
+
+class IsTextTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(IsTextTest, AcceptsUtf8ListsOnly) { EXPECT_EQ(FileList::IsText(GetParam().bytes), GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(Bytes, IsTextTest,
+                         ::testing::Values(TextCase{"a|b\r\nc|d\n\tx", true}, TextCase{"", true},
+                                           TextCase{"名前.lua|x\n", true}, TextCase{std::string("a\0b", 3), false},
+                                           TextCase{"a\x01", false}, TextCase{"\xff\xfe", false},
+                                           TextCase{"\xc0\xaf", false},  // overlong "/"
+                                           TextCase{"\xe5\x90", false},  // cut short
+                                           TextCase{"\xed\xa0\x80", false}));  // a surrogate
+
+TEST(FileListTest, EscapeUrlPathKeepsPlainNamesAndEscapesTheRest) {
+  EXPECT_EQ(FileList::EscapeUrlPath("lua/64/Logic/Game.lua"), "lua/64/Logic/Game.lua");
+  EXPECT_EQ(FileList::EscapeUrlPath("a b?#%&.lua"), "a%20b%3F%23%25%26.lua");
+}
+
+// ---- time stamp ---------------------------------------------------------------
+
+struct StampCase {
+  int year, month, day, hour, minute, second;
+  const char* stamp;
+};
+
+class StampTest : public ::testing::TestWithParam<StampCase> {};
+
+TEST_P(StampTest, MinutesStandInTheMonthsPlaceOnA12HourClock) {
+  const StampCase& c = GetParam();
+  std::tm t{};
+  t.tm_year = c.year - 1900;
+  t.tm_mon = c.month - 1;
+  t.tm_mday = c.day;
+  t.tm_hour = c.hour;
+  t.tm_min = c.minute;
+  t.tm_sec = c.second;
+  EXPECT_EQ(ContentTimeStamp(t), c.stamp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, StampTest,
+                         ::testing::Values(StampCase{2024, 3, 5, 14, 7, 9, "20240705020709"},
+                                           StampCase{2024, 3, 5, 9, 0, 0, "20240005090000"},
+                                           StampCase{2024, 3, 5, 21, 0, 0, "20240005090000"},  // same as 09:00
+                                           StampCase{2024, 12, 31, 0, 30, 15, "20243031123015"},  // midnight: 12
+                                           StampCase{2024, 1, 1, 12, 59, 59, "20245901125959"},   // noon: 12
+                                           StampCase{2025, 6, 9, 23, 1, 2, "20250109110102"}));
+
+class StampNowTest : public testsupport::PlayerTest {
+ protected:
+  StampNowTest() {
+    if (const char* tz = std::getenv("TZ")) savedTz_ = tz;
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+  ~StampNowTest() override {
+    if (savedTz_) setenv("TZ", savedTz_->c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+  std::optional<std::string> savedTz_;
+};
+
+TEST_F(StampNowTest, ReadsTheEngineClock) {
+  clock().SetUtcMillis(1709647629000);  // 2024-03-05 14:07:09 UTC
+  Step();
+  EXPECT_EQ(ContentTimeStampNow().substr(0, 12), "202407050207");
+}
+
+// ---- atomic write -------------------------------------------------------------
+
+TEST(WriteFileAtomicallyTest, ReplacesTheFileWhole) {
+  testsupport::TempDir dir;
+  const std::string path = dir.Write("files.txt", "old");
+  std::ifstream reader(path, std::ios::binary);  // opened before the write
+  std::string why;
+  ASSERT_TRUE(WriteFileAtomically(path, "new list", &why)) << why;
+  EXPECT_EQ(dir.Read("files.txt"), "new list");
+  std::string old((std::istreambuf_iterator<char>(reader)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(old, "old");
+  EXPECT_FALSE(fs::exists(path + ".part"));
+}
+
+TEST(WriteFileAtomicallyTest, FailureLeavesNothingBehind) {
+  testsupport::TempDir dir;
+  std::string why;
+  const std::string missing = (dir.path() / "no-folder/files.txt").string();
+  EXPECT_FALSE(WriteFileAtomically(missing, "x", &why));
+  EXPECT_EQ(why, "cannot create " + missing + ".part: No such file or directory");
+  // A folder in the way: the rename fails and the folder stays as it was.
+  dir.Write("busy/inner", "kept");
+  const std::string busy = (dir.path() / "busy").string();
+  EXPECT_FALSE(WriteFileAtomically(busy, "x", &why));
+  EXPECT_EQ(why.rfind("cannot replace " + busy + ": ", 0), 0u) << why;
+  EXPECT_EQ(dir.Read("busy/inner"), "kept");
+  EXPECT_FALSE(fs::exists(busy + ".part"));
+}
+
+// ---- the demo package -----------------------------------------------------------
+
+// The committed list must describe the packaged content folder exactly. Run
+// with APPCRADLE_WRITE_FILES_TXT=1 to write it anew after changing the content.
+TEST(DemoPackageTest, FilesTxtListsThePackagedContent) {
+  const fs::path assets = fs::path(APPCRADLE_SOURCE_DIR) / "demo/package/assets";
+  std::vector<std::string> names;
+  for (auto& entry : fs::recursive_directory_iterator(assets)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = fs::relative(entry.path(), assets).generic_string();
+    if (name != "files.txt") names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  std::string expected;
+  for (auto& name : names) expected += name + "|" + Util::md5file((assets / name).string()) + "\n";
+  if (const char* write = std::getenv("APPCRADLE_WRITE_FILES_TXT"); write && std::string(write) == "1") {
+    std::string why;
+    ASSERT_TRUE(WriteFileAtomically((assets / "files.txt").string(), expected, &why)) << why;
+  }
+  std::ifstream in(assets / "files.txt", std::ios::binary);
+  std::string actual((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(actual, expected) << "demo/package/assets/files.txt is stale; run this test with "
+                                 "APPCRADLE_WRITE_FILES_TXT=1";
+}
+
+}  // namespace

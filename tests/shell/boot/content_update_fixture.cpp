@@ -1,0 +1,271 @@
+#include "content_update_fixture.h"
+
+#include <openssl/evp.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "engine/game_object.h"
+#include "engine/net/web_request.h"
+#include "engine/rect_transform.h"
+#include "engine/ui/button.h"
+#include "framework/facade.h"
+#include "framework/lua_manager.h"
+#include "framework/thread_manager.h"
+#include "shell/boot/names.h"
+#include "shell/boot/start_up.h"
+#include "shell/install.h"
+#include "shell/net/vh_const.h"
+
+namespace boottest {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* kContentRoot = "/graphics/unityasset/android/";
+
+engine::GameObject* UiRoot(const char* name, engine::Transform* parent) {
+  engine::GameObject* go = engine::GameObject::Create(name, true);
+  go->tag = name;
+  go->transform()->SetParent(parent, false);
+  auto* rt = go->rectTransform();
+  rt->anchorMin = {0, 0};
+  rt->anchorMax = {1, 1};
+  rt->sizeDelta = {0, 0};
+  return go;
+}
+}  // namespace
+
+std::string Md5(const std::string& bytes) {
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_Digest(bytes.data(), bytes.size(), out, &len, EVP_md5(), nullptr);
+  static const char* hex = "0123456789abcdef";
+  std::string text;
+  for (unsigned int i = 0; i < len; ++i) {
+    text += hex[out[i] >> 4];
+    text += hex[out[i] & 15];
+  }
+  return text;
+}
+
+std::string ListOf(const Files& files, const std::string& eol) {
+  std::string list;
+  for (auto& [name, content] : files) list += name + "|" + Md5(content) + eol;
+  return list;
+}
+
+// ---- ContentServer --------------------------------------------------------
+
+ContentServer::ContentServer() {
+  auto server = nettest::NewTlsServer();
+  server->Get(R"(/graphics/unityasset/android/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+    const std::string path = req.matches[1];
+    std::string body;
+    int status = 404;
+    bool hold = false;
+    {
+      std::lock_guard lock(mutex_);
+      requests_.push_back(path);
+      stamps_.push_back(req.has_param("v") ? req.get_param_value("v") : "");
+      if (auto it = bodies_.find(path); it != bodies_.end()) {
+        body = it->second;
+        status = 200;
+      }
+      if (auto it = statuses_.find(path); it != statuses_.end()) status = it->second;
+      hold = !held_.empty() && held_ == path;
+    }
+    if (hold) gate_.Pass();
+    res.status = status;
+    if (status == 200) res.set_content(body, "application/octet-stream");
+  });
+  server_ = std::make_unique<nettest::TestServer>(std::move(server), "https");
+}
+
+ContentServer::~ContentServer() {
+  gate_.Open();
+  server_.reset();
+}
+
+void ContentServer::Put(const std::string& path, std::string body) {
+  std::lock_guard lock(mutex_);
+  bodies_[path] = std::move(body);
+}
+
+void ContentServer::PutVersion(const std::string& version, const Files& files, const std::string* list) {
+  for (auto& [name, content] : files) Put(version + "/" + name, content);
+  Put(version + "/files.txt", list ? *list : ListOf(files));
+}
+
+void ContentServer::SetStatus(const std::string& path, int status) {
+  std::lock_guard lock(mutex_);
+  statuses_[path] = status;
+}
+
+void ContentServer::Hold(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  held_ = path;
+}
+
+void ContentServer::Release() { gate_.Open(); }
+
+std::string ContentServer::base() const { return "https://127.0.0.1:" + std::to_string(server_->port()); }
+
+std::vector<std::string> ContentServer::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+std::vector<std::string> ContentServer::stamps() const {
+  std::lock_guard lock(mutex_);
+  return stamps_;
+}
+
+// ---- NoticeRecorder ---------------------------------------------------------
+
+void NoticeRecorder::Awake() {
+  facade().RegisterViewCommand(this, {shell::NotiConst::UPDATE_MESSAGE, shell::NotiConst::UPDATE_DOWNLOAD,
+                                      shell::NotiConst::UPDATE_PROGRESS});
+}
+
+void NoticeRecorder::OnMessage(const framework::Message& message) {
+  {
+    std::lock_guard lock(mutex_);
+    if (message.Name == shell::NotiConst::UPDATE_MESSAGE) {
+      if (auto* text = std::any_cast<std::string>(&message.Body)) messages_.push_back(*text);
+      return;
+    }
+    ++workerNotices_;
+  }
+  cv_.notify_all();
+}
+
+std::vector<std::string> NoticeRecorder::messages() const {
+  std::lock_guard lock(mutex_);
+  return messages_;
+}
+
+void NoticeRecorder::WaitForWorker(int ms) {
+  std::unique_lock lock(mutex_);
+  cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return workerNotices_ != seen_; });
+  seen_ = workerNotices_;
+}
+
+// ---- BootTest ---------------------------------------------------------------
+
+BootTest::BootTest() {
+  shell::Install();
+  shell::GameManager::initialize = false;
+  engine::WebRequest::SetPumpWaitMilliseconds(5);
+  engine::WebRequest::SetExtraCaFile(nettest::Certificates().caCertPath);
+  UseContentServer(server.base());
+  // The built-in screens of the demo package.
+  const fs::path resources = fs::path(APPCRADLE_SOURCE_DIR) / "demo/package/Resources";
+  fs::create_directories(package.path() / "Resources");
+  for (const char* name : {"VHResourcesLoading.prefab", "VHUpdateAskPopup.prefab"})
+    fs::copy_file(resources / name, package.path() / "Resources" / name, fs::copy_options::overwrite_existing);
+  packaged["lua/64/Main.lua"] = "order = {} function Main() table.insert(order, 'Main') end";
+  packaged["lua/64/Logic/Game.lua"] = R"(
+    table.insert(order, 'Game')
+    Game = {}
+    function Game.OnInitOK() table.insert(order, 'OnInitOK') end
+  )";
+  packaged["lua/64/Logic/WebRequest.lua"] = R"(
+    table.insert(order, 'WebRequest')
+    WebRequest = {}
+    function WebRequest.Start() table.insert(order, 'Start') end
+    function WebRequest.Unload() print('WebRequest.Unload ran') end
+  )";
+}
+
+BootTest::~BootTest() {
+  player().Shutdown();
+  shell::Uninstall();
+  shell::VHConst::Reset();
+  engine::WebRequest::SetExtraCaFile("");
+  engine::WebRequest::SetPumpWaitMilliseconds(0);
+}
+
+void BootTest::WritePackage(const std::string* list) {
+  for (auto& [name, content] : packaged) package.Write("assets/" + name, content);
+  package.Write("assets/files.txt", list ? *list : ListOf(packaged));
+}
+
+void BootTest::ServeVersion(const Files& files, const std::string* list) { server.PutVersion("1.0.0", files, list); }
+
+void BootTest::UseContentServer(const std::string& base) {
+  Reconfigure(base.empty() ? std::vector<std::string>{} : std::vector<std::string>{"servers.content_url=" + base});
+  shell::VHConst::Reset();
+}
+
+void BootTest::Start() {
+  engine::GameObject* recorder = engine::GameObject::Create("NoticeRecorder");
+  recorder_ = recorder->AddComponent<NoticeRecorder>();
+  engine::GameObject::Create("Main")->AddComponent<shell::Main>();
+  engine::GameObject::Create("GameManager");
+  engine::GameObject* canvas = engine::GameObject::Create("Canvas", true);
+  canvas->rectTransform()->sizeDelta = {1920, 1080};
+  UiRoot("ViewContent", canvas->transform());
+  UiRoot("LayerContent", canvas->transform());
+  UiRoot("PopContent", canvas->transform());
+  Step();
+}
+
+void BootTest::Pump(float dt) {
+  auto* threads = framework::Facade::Instance().GetManager<framework::ThreadManager>(shell::ManagerName::Thread);
+  if (recorder_ && threads && threads->pending() > 0) recorder_->WaitForWorker(5);
+  Step(dt);
+}
+
+bool BootTest::RunUntil(const std::function<bool()>& done, int maxFrames, float dt) {
+  for (int i = 0; i < maxFrames; ++i) {
+    if (done()) return true;
+    Pump(dt);
+  }
+  return done();
+}
+
+bool BootTest::RunUntilStarted(int maxFrames, float dt) {
+  return RunUntil([] { return shell::GameManager::initialize; }, maxFrames, dt);
+}
+
+shell::GameManager* BootTest::game() const {
+  return framework::Facade::Instance().GetManager<shell::GameManager>(shell::ManagerName::Game);
+}
+
+engine::GameObject* BootTest::prompt() const {
+  engine::GameObject* root = engine::GameObject::FindWithTag("PopContent");
+  engine::Transform* t = root ? root->transform()->Find("UpdateAskPopup") : nullptr;
+  return t && !t->gameObject()->IsDestroyed() ? t->gameObject() : nullptr;
+}
+
+engine::GameObject* BootTest::loadingPanel() const {
+  engine::GameObject* root = engine::GameObject::FindWithTag("ViewContent");
+  engine::Transform* t = root ? root->transform()->Find("ResourcesLoading") : nullptr;
+  return t && !t->gameObject()->IsDestroyed() ? t->gameObject() : nullptr;
+}
+
+void BootTest::Press(const std::string& buttonPath) {
+  engine::GameObject* p = prompt();
+  ASSERT_NE(p, nullptr) << "no update prompt";
+  engine::Transform* t = p->transform()->Find(buttonPath);
+  ASSERT_NE(t, nullptr) << buttonPath;
+  auto* button = t->gameObject()->GetComponent<engine::Button>();
+  ASSERT_NE(button, nullptr) << buttonPath;
+  EXPECT_TRUE(button->Press());
+}
+
+std::vector<std::string> BootTest::scriptOrder() const {
+  auto* lua = framework::Facade::Instance().GetManager<framework::LuaManager>(shell::ManagerName::Lua);
+  std::vector<std::string> names;
+  if (!lua || !lua->state()) return names;
+  for (auto& v : lua->state()->GetTable("order").SequencePart()) names.push_back(v.string());
+  return names;
+}
+
+bool BootTest::DataExists(const std::string& name) const {
+  std::error_code ec;
+  return fs::exists(data.path() / "appcradle" / name, ec);
+}
+
+}  // namespace boottest
