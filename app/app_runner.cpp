@@ -150,6 +150,7 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
     platformScope = std::make_unique<PlatformScope>();
     engine::Platform::Configure(settings, {AbsolutePath(package->path()), data, cache});
     TrustExtraCa(settings);
+    shell::CheckSettings();
     engine::Package::SetCurrent(package);
   } catch (const StartupError& e) {
     err << "appcradle: " << e.what() << std::endl;

@@ -7,6 +7,7 @@
 #include "shell/boot/boot_console.h"
 #include "shell/boot/start_up.h"
 #include "shell/net/develop_panel.h"
+#include "shell/net/vh_const.h"
 
 namespace shell {
 
@@ -15,6 +16,11 @@ void Install() {
   RegisterDevelopPanel();
   AppFacade::Install();
   framework::LuaManager::AddBinder("shell", BindShell);
+}
+
+void CheckSettings() {
+  VHConst::Reset();
+  VHConst::Load();
 }
 
 void Uninstall() {

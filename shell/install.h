@@ -8,6 +8,9 @@
 namespace shell {
 
 void Install();
+// Reads the shell's own settings (endpoints, switches, secrets) once, so a
+// missing or malformed one is a start-up error. Throws engine::SettingsError.
+void CheckSettings();
 void Uninstall();
 
 }  // namespace shell

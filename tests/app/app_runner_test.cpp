@@ -25,7 +25,13 @@ namespace {
 
 const char* kSettings = R"({
   "app": { "version": "1.2.3", "package_name": "com.example.cradle" },
-  "secrets": { "KEYCHAIN_KEY": "keychain-secret-value" },
+  "build": { "WITH_SERVERLIST": "false", "MENU_WITH_SERVER": "true", "TIMESTAMP": "1766400000" },
+  "servers": { "prod_url": "https://127.0.0.1:9/vesperhold", "dev_server_url": "https://127.0.0.1:9",
+               "dev_servers": [["ann", "ann"], ["ben", "ben"], ["cai", "cai"], ["dee", "dee"]],
+               "content_url": "https://127.0.0.1:9" },
+  "secrets": { "KEYCHAIN_KEY": "keychain-secret-value-0123456789", "TRANSACTION_BODY_HASH_SALT": "app-test-body-sal ",
+               "SERVER_SALT": "ap5lt", "DEVICE_HASH_SALT": "app-test-device-salt!",
+               "SERVER_TIME_OFFSET": 1500000000, "SERVER_TIME_MULTIPLIER": 3 },
   "tls": { "ca_file": "" },
   "device": { "model": "Pixel 7", "os": "Android OS 14 / API-34", "android_id": "9774d56d682e549c",
               "unique_id": "uid-1" }
@@ -133,6 +139,8 @@ TEST_F(AppRunnerTest, BadSettings) {
        "appcradle: cannot read settings file " + otherFile + ": No such file or directory"},
       {{"--settings", otherFile}, [&] { root.Write("other.json", R"({"app": {"version": "1"}})"); },
        "appcradle: missing required setting app.package_name"},
+      {{"--set", "servers.prod_url=http://api.example.test/vesperhold"}, [] {},
+       "appcradle: setting servers.prod_url must be an https address"},
       {{"--set", "device.reachability=5g"}, [] {},
        "appcradle: setting device.reachability must be \"wifi\", \"carrier\" or \"none\""},
       {{"--set", "tls.ca_file=" + (root.path() / "ca.pem").string()}, [] {},
