@@ -7,6 +7,7 @@ void BindShell(lua::State& state) {
   BindNetIdentity(state);
   BindDevelopPanel(state);
   BindLocalization(state);
+  BindServices(state);
 }
 
 }  // namespace shell

@@ -13,5 +13,6 @@ void BindBoot(lua::State& state);          // Util, AppConst, LuaConst, GameMana
 void BindNetIdentity(lua::State& state);   // VHConst, VHServerUrls, BridgeProject, AES256Tool, WebRequestManager envelope
 void BindDevelopPanel(lua::State& state);  // the developer panel
 void BindLocalization(lua::State& state);  // LocalizationSystem
+void BindServices(lua::State& state);      // GooglePlayManager, ThinkingAnalyticsManager
 
 }  // namespace shell

@@ -1,11 +1,12 @@
 // Script face of the endpoints, the device identity and the request
-// envelope: VHConst, VHServerUrls, BridgeProject and the envelope operations
-// of WebRequestManager. The build secrets (keys, salts, the seed constants)
+// envelope and pipeline: VHConst, VHServerUrls, BridgeProject and
+// WebRequestManager. The build secrets (keys, salts, the seed constants)
 // stay native: no script needs them.
 #include <map>
 
 #include "framework/manager_base.h"
 #include "lua/class.h"
+#include "lua/value.h"
 #include "shell/bindings.h"
 #include "shell/net/bridge_project.h"
 #include "shell/net/vh_const.h"
@@ -93,6 +94,51 @@ void BindEnvelope(lua::State& state) {
       .Method("GetCurLanguge", &W::GetCurLanguge);
 }
 
+std::optional<WebRequestManager::ParameterTable> TableOrNil(const lua::Table& table) {
+  if (!table.valid()) return std::nullopt;
+  return table.ToOrderedStringMap();
+}
+
+// With two arguments a table (or nil) picks the table form and a string the
+// text form; the binding chooses the overload by the Lua argument types.
+void BindPipeline(lua::State& state) {
+  using W = WebRequestManager;
+  lua::Class<W>(state, "WebRequestManager")
+      .Property("lastAction", &W::lastAction)
+      .Property("lastParam", &W::lastParam)
+      .Method("OnInit", &W::OnInit)
+      .Method("Unload", &W::Unload)
+      // CallMethod("Func", {args...}): the results as a table, nil without a Lua manager.
+      .Method("CallMethod",
+              [](W& m, const std::string& func, const std::optional<lua::Table>& args) {
+                return m.CallMethod(func, args && args->valid() ? args->SequencePart() : std::vector<lua::Value>{});
+              })
+      .Function("AddEvent", [](std::string event, std::string data) { W::AddEvent(std::move(event), std::move(data)); })
+      .Method("AddEvent",
+              [](W&, std::string event, std::string data) { W::AddEvent(std::move(event), std::move(data)); })
+      .Method("SendMessage", [](W& m, const std::string& actionId) { m.SendMessage(actionId); })
+      .Method("SendMessage",
+              [](W& m, const std::string& actionId, const lua::Table& table) {
+                m.SendMessage(actionId, TableOrNil(table));
+              })
+      .Method("SendMessage",
+              [](W& m, std::string actionId, std::string parameterStr) {
+                m.SendMessage(std::move(actionId), std::move(parameterStr));
+              })
+      .Method("SendMessage",
+              [](W& m, const std::string& url, const std::string& actionId, const std::string& buffer) {
+                m.SendMessage(url, actionId, buffer);
+              })
+      .Method("ReSendRequest", &W::ReSendRequest)
+      .Method("SendRequest", &W::SendRequest)
+      .Method("SendConnect", &W::SendConnect)
+      .Method("Clear", &W::Clear)
+      .Method("redirect", [](W& m, std::string_view url, std::optional<std::string> param) {
+        m.redirect(url, param.value_or(std::string()));
+      })
+      .Method("loginReceived", [](W& m, const lua::Table& table) { m.loginReceived(TableOrNil(table)); });
+}
+
 }  // namespace
 
 void BindNetIdentity(lua::State& state) {
@@ -100,6 +146,7 @@ void BindNetIdentity(lua::State& state) {
   BindServerUrls(state);
   BindBridgeProject(state);
   BindEnvelope(state);
+  BindPipeline(state);
 }
 
 }  // namespace shell

@@ -8,6 +8,14 @@
 // envelope values, table parameters and the wire form, so that a body whose
 // names and values are already escaped goes on the wire byte for byte as it
 // was signed.
+//
+// Ordering, as the scripts see it ("WebRequest.OnWebResponse" and
+// "WebRequest.OnWebError"): a response arrives on the frame after the one in
+// which its request was seen done; responses seen in one frame arrive newest
+// request first; a failure (network error, HTTP error status, the 20-second
+// time-out) is reported in the frame it is seen, after the responses queued
+// in earlier frames; every request gets exactly one of the two, unless Clear
+// aborts it first.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -21,14 +29,31 @@
 
 namespace engine {
 class CertificateHandler;
+class WebRequest;
+}  // namespace engine
+
+namespace lua {
+class Value;
 }
 
 namespace shell {
+
+// One request in flight: the posted request (owned, disposed when it leaves
+// the list) and the API action it was sent for.
+struct Request {
+  std::shared_ptr<engine::WebRequest> request;
+  std::string action;
+  Request(std::string act, std::shared_ptr<engine::WebRequest> req) : request(std::move(req)), action(std::move(act)) {}
+};
 
 class WebRequestManager : public framework::Manager {
   APPCRADLE_OBJECT(WebRequestManager, framework::Manager)
  public:
   using FormFields = std::vector<std::pair<std::string, std::string>>;
+  // A script's parameter table as (key, text) pairs, in the table's order.
+  using ParameterTable = std::vector<std::pair<std::string, std::string>>;
+  // A finished response waiting for dispatch: (action, server data).
+  using Response = std::pair<std::string, std::string>;
 
   // Preference keys: when "shouldIgnoreAdId" is 1 the next envelope sends
   // empty advertising fields and deletes it; "forceEnglish" = "1" sends "en".
@@ -45,8 +70,70 @@ class WebRequestManager : public framework::Manager {
   // scripts may overwrite it).
   std::optional<std::string> CurLanguage;
 
-  void OnInit() { serverTimeDelta = 0; }
-  void Unload() {}
+  // The last request sent (re-sends included): its action and its post
+  // string ("action=..." and the parameters, without the envelope). Nullopt
+  // before the first; the scripts may overwrite both.
+  std::optional<std::string> lastAction;
+  std::optional<std::string> lastParam;
+
+  // The scripts are ready: "WebRequest.Start", the seed offset back to 0,
+  // then the game-services sign-in and the push-notification set-up.
+  void OnInit();
+  // "WebRequest.Unload".
+  void Unload();
+  // "WebRequest.<func>"(args...): its results, nullopt without a Lua manager.
+  std::optional<std::vector<lua::Value>> CallMethod(std::string_view func, const std::vector<lua::Value>& args = {});
+
+  // Queues (action, data) for dispatch in the next frame, like a finished
+  // response. Any thread; the queue and its lock belong to the process.
+  static void AddEvent(std::string _event, std::string data);
+  static size_t PendingEventCount();
+  // Forgets every queued pair (tests; a fresh process).
+  static void DropPendingEvents();
+
+  // "ReSendRequest" re-sends the last request; any other action goes out
+  // without parameters ("action=<actionId>").
+  void SendMessage(const std::string& actionId);
+  // "ReSendRequest" re-sends (the table is ignored); otherwise the table
+  // becomes key=escaped value pairs joined by "&" (keys as given, nullopt
+  // for no parameters).
+  void SendMessage(const std::string& actionId, const std::optional<ParameterTable>& parameterTable);
+  // A ready-made parameter text (escaped by the caller, pairs joined by
+  // "&"); no "ReSendRequest" check.
+  void SendMessage(std::string actionId, std::string parameterStr);
+  // To an explicit URL; the forms above send to VHServerUrls' mainURL.
+  void SendMessage(const std::string& url, const std::string& actionId, const std::string& buffer);
+  // lastAction with lastParam again, to the current mainURL, with a fresh
+  // envelope and signature. std::runtime_error before any request.
+  void ReSendRequest();
+  // Posts one request and keeps it in flight. Sets lastAction and lastParam
+  // first; then throws std::invalid_argument for a URL that is not https
+  // and whatever building the envelope or the form throws (nothing is sent).
+  void SendRequest(const std::string& url, const std::string& action, const std::string& postString);
+  void SendConnect() {}
+  // Aborts and disposes of every request in flight, newest first; no
+  // callback ever arrives for them.
+  void Clear();
+  // Opens `url` with the system's URL handler; `param` is not used.
+  void redirect(std::string_view url, std::string_view param = {});
+  // The login result for VHServerUrls (nullopt changes nothing), then the
+  // push token to the server.
+  void loginReceived(const std::optional<ParameterTable>& parameterTable);
+
+  // Requests in flight, in the order sent (newest last).
+  const std::vector<Request>& CurrentRequestList() const { return m_CurrentRequestList; }
+
+  // The response body as the scripts get it: "+" kept, percent escapes
+  // decoded, \' made ', "<color:" made "<color=".
+  static std::string CleanResponseText(std::string_view body);
+  // Form decoding: "%XX" is a byte, "+" a space; a "%" that starts no
+  // escape stays as it is.
+  static std::string FormDecode(std::string_view s);
+
+  // The per-frame step: dispatch what earlier frames queued, then scan the
+  // requests in flight from the newest down.
+  void Update() override;
+  void OnDestroy() override;
 
   // The 20-field device envelope, built fresh on every call. Consumes the
   // one-shot "shouldIgnoreAdId". Throws std::runtime_error when the client
@@ -88,12 +175,21 @@ class WebRequestManager : public framework::Manager {
   static std::string EncodeForm(const FormFields& fields);
   // A certificate handler for one API request.
   static std::shared_ptr<engine::CertificateHandler> NewCertificateHandler();
+
+ private:
+  void Dispatch();
+  void Scan();
+
+  std::vector<Request> m_CurrentRequestList;
+  uint64_t clears_ = 0;  // tells the scan that a callback cleared the list
 };
 
-// Hands one queued web response to the scripts.
+// Runs for "DispatchMessage": hands one queued response, a
+// WebRequestManager::Response body, to "WebRequest.OnWebResponse"(action,
+// data). A message without a body does nothing.
 class WebCommand : public framework::ControllerCommand {
  public:
-  void Execute(const framework::Message& message) override { (void)message; }
+  void Execute(const framework::Message& message) override;
 };
 
 }  // namespace shell

@@ -16,6 +16,10 @@ const char* const kTestSettings = R"({
               "SERVER_SALT": "ts5lt", "DEVICE_HASH_SALT": "test-device-hashsalt!",
               "SERVER_TIME_OFFSET": 1500000000, "SERVER_TIME_MULTIPLIER": 3},
   "tls": {"ca_file": "", "pinned_public_key": ""},
+  "analytics": {"APP_ID": "0123456789abcdef0123456789abcdef", "SERVER_URL": "https://127.0.0.1:9/analytics"},
+  "sdk": {"firebase_status": "available", "firebase_token": "test-push-token+a/b=", "token_delay": 0,
+          "play_games_sign_in": "success", "play_games_player_id": "g12345678901234567890",
+          "play_games_user_name": "Test Player"},
   "device": {"model": "Pixel 7", "name": "Pixel 7", "os": "Android OS 14 / API-34",
              "android_id": "9774d56d682e549c", "unique_id": "a1b2c3d4e5f60718293a4b5c6d7e8f90",
              "system_language": "English", "screen": [1920, 1080], "reachability": "wifi"}

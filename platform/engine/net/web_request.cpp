@@ -189,10 +189,14 @@ class WebTransfers {
   void CloseIdleConnections() {
     for (auto& [request, keep] : inFlight_)
       if (request->transfer_ && request->transfer_->inMulti) return;
-    // The connection cache belongs to the multi handle.
+    // The connection cache belongs to the multi handle, and so does its CA store.
     curl_multi_cleanup(multi_);
     multi_ = curl_multi_init();
+    caStoreStale_ = false;
   }
+  // True after the extra CA file changed while transfers were in flight: the
+  // multi handle's CA store may predate it until the handle is made anew.
+  bool caStoreStale() const { return caStoreStale_; }
   void QueueLocal(WebRequest* request, uint64_t serial) { localQueue_.push_back({request, serial}); }
   size_t inFlightCount() const { return inFlight_.size(); }
 
@@ -265,9 +269,11 @@ class WebTransfers {
   std::map<std::string, CachedPackage> packages_;
   std::string extraCaFile_;
   std::vector<X509*> extraCerts_;
+  bool caStoreStale_ = false;
 };
 
 void WebTransfers::Pump() {
+  if (caStoreStale_) CloseIdleConnections();
   if (inFlight_.empty()) return;
   Player* player = Player::CurrentOrNull();
   const double now = player ? player->clock().Now() : 0;
@@ -332,6 +338,7 @@ std::shared_ptr<Package> WebTransfers::OpenPackage(const std::string& path, std:
 void WebTransfers::SetExtraCaFile(std::string path) {
   for (X509* cert : extraCerts_) X509_free(cert);
   extraCerts_.clear();
+  caStoreStale_ = true;
   CloseIdleConnections();  // a connection trusted under the old file must not be reused
   extraCaFile_ = std::move(path);
   if (extraCaFile_.empty()) return;
@@ -595,6 +602,17 @@ bool WebRequest::StartCurl(std::string* error) {
   curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &WebTransfers::OnProgress);
   curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
   ApplySecureDefaults(e, https);
+  // The connections of the multi handle share one CA store, read once from
+  // the system bundle, instead of parsing the bundle for each connection
+  // (tens of ms apiece, so a burst of requests would time out). libcurl
+  // keeps such a store only without a CA folder, so the folder is left out
+  // where the bundle holds the system's CAs; the store goes with the handle
+  // when the extra CA file changes.
+  static const bool hasCaBundle = curl_version_info(CURLVERSION_NOW)->cainfo != nullptr;
+  if (hasCaBundle && !WebTransfers::Get().caStoreStale()) {
+    curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 86400L);
+  }
   if (certificateHandler) {
     const std::string pin = certificateHandler->PinnedPublicKey();
     if (!pin.empty() && curl_easy_setopt(e, CURLOPT_PINNEDPUBLICKEY, pin.c_str()) != CURLE_OK) {

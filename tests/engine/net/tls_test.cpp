@@ -65,6 +65,29 @@ TEST_F(TlsTest, TrustedThroughTheExtraCaForBothLoopbackNames) {
   EXPECT_EQ(request->error(), "Unable to complete SSL connection");
 }
 
+TEST_F(TlsTest, ACaTakenAwayWhileATransferIsInFlightIsNotTrustedByNewConnections) {
+  WebRequest::SetExtraCaFile(Certificates().caCertPath);
+  ASSERT_EQ(Run(WebRequest::Get(server->Url("/secret")))->result(), WebRequest::Result::Success);
+  nettest::Gate gate;
+  auto s = nettest::NewTlsServer();
+  s->Get("/held", [&](const httplib::Request&, httplib::Response& res) {
+    gate.Pass();
+    res.set_content("late", "text/plain");
+  });
+  TestServer held(std::move(s), "https");
+  auto inFlight = WebRequest::Get(held.Url("/held"));
+  inFlight->SendWebRequest();
+  ASSERT_TRUE(StepUntil([&] { return gate.entered(); }));
+  // The shared CA store cannot be dropped with a transfer in flight.
+  WebRequest::SetExtraCaFile("");
+  auto refused = Run(WebRequest::Get(server->Url("/secret")));
+  EXPECT_EQ(refused->error(), "Unable to complete SSL connection");
+  gate.Open();
+  ASSERT_TRUE(Finish(inFlight));
+  EXPECT_EQ(inFlight->result(), WebRequest::Result::Success);
+  EXPECT_EQ(Run(WebRequest::Get(server->Url("/secret")))->error(), "Unable to complete SSL connection");
+}
+
 TEST_F(TlsTest, UnreadableCaFileIsLoggedAndTrustsNothingMore) {
   LogCapture log;
   WebRequest::SetExtraCaFile("/nonexistent/ca.pem");
