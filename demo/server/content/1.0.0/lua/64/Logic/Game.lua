@@ -22,8 +22,10 @@ function Game.OnLogin(data)
 end
 
 -- Done once the login and the push token have been answered.
+local done = false
 function Game.OnAnswer(action, answered)
-  if answered["login"] and answered["got_device_token"] then
+  if not done and answered["login"] and answered["got_device_token"] then
+    done = true
     print("Game: demo complete")
     Application.Quit()
   end
