@@ -8,6 +8,7 @@ void BindShell(lua::State& state) {
   BindDevelopPanel(state);
   BindLocalization(state);
   BindServices(state);
+  BindPubsub(state);
 }
 
 }  // namespace shell

@@ -14,5 +14,6 @@ void BindNetIdentity(lua::State& state);   // VHConst, VHServerUrls, BridgeProje
 void BindDevelopPanel(lua::State& state);  // the developer panel
 void BindLocalization(lua::State& state);  // LocalizationSystem
 void BindServices(lua::State& state);      // GooglePlayManager, ThinkingAnalyticsManager
+void BindPubsub(lua::State& state);        // PubnubChatConnection, PubnubUtil
 
 }  // namespace shell

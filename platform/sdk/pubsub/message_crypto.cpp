@@ -1,0 +1,222 @@
+#include "sdk/pubsub/message_crypto.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+namespace sdk {
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr size_t kBlock = 16;
+
+int Sextet(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+struct CipherCtxFree {
+  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+
+// AES-256-CBC with PKCS#7 padding; false when OpenSSL refuses (on decryption:
+// a wrong key or broken padding).
+bool Cbc(bool encrypt, const std::string& key, std::string_view iv, std::string_view in, std::string* out) {
+  std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
+  if (!ctx) return false;
+  const auto* k = reinterpret_cast<const unsigned char*>(key.data());
+  const auto* v = reinterpret_cast<const unsigned char*>(iv.data());
+  if (EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, k, v, encrypt ? 1 : 0) != 1) return false;
+  out->assign(in.size() + kBlock, '\0');
+  int written = 0;
+  int last = 0;
+  auto* o = reinterpret_cast<unsigned char*>(out->data());
+  if (EVP_CipherUpdate(ctx.get(), o, &written, reinterpret_cast<const unsigned char*>(in.data()),
+                       static_cast<int>(in.size())) != 1)
+    return false;
+  if (EVP_CipherFinal_ex(ctx.get(), o + written, &last) != 1) return false;
+  out->resize(static_cast<size_t>(written + last));
+  return true;
+}
+
+void AppendEscape(std::string& out, uint32_t unit) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xf];
+}
+
+// The code point starting at `i` (advancing `i`), or U+FFFD for a byte that
+// does not start a valid sequence (advancing one byte).
+uint32_t NextCodePoint(std::string_view s, size_t& i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  int extra = 0;
+  uint32_t cp = 0;
+  uint32_t min = 0;
+  if (b0 < 0x80) {
+    ++i;
+    return b0;
+  } else if ((b0 & 0xe0) == 0xc0) {
+    extra = 1, cp = b0 & 0x1f, min = 0x80;
+  } else if ((b0 & 0xf0) == 0xe0) {
+    extra = 2, cp = b0 & 0x0f, min = 0x800;
+  } else if ((b0 & 0xf8) == 0xf0) {
+    extra = 3, cp = b0 & 0x07, min = 0x10000;
+  } else {
+    ++i;
+    return 0xfffd;
+  }
+  if (i + static_cast<size_t>(extra) >= s.size()) {
+    ++i;
+    return 0xfffd;
+  }
+  for (int k = 1; k <= extra; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xc0) != 0x80) {
+      ++i;
+      return 0xfffd;
+    }
+    cp = (cp << 6) | (b & 0x3f);
+  }
+  if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) {
+    ++i;
+    return 0xfffd;
+  }
+  i += static_cast<size_t>(extra) + 1;
+  return cp;
+}
+
+}  // namespace
+
+std::string ToValidUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t start = i;
+    const uint32_t cp = NextCodePoint(bytes, i);
+    if (cp == 0xfffd && i == start + 1 && static_cast<unsigned char>(bytes[start]) >= 0x80) out += "\xEF\xBF\xBD";
+    else out.append(bytes.substr(start, i - start));
+  }
+  return out;
+}
+
+std::string Base64Encode(std::string_view bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const size_t n = std::min<size_t>(3, bytes.size() - i);
+    uint32_t v = static_cast<unsigned char>(bytes[i]) << 16;
+    if (n > 1) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (n > 2) v |= static_cast<unsigned char>(bytes[i + 2]);
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += n > 1 ? kAlphabet[(v >> 6) & 63] : '=';
+    out += n > 2 ? kAlphabet[v & 63] : '=';
+  }
+  return out;
+}
+
+bool Base64Decode(std::string_view text, std::string* bytes) {
+  if (text.size() % 4 != 0) return false;
+  size_t padding = 0;
+  while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=') ++padding;
+  std::string out;
+  out.reserve(text.size() / 4 * 3);
+  const size_t data = text.size() - padding;
+  for (size_t i = 0; i < text.size(); i += 4) {
+    uint32_t v = 0;
+    for (size_t k = 0; k < 4; ++k) {
+      const size_t at = i + k;
+      int s = 0;
+      if (at < data) {
+        s = Sextet(text[at]);
+        if (s < 0) return false;
+      }
+      v = (v << 6) | static_cast<uint32_t>(s);
+    }
+    out += static_cast<char>((v >> 16) & 0xff);
+    out += static_cast<char>((v >> 8) & 0xff);
+    out += static_cast<char>(v & 0xff);
+  }
+  out.resize(out.size() - padding);
+  *bytes = std::move(out);
+  return true;
+}
+
+MessageCrypto::MessageCrypto(std::string_view cipherKey, bool useRandomIv)
+    : key_(DeriveKey(cipherKey)), useRandomIv_(useRandomIv) {
+  if (cipherKey.empty()) throw CryptoError("the cipher key is empty");
+}
+
+MessageCrypto::~MessageCrypto() { OPENSSL_cleanse(key_.data(), key_.size()); }
+
+std::string MessageCrypto::DeriveKey(std::string_view cipherKey) {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(cipherKey.data()), cipherKey.size(), digest);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char b : digest) {
+    hex += kHex[b >> 4];
+    hex += kHex[b & 0xf];
+  }
+  OPENSSL_cleanse(digest, sizeof digest);
+  hex.resize(32);
+  return hex;
+}
+
+std::string MessageCrypto::EscapeNonAscii(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const uint32_t cp = NextCodePoint(utf8, i);
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x10000) {
+      AppendEscape(out, cp);
+    } else {
+      const uint32_t v = cp - 0x10000;
+      AppendEscape(out, 0xd800 + (v >> 10));
+      AppendEscape(out, 0xdc00 + (v & 0x3ff));
+    }
+  }
+  return out;
+}
+
+std::string MessageCrypto::Encrypt(std::string_view text) const {
+  if (text.empty()) throw CryptoError("nothing to encrypt: the text is empty");
+  const std::string plain = EscapeNonAscii(text);
+  std::string iv(kInitializationVector);
+  if (useRandomIv_ && RAND_bytes(reinterpret_cast<unsigned char*>(iv.data()), static_cast<int>(kBlock)) != 1)
+    throw CryptoError("cannot make a random initialisation vector");
+  std::string cipher;
+  if (!Cbc(true, key_, iv, plain, &cipher)) throw CryptoError("cannot encrypt");
+  return Base64Encode(useRandomIv_ ? iv + cipher : cipher);
+}
+
+std::string MessageCrypto::Decrypt(std::string_view cipherText) const {
+  std::string bytes;
+  if (cipherText.empty() || !Base64Decode(cipherText, &bytes)) throw CryptoError("the cipher text is not base64");
+  std::string_view iv = kInitializationVector;
+  std::string_view body = bytes;
+  if (useRandomIv_) {
+    if (bytes.size() < 2 * kBlock) throw CryptoError("the cipher text is too short");
+    iv = body.substr(0, kBlock);
+    body.remove_prefix(kBlock);
+  }
+  if (body.empty() || body.size() % kBlock != 0)
+    throw CryptoError("the cipher text is not a whole number of 16-byte blocks");
+  std::string plain;
+  if (!Cbc(false, key_, iv, body, &plain)) throw CryptoError("cannot decrypt: wrong key or padding");
+  return plain;
+}
+
+}  // namespace sdk
