@@ -9,6 +9,7 @@ void BindShell(lua::State& state) {
   BindLocalization(state);
   BindServices(state);
   BindPubsub(state);
+  BindWebSocket(state);
 }
 
 }  // namespace shell

@@ -15,5 +15,6 @@ void BindDevelopPanel(lua::State& state);  // the developer panel
 void BindLocalization(lua::State& state);  // LocalizationSystem
 void BindServices(lua::State& state);      // GooglePlayManager, ThinkingAnalyticsManager
 void BindPubsub(lua::State& state);        // PubnubChatConnection, PubnubUtil
+void BindWebSocket(lua::State& state);     // WebSocketManager
 
 }  // namespace shell
