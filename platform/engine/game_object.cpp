@@ -158,10 +158,12 @@ void GameObject::SetSceneRecursive(Scene* s) {
 }
 
 namespace {
-// OnDestroy for the awoken components of the tree, children first.
+// OnDestroy for the awoken components of the tree, children first. An
+// object's components go in the reverse of the order they were added, so a
+// component's hook may still use the ones added before it.
 void RunDestroyHooks(GameObject* go) {
   for (Transform* child : go->transform()->children()) RunDestroyHooks(child->gameObject());
-  for (auto& c : std::vector<std::shared_ptr<Component>>(go->components().begin(), go->components().end())) {
+  for (auto& c : std::vector<std::shared_ptr<Component>>(go->components().rbegin(), go->components().rend())) {
     if (auto* b = dynamic_cast<MonoBehaviour*>(c.get())) {
       if (auto* p = Player::CurrentOrNull()) {
         p->routines().StopAll(b);

@@ -165,6 +165,15 @@ TEST_F(LifecycleTest, DestroyImmediateTakesChildrenAndReleasesMemory) {
   EXPECT_EQ(SceneManager::GetActiveScene()->rootCount(), 0);
 }
 
+TEST_F(LifecycleTest, AnObjectsComponentsAreDestroyedLastAddedFirst) {
+  auto* go = GameObject::Create("a");
+  go->AddComponent<Recorder>("first");
+  go->AddComponent<Recorder>("second");
+  Take();
+  Object::DestroyImmediate(go);
+  EXPECT_EQ(Take(), (Calls{"first.OnDisable", "second.OnDisable", "second.OnDestroy", "first.OnDestroy"}));
+}
+
 TEST_F(LifecycleTest, DestroyingOneComponentKeepsTheObject) {
   auto* go = GameObject::Create("a");
   auto* r = go->AddComponent<Recorder>();

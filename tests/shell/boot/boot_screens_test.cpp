@@ -241,9 +241,8 @@ TEST_F(BootScreensTest, ShutDownUnloadsTheWebManagerThenClosesTheScripts) {
   ASSERT_LT(destroyed, texts.size());
   // "WebRequest.Unload" comes from the web manager's Unload, before the Lua state closes.
   const size_t unload = IndexOf(texts, "WebRequest.Unload ran");
-  if (unload < texts.size()) {
-    EXPECT_LT(unload, destroyed);
-  }
+  ASSERT_LT(unload, texts.size()) << "the scripts never saw WebRequest.Unload";
+  EXPECT_LT(unload, destroyed);
 }
 
 TEST_F(BootScreensTest, ScriptsReachTheBootScreens) {
