@@ -159,15 +159,20 @@ engine::Routine GameManager::CopyPackaged(std::string source, std::string target
     outcome->why = request->error();
     co_return;
   }
+  const std::string bytes = request->downloadHandler ? request->downloadHandler->data() : std::string();
+  // The write replaces the old file in one step; a file that already holds
+  // these bytes (the list after most upgrades) is left as it is.
   std::error_code ec;
-  if (fs::exists(target, ec)) fs::remove(target, ec);
-  if (ec) {
+  const auto status = fs::symlink_status(target, ec);
+  const bool isFile = fs::is_regular_file(status);
+  const bool same = isFile && fs::file_size(target, ec) == bytes.size() && !ec && Util::GetFileText(target) == bytes;
+  if (!isFile && fs::exists(status) && !fs::remove(target, ec)) {
+    // Something else in the way (an empty folder goes; anything more stays).
     outcome->kind = CopyOutcome::Kind::WriteFailed;
     outcome->why = "cannot replace " + target + ": " + ec.message();
     co_return;
   }
-  if (!WriteFileAtomically(target, request->downloadHandler ? request->downloadHandler->data() : std::string(),
-                           &outcome->why)) {
+  if (!same && !WriteFileAtomically(target, bytes, &outcome->why)) {
     outcome->kind = CopyOutcome::Kind::WriteFailed;
     co_return;
   }
@@ -200,14 +205,14 @@ engine::Routine GameManager::Extract(bool refresh) {
   std::vector<bool> keep;
   bool listRead = false;
   if (failure.empty()) {
-    if (fs::exists(outfile, ec)) fs::remove(outfile, ec);
     engine::Debug::Log(infile);
     engine::Debug::Log(outfile);
     CopyOutcome outcome;
     co_await CopyPackaged(infile, outfile, &outcome);
-    if (outcome.kind == CopyOutcome::Kind::Unreadable)
+    if (outcome.kind == CopyOutcome::Kind::Unreadable) {
+      fs::remove(outfile, ec);  // the old list no longer says what this version packaged
       engine::Debug::LogError("Cannot read the packaged file list " + infile + ": " + outcome.why);
-    else if (outcome.kind == CopyOutcome::Kind::WriteFailed)
+    } else if (outcome.kind == CopyOutcome::Kind::WriteFailed)
       failure = outcome.why;
     else
       listRead = true;
@@ -236,11 +241,14 @@ engine::Routine GameManager::Extract(bool refresh) {
       }
       const std::string source = content + entry->name;
       const std::string target = dataPath + entry->name;
-      if (refresh && Exists(target)) {
+      if (refresh) {
+        // Hashed first and looked for only when that fails: most files are
+        // there and current, and a second path look-up per file shows.
         std::string hashError;
         const std::string md5 = Md5OrEmpty(target, &hashError);
         if (!md5.empty() && md5 == entry->md5) continue;
-        if (md5.empty()) engine::Debug::LogWarning("Cannot check " + target + " (" + hashError + "): replacing it");
+        if (md5.empty() && Exists(target))
+          engine::Debug::LogWarning("Cannot check " + target + " (" + hashError + "): replacing it");
       }
       SendUpdateMessage("正在解包文件:>" + entry->name);
       engine::Debug::Log("正在解包文件:>" + source);

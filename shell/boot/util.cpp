@@ -36,6 +36,9 @@ std::string Hex(const unsigned char* bytes, size_t n, bool upper) {
   return out;
 }
 
+struct MdDeleter {
+  void operator()(EVP_MD* md) const { EVP_MD_free(md); }
+};
 struct MdCtxDeleter {
   void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
 };
@@ -126,28 +129,33 @@ std::string Util::md5file(const std::string& path) {
   };
   struct stat st {};
   if (::fstat(fd, &st) != 0) throw fail(std::strerror(errno));
-  std::unique_ptr<EVP_MD_CTX, MdCtxDeleter> ctx(EVP_MD_CTX_new());
-  EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr);
-  // Hash through fixed windows of the mapped file: no copy into a buffer and
-  // never more than one window mapped, whatever the file's size.
+  // One fetched MD5 and one context per thread: a refresh hashes thousands
+  // of small files, and fetching and allocating per file is a good part of
+  // the cost of a small one.
+  static const std::unique_ptr<EVP_MD, MdDeleter> md5(EVP_MD_fetch(nullptr, "MD5", nullptr));
+  thread_local const std::unique_ptr<EVP_MD_CTX, MdCtxDeleter> ctx(EVP_MD_CTX_new());
+  if (!md5 || !ctx || !EVP_DigestInit_ex2(ctx.get(), md5.get(), nullptr)) throw fail("MD5 is not available");
+  // Large files are hashed through fixed windows of the mapped file (no copy,
+  // never more than one window mapped); small ones are read, which costs less
+  // than mapping, faulting in and unmapping a few pages.
   constexpr off_t kWindow = off_t{16} << 20;
+  constexpr off_t kReadBelow = off_t{1} << 20;
   const off_t size = st.st_size;
-  bool mapped = S_ISREG(st.st_mode);
+  bool mapped = S_ISREG(st.st_mode) && size >= kReadBelow;
   for (off_t at = 0; mapped && at < size; at += kWindow) {
     const size_t len = static_cast<size_t>(std::min(kWindow, size - at));
-    void* view = ::mmap(nullptr, len, PROT_READ, MAP_PRIVATE, fd, at);
+    void* view = ::mmap(nullptr, len, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, at);
     if (view == MAP_FAILED) {
       if (at != 0) throw fail(std::strerror(errno));
       mapped = false;  // not mappable: read it instead
       break;
     }
-    ::madvise(view, len, MADV_SEQUENTIAL | MADV_WILLNEED);
     EVP_DigestUpdate(ctx.get(), view, len);
     ::munmap(view, len);
   }
   if (!mapped) {
-    constexpr size_t kChunk = 1 << 18;
-    std::unique_ptr<unsigned char[]> buf(new unsigned char[kChunk]);
+    constexpr size_t kChunk = 1 << 16;  // stays in the cache between the copy and the hash
+    thread_local std::unique_ptr<unsigned char[]> buf(new unsigned char[kChunk]);
     for (;;) {
       const ssize_t n = ::read(fd, buf.get(), kChunk);
       if (n == 0) break;

@@ -122,6 +122,22 @@ TEST_F(ContentUpdateTest, UpgradeRefreshesOnlyChangedPackagedFilesOnce) {
   EXPECT_FALSE(game()->CheckVersion());
 }
 
+TEST_F(ContentUpdateTest, UpgradeWithNothingChangedWritesNothing) {
+  SeedDataFolder(packaged, "0.9.0");
+  Age("files.txt");
+  Age("lua/64/Main.lua");
+  const auto listTime = MTime("files.txt");
+  const auto fileTime = MTime("lua/64/Main.lua");
+  WritePackage();
+  ServePackaged();
+  Start();
+  ASSERT_TRUE(RunUntilStarted());
+  EXPECT_TRUE(log.Contains("完成更新本地文件"));
+  EXPECT_EQ(MTime("files.txt"), listTime);
+  EXPECT_EQ(MTime("lua/64/Main.lua"), fileTime);
+  EXPECT_EQ(ReadData("files.txt"), ListOf(packaged));
+}
+
 TEST_F(ContentUpdateTest, MalformedAndEscapingPackagedLinesAreReportedAndLeftOut) {
   WritePackage();
   const std::string list = ListOf(packaged) + "lua/64/NoMd5.lua\n../outside.lua|" + Md5("x") + "\n";
