@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/summary_reporter.h"
 #include "engine/assets/package.h"
 #include "engine/clock.h"
 #include "engine/device/platform.h"
@@ -26,6 +27,7 @@
 #include "framework/facade.h"
 #include "shell/boot/game_manager.h"
 #include "shell/boot/names.h"
+#include "shell/boot/util.h"
 #include "shell/install.h"
 #include "shell/net/vh_const.h"
 
@@ -49,19 +51,6 @@ const char* const kSettings = R"({
              "android_id": "9774d56d682e549c", "unique_id": "a1b2c3d4e5f60718293a4b5c6d7e8f90",
              "system_language": "English", "screen": [1920, 1080], "reachability": "wifi"}
 })";
-
-std::string Md5Hex(const std::string& bytes) {
-  unsigned char out[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_Digest(bytes.data(), bytes.size(), out, &len, EVP_md5(), nullptr);
-  static const char* hex = "0123456789abcdef";
-  std::string text;
-  for (unsigned int i = 0; i < len; ++i) {
-    text += hex[out[i] >> 4];
-    text += hex[out[i] & 15];
-  }
-  return text;
-}
 
 // A package whose assets/ folder holds 2,000 files and their list, and a
 // data folder that already holds the same files and list.
@@ -88,7 +77,7 @@ struct Content {
         std::ofstream(root / name, std::ios::binary) << bytes;
       }
       dataFiles.push_back((data / name).string());
-      list += std::string(name) + "|" + Md5Hex(bytes) + "\n";
+      list += std::string(name) + "|" + shell::Util::md5(bytes) + "\n";
       this->bytes += bytes.size();
     }
     std::ofstream(assets / "files.txt", std::ios::binary) << list;
@@ -179,32 +168,14 @@ void BM_OpenSslHashing(benchmark::State& state) {
 BENCHMARK(BM_OpenSslHashing)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RefreshCheck)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Prints the refresh's time over the hashing baseline's, measured in this run.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (auto& r : runs) {
-      if (r.benchmark_name().find("OpenSsl") != std::string::npos) base_ = r.GetAdjustedRealTime();
-      if (r.benchmark_name().find("Refresh") != std::string::npos) mine_ = r.GetAdjustedRealTime();
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    if (base_ > 0 && mine_ > 0)
-      std::printf("refresh check / OpenSSL hashing time ratio over %d files: %.3f (goal: at most 1.10)\n", kFiles,
-                  mine_ / base_);
-  }
-
- private:
-  double base_ = 0, mine_ = 0;
-};
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   engine::Debug::SetMinimumLevel(engine::LogLevel::Warning);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  return benchsupport::RunBenchmarks(argc, argv, [](const benchsupport::SummaryReporter& runs) {
+    const double base = runs.Seconds("BM_OpenSslHashing"), mine = runs.Seconds("BM_RefreshCheck");
+    if (base > 0 && mine > 0)
+      std::printf("refresh check / OpenSSL hashing time ratio over %d files: %.3f (goal: at most 1.10)\n", kFiles,
+                  mine / base);
+  });
 }

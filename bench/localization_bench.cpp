@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
+#include "bench/support/summary_reporter.h"
 #include "engine/log.h"
 #include "lua/state.h"
 #include "lua/value.h"
@@ -68,40 +68,18 @@ BENCHMARK(BM_GetLocalizeValueTwoParameters)->MinTime(0.5);
 BENCHMARK(BM_GetLocalizeValueRuby)->MinTime(0.5);
 
 // Lookups per second of each, and each lookup's time over the plain Get of its key.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (auto& r : runs)
-      times_[r.benchmark_name()] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    Line("two parameters", "BM_GetLocalizeValueTwoParameters", "BM_TableGet/ruby:0");
-    Line("ruby markup", "BM_GetLocalizeValueRuby", "BM_TableGet/ruby:1");
-  }
-
- private:
-  void Line(const char* what, const std::string& mine, const std::string& base) {
-    const double m = Find(mine), b = Find(base);
-    if (m <= 0 || b <= 0) return;
-    std::printf("%s: GetLocalizeValue %.0f lookups/s, Table::Get %.0f lookups/s, time ratio %.2f\n", what, 1 / m,
-                1 / b, m / b);
-  }
-  // Run names carry their options ("/min_time:0.500").
-  double Find(const std::string& prefix) const {
-    for (auto& [name, seconds] : times_)
-      if (name == prefix || name.rfind(prefix + "/", 0) == 0) return seconds;
-    return 0;
-  }
-  std::map<std::string, double> times_;  // seconds per lookup
-};
+void PrintRatio(const benchsupport::SummaryReporter& runs, const char* what, const char* mine, const char* base) {
+  const double m = runs.Seconds(mine), b = runs.Seconds(base);
+  if (m <= 0 || b <= 0) return;
+  std::printf("%s: GetLocalizeValue %.0f lookups/s, Table::Get %.0f lookups/s, time ratio %.2f\n", what, 1 / m, 1 / b,
+              m / b);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  return benchsupport::RunBenchmarks(argc, argv, [](const benchsupport::SummaryReporter& runs) {
+    PrintRatio(runs, "two parameters", "BM_GetLocalizeValueTwoParameters", "BM_TableGet/ruby:0");
+    PrintRatio(runs, "ruby markup", "BM_GetLocalizeValueRuby", "BM_TableGet/ruby:1");
+  });
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/summary_reporter.h"
 #include "shell/boot/util.h"
 
 namespace {
@@ -67,30 +68,11 @@ void BM_UtilMd5file(benchmark::State& state) {
 BENCHMARK(BM_OpenSslOneShotInMemory)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_UtilMd5file)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Prints md5file's time over the baseline's, measured in this same run.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (auto& r : runs) {
-      if (r.benchmark_name().find("OpenSsl") != std::string::npos) base_ = r.GetAdjustedRealTime();
-      if (r.benchmark_name().find("Md5file") != std::string::npos) mine_ = r.GetAdjustedRealTime();
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    if (base_ > 0 && mine_ > 0)
-      std::printf("md5file / one-shot MD5 time ratio: %.3f (goal: at most 1.05)\n", mine_ / base_);
-  }
-
- private:
-  double base_ = 0, mine_ = 0;
-};
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  return benchsupport::RunBenchmarks(argc, argv, [](const benchsupport::SummaryReporter& runs) {
+    const double base = runs.Seconds("BM_OpenSslOneShotInMemory"), mine = runs.Seconds("BM_UtilMd5file");
+    if (base > 0 && mine > 0) std::printf("md5file / one-shot MD5 time ratio: %.3f (goal: at most 1.05)\n", mine / base);
+  });
 }

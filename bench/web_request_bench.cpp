@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/summary_reporter.h"
 #include "engine/assets/package.h"
 #include "engine/clock.h"
 #include "engine/device/platform.h"
@@ -253,36 +254,21 @@ BENCHMARK(BM_BareLibcurl)->Unit(benchmark::kMillisecond)->Iterations(kRounds)->U
 BENCHMARK(BM_SendMessage)->Unit(benchmark::kMillisecond)->Iterations(kRounds)->UseRealTime();
 
 // Prints the request rates, their ratio and the heap after each round.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (auto& r : runs) {
-      const double rate = r.real_accumulated_time > 0 ? r.iterations * kRequests / r.real_accumulated_time : 0;
-      if (r.benchmark_name().find("BareLibcurl") != std::string::npos) base_ = rate;
-      if (r.benchmark_name().find("SendMessage") != std::string::npos) mine_ = rate;
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    if (base_ > 0 && mine_ > 0)
-      std::printf("requests per second: SendMessage %.0f, bare libcurl %.0f; SendMessage / libcurl ratio %.3f\n",
-                  mine_, base_, mine_ / base_);
-    if (!RigSlot()) return;
-    const auto& heap = RigSlot()->heapAfterRound;
-    if (!heap.empty()) {
-      std::printf("heap in use with %d requests in flight (kB):", kRequests);
-      for (size_t h : RigSlot()->heapInFlight) std::printf(" %.0f", static_cast<double>(h) / 1024);
-      std::printf("\nheap in use after each round of %d finished requests (kB):", kRequests);
-      for (size_t h : heap) std::printf(" %.0f", static_cast<double>(h) / 1024);
-      std::printf("; growth from the first round %+.0f kB\n",
-                  (static_cast<double>(heap.back()) - static_cast<double>(heap.front())) / 1024);
-    }
-  }
-
- private:
-  double base_ = 0, mine_ = 0;
-};
+void PrintSummary(const benchsupport::SummaryReporter& runs) {
+  const double base = runs.Seconds("BM_BareLibcurl"), mine = runs.Seconds("BM_SendMessage");
+  if (base > 0 && mine > 0)
+    std::printf("requests per second: SendMessage %.0f, bare libcurl %.0f; SendMessage / libcurl ratio %.3f\n",
+                kRequests / mine, kRequests / base, base / mine);
+  if (!RigSlot()) return;
+  const auto& heap = RigSlot()->heapAfterRound;
+  if (heap.empty()) return;
+  std::printf("heap in use with %d requests in flight (kB):", kRequests);
+  for (size_t h : RigSlot()->heapInFlight) std::printf(" %.0f", static_cast<double>(h) / 1024);
+  std::printf("\nheap in use after each round of %d finished requests (kB):", kRequests);
+  for (size_t h : heap) std::printf(" %.0f", static_cast<double>(h) / 1024);
+  std::printf("; growth from the first round %+.0f kB\n",
+              (static_cast<double>(heap.back()) - static_cast<double>(heap.front())) / 1024);
+}
 
 }  // namespace
 
@@ -294,7 +280,7 @@ int main(int argc, char** argv) {
     setrlimit(RLIMIT_NOFILE, &files);
   }
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  benchsupport::SummaryReporter reporter(PrintSummary);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   RigSlot().reset();
   benchmark::Shutdown();

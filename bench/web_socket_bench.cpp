@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/summary_reporter.h"
 #include "engine/clock.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
@@ -124,32 +125,18 @@ BENCHMARK(BM_ChannelToLuaCallback)->Unit(benchmark::kMillisecond)->MinTime(2.0)-
 
 // Prints the channel's message rate over the rate of reading alone,
 // measured in this same run.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (auto& r : runs) {
-      if (r.error_occurred) continue;
-      if (r.benchmark_name().find("ReadFramesAlone") != std::string::npos) base_ = r.GetAdjustedRealTime();
-      if (r.benchmark_name().find("ChannelToLua") != std::string::npos) mine_ = r.GetAdjustedRealTime();
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    if (base_ > 0 && mine_ > 0)
-      std::printf("channel-to-Lua / read-alone message rate: %.3f (%.0f vs %.0f messages per second)\n",
-                  base_ / mine_, kBatch / (mine_ / 1e3), kBatch / (base_ / 1e3));
-  }
-
- private:
-  double base_ = 0, mine_ = 0;  // milliseconds per batch
-};
+void PrintSummary(const benchsupport::SummaryReporter& runs) {
+  const double base = runs.Seconds("BM_ReadFramesAlone"), mine = runs.Seconds("BM_ChannelToLuaCallback");
+  if (base > 0 && mine > 0)
+    std::printf("channel-to-Lua / read-alone message rate: %.3f (%.0f vs %.0f messages per second)\n", base / mine,
+                kBatch / mine, kBatch / base);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  benchsupport::SummaryReporter reporter(PrintSummary);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   g_channel.reset();
   benchmark::Shutdown();

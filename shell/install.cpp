@@ -7,6 +7,7 @@
 #include "shell/boot/boot_console.h"
 #include "shell/boot/start_up.h"
 #include "shell/net/develop_panel.h"
+#include "shell/net/pubnub_chat_connection.h"
 #include "shell/net/vh_const.h"
 
 namespace shell {
@@ -14,6 +15,7 @@ namespace shell {
 void Install() {
   engine::RegisterComponent<Main, engine::MonoBehaviour>();
   RegisterDevelopPanel();
+  RegisterPubnubChatConnection();
   AppFacade::Install();
   framework::LuaManager::AddBinder("shell", BindShell);
 }

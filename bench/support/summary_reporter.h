@@ -1,0 +1,55 @@
+#pragma once
+// The console report of a benchmark program, followed by a summary the
+// program prints from the runs' times: the ratio of a measured path to the
+// baseline measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace benchsupport {
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  using Summary = std::function<void(const SummaryReporter&)>;
+  explicit SummaryReporter(Summary summary) : summary_(std::move(summary)) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& r : runs)
+      if (!r.error_occurred)
+        seconds_[r.benchmark_name()] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    summary_(*this);
+  }
+
+  // Real seconds per iteration of the run whose name starts with `prefix`
+  // (run names carry their options, "/min_time:2.000"); 0 when none ran.
+  double Seconds(std::string_view prefix) const {
+    for (const auto& [name, seconds] : seconds_)
+      if (name.compare(0, prefix.size(), prefix) == 0) return seconds;
+    return 0;
+  }
+
+ private:
+  Summary summary_;
+  std::map<std::string, double> seconds_;
+};
+
+// The whole main of a benchmark program.
+inline int RunBenchmarks(int argc, char** argv, SummaryReporter::Summary summary) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  SummaryReporter reporter(std::move(summary));
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
+
+}  // namespace benchsupport
