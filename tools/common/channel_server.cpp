@@ -24,7 +24,10 @@ struct ChannelServer::Impl {
 
   class Session : public std::enable_shared_from_this<Session> {
    public:
-    Session(Impl& server, tcp::socket socket) : server_(server), ws_(std::move(socket), server.ctx) {}
+    Session(Impl& server, tcp::socket socket, uint64_t id)
+        : server_(server), ws_(std::move(socket), server.ctx), id_(id) {}
+
+    uint64_t id() const { return id_; }
 
     void Start() {
       ws_.next_layer().async_handshake(boost::asio::ssl::stream_base::server,
@@ -86,9 +89,11 @@ struct ChannelServer::Impl {
         self->buffer_.consume(size);
         {
           std::lock_guard lock(self->records().mutex);
-          self->records().received.push_back(std::move(text));
+          self->records().received.push_back(text);
         }
         self->records().Changed();
+        if (auto handler = self->server_.frameHandler())
+          handler(self->id_, std::string(self->request_.target()), text);
         self->Read();
       });
     }
@@ -121,6 +126,7 @@ struct ChannelServer::Impl {
     beast::flat_buffer buffer_;
     beast::http::request<beast::http::string_body> request_;
     std::deque<std::pair<std::string, bool>> writes_;
+    const uint64_t id_;
     bool open_ = false;
     bool ended_ = false;
     int closeOnOpen_ = 0;
@@ -175,7 +181,7 @@ struct ChannelServer::Impl {
       if (stall) {
         stalled.push_back(std::move(socket));
       } else {
-        auto session = std::make_shared<Session>(*this, std::move(socket));
+        auto session = std::make_shared<Session>(*this, std::move(socket), ++lastSessionId);
         sessions.push_back(session);
         session->Start();
       }
@@ -183,7 +189,16 @@ struct ChannelServer::Impl {
     });
   }
 
+  // A copy, so the handler runs without the lock and may be replaced meanwhile.
+  FrameHandler frameHandler() {
+    std::lock_guard lock(handlerMutex);
+    return handler;
+  }
+
   Records& records;
+  std::mutex handlerMutex;
+  FrameHandler handler;
+  uint64_t lastSessionId = 0;
   // The connections still pending when the server stops go with the
   // io_context, before the TLS context they use.
   boost::asio::ssl::context ctx;
@@ -226,6 +241,18 @@ void ChannelServer::CloseAll(int code) {
 void ChannelServer::DropAll() {
   impl_->Post([impl = impl_.get()] {
     for (auto& s : impl->Live()) s->Drop();
+  });
+}
+
+void ChannelServer::SetFrameHandler(FrameHandler handler) {
+  std::lock_guard lock(impl_->handlerMutex);
+  impl_->handler = std::move(handler);
+}
+
+void ChannelServer::PushTo(uint64_t connection, std::string text) {
+  impl_->Post([impl = impl_.get(), connection, text = std::move(text)] {
+    for (auto& s : impl->Live())
+      if (s->id() == connection) s->Send(text, false);
   });
 }
 

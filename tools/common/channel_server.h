@@ -7,6 +7,7 @@
 // destroyed. Beast stays inside channel_server.cpp (it is heavy to compile).
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -90,6 +91,15 @@ class ChannelServer {
   void DropAll();
   // While set, new connections are accepted and then never answered.
   void SetStall(bool stall);
+
+  // Called on the server's thread for every frame a client sends, after it
+  // is recorded, with the connection's id (for PushTo) and its request
+  // target. It must not block: every connection waits while it runs.
+  using FrameHandler =
+      std::function<void(uint64_t connection, const std::string& target, const std::string& text)>;
+  void SetFrameHandler(FrameHandler handler);
+  // Sends a text frame to one connection; nothing when it has ended.
+  void PushTo(uint64_t connection, std::string text);
 
   // What the server's thread writes down; read through the getters above.
   struct Records {

@@ -17,12 +17,15 @@
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <thread>
 
 #include "engine/device/settings.h"
 #include "engine/paths.h"
 #include "engine/text.h"
+#include "tools/devserver/channel_endpoint.h"
+#include "tools/devserver/json_input.h"
+#include "tools/devserver/pubsub_endpoint.h"
+#include "tools/devserver/url_decoding.h"
 
 namespace devtools {
 namespace fs = std::filesystem;
@@ -33,6 +36,8 @@ constexpr std::string_view kContentPath = "/graphics/unityasset/android/";
 constexpr std::string_view kApiBase = "/vesperhold";
 constexpr std::string_view kApiScript = "/responder_ios.php";
 constexpr const char* kHeadersOfInterest[] = {"Accept-Language", "Content-Type", "Tinaph", "User-Agent"};
+constexpr std::string_view kAdminPath = "/admin/";
+constexpr const char* kAdminPublisher = "devserver";
 
 bool Fail(std::string* error, std::string text) {
   if (error) *error = std::move(text);
@@ -57,30 +62,7 @@ std::string Sha1Hex(std::string_view text) {
   return Hex(digest, length);
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Form decoding: percent escapes, and "+" for a space. A broken escape stays as it is.
-std::string FormDecode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '+') {
-      out.push_back(' ');
-    } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
+std::string FormDecode(std::string_view text) { return UrlDecode(text, true); }
 
 RecordedRequest::Pairs ParseForm(std::string_view body) {
   RecordedRequest::Pairs out;
@@ -162,6 +144,14 @@ void Text(httplib::Response& res, int status, std::string body) {
   res.set_content(std::move(body), "text/plain; charset=utf-8");
 }
 
+bool IsAdminPath(std::string_view path) { return path.substr(0, kAdminPath.size()) == kAdminPath; }
+
+// The path as sent, escapes and all (httplib's `path` is decoded).
+std::string_view RawPath(const httplib::Request& req) {
+  std::string_view target = req.target;
+  return target.substr(0, target.find('?'));
+}
+
 }  // namespace
 
 // --- Fixtures -------------------------------------------------------------------
@@ -175,9 +165,7 @@ std::optional<Fixtures> Fixtures::Parse(std::string_view json, const std::string
   try {
     j = nlohmann::json::parse(json);
   } catch (const nlohmann::json::parse_error& e) {
-    std::string what = e.what();
-    if (size_t at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
-    return fail("not valid JSON (" + what + ")");
+    return fail("not valid JSON (" + JsonErrorReason(e) + ")");
   }
   if (!j.is_object()) return fail("must be a JSON object from action to answer");
   Fixtures out;
@@ -206,14 +194,12 @@ std::optional<Fixtures> Fixtures::Parse(std::string_view json, const std::string
 }
 
 std::optional<Fixtures> Fixtures::Load(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Fail(error, "fixtures " + path + ": cannot read the file: " + std::strerror(errno));
+  std::string text, why;
+  if (!ReadFileText(path, &text, &why)) {
+    Fail(error, "fixtures " + path + ": " + why);
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), path, error);
+  return Parse(text, path, error);
 }
 
 const Fixture* Fixtures::Find(std::string_view action) const {
@@ -246,6 +232,11 @@ std::string BodySignature(const Signing& signing, std::string_view body) {
   return Sha1Hex(text);
 }
 
+std::optional<PubSubKeys> PubSubKeysFromSettings(const engine::Settings& settings) {
+  if (!settings.Has("pubnub")) return std::nullopt;
+  return PubSubKeys{settings.RequireString("pubnub.subscribe_key"), settings.GetString("pubnub.publish_key")};
+}
+
 // --- RecordedRequest ------------------------------------------------------------
 
 std::string RecordedRequest::FormValue(std::string_view name) const {
@@ -272,6 +263,7 @@ std::string RecordedRequest::ToJson() const {
   for (auto& [n, v] : form) j["form"][n] = v;  // a repeated field keeps its last value
   j["headers"] = nlohmann::ordered_json::object();
   for (auto& [n, v] : headers) j["headers"][n] = v;
+  if (!body.empty()) j["body"] = body;
   j["status"] = status;
   if (dropped) j["dropped"] = true;
   // Request texts are not always UTF-8: replace what is not, rather than fail.
@@ -288,12 +280,15 @@ struct DevServer::Impl {
   std::unique_ptr<httplib::SSLServer> server;
   std::thread thread;
   int port = -1;
+  std::unique_ptr<PubSubEndpoint> pubsub;  // null without keys
 
   mutable std::mutex mutex;  // options.fixtures, options.faults, records, recordOut, stopping
   std::condition_variable wake;
   bool stopping = false;
   std::vector<RecordedRequest> records;
   std::ofstream recordOut;
+  // Last: its thread records through the members above, so it stops first.
+  std::unique_ptr<ChannelEndpoint> channel;
 
   std::string url() const { return "https://127.0.0.1:" + std::to_string(port); }
 
@@ -323,8 +318,26 @@ struct DevServer::Impl {
     return text;
   }
 
+  // A path keeps its segments without a secret ("/v2/subscribe/***/room/0"),
+  // unless a secret spans segments: then it is masked whole.
+  std::string MaskPath(const std::string& path) const {
+    std::string out;
+    for (size_t start = 0; start <= path.size();) {
+      size_t slash = path.find('/', start);
+      if (slash == std::string::npos) slash = path.size();
+      const std::string segment = path.substr(start, slash - start);
+      out += Mask(segment);
+      if (slash < path.size()) out += '/';
+      start = slash + 1;
+    }
+    for (const std::string& secret : options.secrets)
+      if (out.find(secret) != std::string::npos || FormDecode(out).find(secret) != std::string::npos) return "***";
+    return out;
+  }
+
   void Record(RecordedRequest rec) {
-    rec.path = Mask(std::move(rec.path));
+    rec.path = MaskPath(rec.path);
+    rec.body = Mask(std::move(rec.body));
     rec.query = Mask(std::move(rec.query));
     rec.action = Mask(std::move(rec.action));
     for (auto& [n, v] : rec.form) {
@@ -359,7 +372,8 @@ struct DevServer::Impl {
     if (size_t q = req.target.find('?'); q != std::string::npos) rec.query = req.target.substr(q + 1);
     for (const char* name : kHeadersOfInterest)
       if (req.has_header(name)) rec.headers.emplace_back(name, req.get_header_value(name));
-    if (req.method == "POST") rec.form = ParseForm(req.body);
+    if (IsAdminPath(req.path)) rec.body = req.body;
+    else if (req.method == "POST") rec.form = ParseForm(req.body);
     if (IsApiPath(req.path)) rec.action = rec.FormValue("action");
 
     const Fault fault = FaultFor(req.path);
@@ -401,7 +415,38 @@ struct DevServer::Impl {
       }
       return Content(name, req.path, res);
     }
+    if (IsAdminPath(req.path)) return Admin(req, res);
+    if (pubsub && PubSubEndpoint::Owns(req.path)) {
+      if (req.method != "GET") {
+        res.set_header("Allow", "GET");
+        return Text(res, 405, "the pub/sub paths take GET requests\n");
+      }
+      if (auto answer = pubsub->Get(RawPath(req), req.params)) {
+        res.status = answer->status;
+        return res.set_content(std::move(answer->body), "application/json");
+      }
+    }
     Text(res, 404, "not found: " + req.path + "\n");
+  }
+
+  void Admin(const httplib::Request& req, httplib::Response& res) {
+    const bool known = req.path == "/admin/channel/push" || req.path == "/admin/chat/publish";
+    if (!known) return Text(res, 404, "not found: " + req.path + "\n");
+    if (req.method != "POST") {
+      res.set_header("Allow", "POST");
+      return Text(res, 405, "the admin paths take POST requests\n");
+    }
+    if (req.path == "/admin/channel/push")
+      return Text(res, 200, "pushed to " + std::to_string(channel->PushToAll(req.body)) + "\n");
+    if (!pubsub) return Text(res, 404, "no pub/sub: the settings have no pubnub section\n");
+    const std::string name = req.get_param_value("channel");
+    if (name.empty()) return Text(res, 400, "no channel: add ?channel=NAME\n");
+    const std::string uuid = req.get_param_value("uuid");
+    std::string why;
+    auto timetoken = pubsub->Publish(name, req.body, uuid.empty() ? kAdminPublisher : uuid, &why);
+    if (!timetoken) return Text(res, 400, "the body is " + why + "\n");
+    res.status = 200;
+    res.set_content(R"([1,"Sent",")" + std::to_string(*timetoken) + "\"]", "application/json");
   }
 
   void Api(const httplib::Request& req, httplib::Response& res, RecordedRequest& rec) {
@@ -452,6 +497,10 @@ std::unique_ptr<DevServer> DevServer::Start(DevServerOptions options, std::strin
   auto impl = std::make_unique<Impl>();
   options.secrets.push_back(options.signing.serverSalt);
   options.secrets.push_back(options.signing.bodyHashSalt);
+  if (options.pubsub) {
+    options.secrets.push_back(options.pubsub->subscribeKey);
+    options.secrets.push_back(options.pubsub->publishKey);
+  }
   options.secrets.erase(std::remove(options.secrets.begin(), options.secrets.end(), std::string()),
                         options.secrets.end());
   impl->options = std::move(options);
@@ -461,6 +510,16 @@ std::unique_ptr<DevServer> DevServer::Start(DevServerOptions options, std::strin
     return nullptr;
   }
 
+  if (!(o.pubsubHoldSeconds > 0 && o.pubsubHoldSeconds <= 3600)) {
+    Fail(error, "the pub/sub hold must be more than 0 and at most 3600 seconds");
+    return nullptr;
+  }
+  if (!o.chatGreeting.empty()) {
+    if (auto why = JsonSyntaxError(o.chatGreeting)) {
+      Fail(error, "the chat greeting is not valid JSON (" + *why + ")");
+      return nullptr;
+    }
+  }
   if (!o.contentDir.empty()) {
     std::error_code ec;
     if (!fs::is_directory(o.contentDir, ec)) {
@@ -497,6 +556,14 @@ std::unique_ptr<DevServer> DevServer::Start(DevServerOptions options, std::strin
     return nullptr;
   }
   impl->certs = *certs;
+  if (o.pubsub) impl->pubsub = std::make_unique<PubSubEndpoint>(*o.pubsub, o.chatGreeting, o.pubsubHoldSeconds);
+  Impl* self = impl.get();
+  impl->channel = ChannelEndpoint::Start(
+      impl->certs, o.channelGreeting, [self](RecordedRequest rec) { self->Record(std::move(rec)); }, error);
+  if (!impl->channel) {
+    removeTemp();
+    return nullptr;
+  }
 
   impl->server = std::make_unique<httplib::SSLServer>(certs->serverCertPath.c_str(), certs->serverKeyPath.c_str());
   if (!impl->server->is_valid()) {
@@ -529,7 +596,6 @@ std::unique_ptr<DevServer> DevServer::Start(DevServerOptions options, std::strin
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
-  Impl* self = impl.get();
   auto handler = [self](const httplib::Request& req, httplib::Response& res) { self->Handle(req, res); };
   server.Get(".*", handler);
   server.Post(".*", handler);
@@ -573,8 +639,11 @@ void DevServer::Stop() {
     impl_->stopping = true;
   }
   impl_->wake.notify_all();
+  // Held subscribes first: the server's stop waits for its workers.
+  if (impl_->pubsub) impl_->pubsub->Stop();
   impl_->server->stop();
   impl_->thread.join();
+  impl_->channel->Stop();
   std::lock_guard lock(impl_->mutex);
   if (impl_->recordOut.is_open()) impl_->recordOut.close();
   std::error_code ec;
@@ -586,8 +655,15 @@ std::string DevServer::url() const { return impl_->url(); }
 std::string DevServer::Url(std::string_view path) const { return impl_->url() + std::string(path); }
 const DevCertificates& DevServer::certificates() const { return impl_->certs; }
 
+int DevServer::channelPort() const { return impl_->channel->port(); }
+std::string DevServer::channelUrl() const { return impl_->channel->url(); }
+
 std::string DevServer::ReadyLine() const {
-  return "ready port=" + std::to_string(port()) + " url=" + url() + " ca=" + caFile();
+  return "ready port=" + std::to_string(port()) + " url=" + url() + " channel=" + channelUrl() + " ca=" + caFile();
+}
+
+bool DevServer::WaitForHeldSubscribes(size_t count, std::chrono::milliseconds limit) const {
+  return impl_->pubsub && impl_->pubsub->broker().WaitForHeld(count, limit);
 }
 
 void DevServer::SetFault(const std::string& pathPattern, Fault fault) {

@@ -13,6 +13,16 @@
 // the SHA-1 of version + SERVER_SALT + body as sent + TRANSACTION_BODY_HASH_SALT
 // (missing or wrong: 403). Every request is recorded; faults (delay, drop,
 // error status) can be set per path.
+//
+// Beside that, for the shell's real-time clients:
+//   - a channel (WebSocket over TLS, channelUrl()) on a second port, whose
+//     client frames are recorded as method "WS" and which greets a login;
+//   - the pub/sub service's subscribe, leave and publish paths (see
+//     pubsub_endpoint.h), when the settings have a pubnub section;
+//   - POST /admin/channel/push (the body goes to every channel connection:
+//     "pushed to N") and POST /admin/chat/publish?channel=NAME[&uuid=ID]
+//     (the body, JSON, is published on that chat channel).
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -70,6 +80,14 @@ Signing SigningFromSettings(const engine::Settings& settings);
 // Every text of the settings that must never be recorded: the strings of the
 // "secrets" section and of every key that looks secret.
 std::vector<std::string> SecretsFromSettings(const engine::Settings& settings);
+// The keys of the pub/sub paths.
+struct PubSubKeys {
+  std::string subscribeKey;  // pubnub.subscribe_key
+  std::string publishKey;    // pubnub.publish_key; "": every publish is refused
+};
+// Nullopt without a "pubnub" section; a section without subscribe_key is an
+// engine::SettingsError.
+std::optional<PubSubKeys> PubSubKeysFromSettings(const engine::Settings& settings);
 // The expected "Tinaph": 40 lower-case hex digits.
 std::string BodySignature(const Signing& signing, std::string_view body);
 
@@ -81,12 +99,13 @@ struct Fault {
 
 struct RecordedRequest {
   using Pairs = std::vector<std::pair<std::string, std::string>>;
-  std::string method, path, query;  // path decoded, query as sent
+  std::string method, path, query;  // path decoded, query as sent; channel frames are method "WS"
   Pairs form;                       // posted form fields, decoded, in order
   Pairs headers;                    // Accept-Language, Content-Type, Tinaph, User-Agent when sent
   std::string action;               // API requests: the form field "action"
   std::string signature;            // API requests: "ok", "bad" or "missing"
-  int status = 0;                   // answered status; 0 when dropped
+  std::string body;                 // channel frames and admin posts: the text sent
+  int status = 0;                   // answered status; 0 when dropped and for channel frames
   bool dropped = false;
 
   // The first value of a field or header ("" when absent); headers by any case.
@@ -106,7 +125,11 @@ struct DevServerOptions {
   std::string certFolder;            // "": a temporary folder removed at stop
   std::map<std::string, Fault> faults;  // by path; a trailing "*" matches a prefix
   int keepAliveSeconds = 0;          // 0: one request per connection
-  std::vector<std::string> secrets;  // masked as "***" in records (the salts always are)
+  std::vector<std::string> secrets;  // masked as "***" in records (the salts and keys always are)
+  std::optional<PubSubKeys> pubsub;  // nullopt: the pub/sub paths answer 404
+  std::string channelGreeting;       // pushed to a channel connection after its login; "": none
+  std::string chatGreeting;          // JSON published on a chat channel's first handshake; "": none
+  double pubsubHoldSeconds = 20;     // how long a subscribe waits for a message
   // Called on a server thread after each request is recorded.
   std::function<void(const RecordedRequest&)> onRequest;
 };
@@ -129,9 +152,16 @@ class DevServer {
   std::string Url(std::string_view path) const;  // url() + path
   const DevCertificates& certificates() const;
   const std::string& caFile() const { return certificates().caCertPath; }
-  // "ready port=PORT url=URL ca=PATH": the line a script reads (the CA path
-  // comes last so it may hold spaces).
+  int channelPort() const;
+  std::string channelUrl() const;  // "wss://127.0.0.1:PORT/acc"
+  // "ready port=PORT url=URL channel=WSURL ca=PATH": the line a script reads
+  // (the CA path comes last so it may hold spaces).
   std::string ReadyLine() const;
+
+  // Waits until at least `count` subscribe calls are held (false without
+  // pub/sub, or when `limit` passes first): a test publishes after this to
+  // see a held call woken.
+  bool WaitForHeldSubscribes(size_t count, std::chrono::milliseconds limit) const;
 
   // Faults and fixtures may change while serving.
   void SetFault(const std::string& pathPattern, Fault fault);

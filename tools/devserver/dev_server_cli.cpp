@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "engine/device/settings.h"
+#include "tools/devserver/greetings.h"
 
 namespace devtools {
 namespace {
@@ -48,6 +49,15 @@ bool SplitPathValue(const std::string& option, const std::string& text, std::str
   return true;
 }
 
+// A frame shown in the log: one line, and not too long to read.
+std::string ClippedLine(std::string text) {
+  constexpr size_t kMax = 160;
+  if (text.size() > kMax) text = text.substr(0, kMax) + "...";
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  return text;
+}
+
 bool WriteReadyFile(const std::string& path, const std::string& line, std::string* error) {
   const std::string temp = path + ".tmp" + std::to_string(getpid());
   FILE* f = std::fopen(temp.c_str(), "wb");
@@ -69,13 +79,21 @@ const char* DevServerUsage() {
          "\n"
          "A development server on https://127.0.0.1 with its own CA: content versions,\n"
          "the API script of every server (answers from fixtures after checking the\n"
-         "\"Tinaph\" signature) and a record of every request.\n"
+         "\"Tinaph\" signature), the pub/sub paths (subscribe, leave, publish; with the\n"
+         "settings' pubnub keys), a channel (wss, on a second port) and a record of\n"
+         "every request and channel frame. POST /admin/channel/push sends its body to\n"
+         "every channel connection; POST /admin/chat/publish?channel=NAME publishes its\n"
+         "body (JSON) on a chat channel.\n"
          "\n"
          "  --settings FILE        the application's settings.json (app.version and the salts)\n"
          "  --set SECTION.KEY=VAL  override one setting (repeatable)\n"
          "  --port N               port on 127.0.0.1 (default 0: any free port)\n"
          "  --content DIR          content versions: DIR/<version>/files.txt and files\n"
          "  --fixtures FILE        JSON: action -> answer; \"*\" answers unknown actions\n"
+         "  --greetings FILE       JSON: {\"channel\": frame pushed after a login,\n"
+         "                         \"chat\": JSON published on a chat channel's first\n"
+         "                         handshake}, both optional\n"
+         "  --pubsub-hold SECONDS  how long a subscribe waits for a message (default 20)\n"
          "  --record FILE          append one JSON line per request\n"
          "  --certs DIR            where to make the CA and certificate (default: a\n"
          "                         temporary folder removed at exit)\n"
@@ -88,7 +106,8 @@ const char* DevServerUsage() {
          "  --quiet                no line per request on stderr\n"
          "  --help                 this text\n"
          "\n"
-         "Once serving it prints to stdout one line: ready port=PORT url=URL ca=CA_FILE\n"
+         "Once serving it prints to stdout one line:\n"
+         "  ready port=PORT url=URL channel=WSS_URL ca=CA_FILE\n"
          "and serves until SIGINT or SIGTERM.\n";
 }
 
@@ -97,7 +116,7 @@ std::optional<DevServerCommandLine> ParseDevServerCommandLine(const std::vector<
   DevServerCommandLine cl;
   cl.options.keepAliveSeconds = 2;
   cl.options.keepRequests = false;  // a long run would only grow
-  std::string settingsFile, fixturesFile;
+  std::string settingsFile, fixturesFile, greetingsFile;
   std::vector<std::string> overrides;
   auto fail = [&](std::string text) -> std::optional<DevServerCommandLine> {
     Fail(error, std::move(text));
@@ -122,9 +141,10 @@ std::optional<DevServerCommandLine> ParseDevServerCommandLine(const std::vector<
       value = args[++i];
       return true;
     };
-    static const char* const kOptions[] = {"--help",    "--quiet", "--settings", "--set",        "--port",
-                                           "--content", "--fixtures", "--record", "--certs",      "--ready-file",
-                                           "--keep-alive", "--drop", "--delay",   "--status"};
+    static const char* const kOptions[] = {"--help",       "--quiet",     "--settings",    "--set",
+                                           "--port",       "--content",   "--fixtures",    "--greetings",
+                                           "--record",     "--certs",     "--ready-file",  "--keep-alive",
+                                           "--drop",       "--delay",     "--status",      "--pubsub-hold"};
     if (std::find(std::begin(kOptions), std::end(kOptions), name) == std::end(kOptions))
       return fail("unknown option " + name);
     const bool flag = name == "--help" || name == "--quiet";
@@ -149,6 +169,13 @@ std::optional<DevServerCommandLine> ParseDevServerCommandLine(const std::vector<
       cl.options.contentDir = value;
     } else if (name == "--fixtures") {
       fixturesFile = value;
+    } else if (name == "--greetings") {
+      greetingsFile = value;
+    } else if (name == "--pubsub-hold") {
+      double seconds = 0;
+      if (!ParseSeconds(value, &seconds) || seconds == 0)
+        return fail("--pubsub-hold takes seconds (more than 0, at most 3600), not '" + value + "'");
+      cl.options.pubsubHoldSeconds = seconds;
     } else if (name == "--record") {
       cl.options.recordFile = value;
     } else if (name == "--certs") {
@@ -187,6 +214,7 @@ std::optional<DevServerCommandLine> ParseDevServerCommandLine(const std::vector<
     settings.ApplyOverrides(overrides);
     cl.options.signing = SigningFromSettings(settings);
     cl.options.secrets = SecretsFromSettings(settings);
+    cl.options.pubsub = PubSubKeysFromSettings(settings);
   } catch (const engine::SettingsError& e) {
     return fail(e.what());
   }
@@ -194,6 +222,12 @@ std::optional<DevServerCommandLine> ParseDevServerCommandLine(const std::vector<
     auto fixtures = Fixtures::Load(fixturesFile, error);
     if (!fixtures) return std::nullopt;
     cl.options.fixtures = std::move(*fixtures);
+  }
+  if (!greetingsFile.empty()) {
+    auto greetings = LoadGreetings(greetingsFile, error);
+    if (!greetings) return std::nullopt;
+    cl.options.channelGreeting = std::move(greetings->channel);
+    cl.options.chatGreeting = std::move(greetings->chat);
   }
   return cl;
 }
@@ -222,9 +256,13 @@ int RunDevServer(const std::vector<std::string>& args) {
   if (!cl->quiet) {
     cl->options.onRequest = [](const RecordedRequest& r) {
       std::lock_guard lock(logMutex);
-      std::cerr << "appcradle-devserver: " << r.method << " " << r.path << (r.query.empty() ? "" : "?") << r.query
-                << (r.action.empty() ? "" : " action=" + r.action) << " -> "
-                << (r.dropped ? std::string("dropped") : std::to_string(r.status)) << "\n";
+      std::cerr << "appcradle-devserver: " << r.method << " " << r.path << (r.query.empty() ? "" : "?") << r.query;
+      if (r.method == "WS") {
+        std::cerr << " frame " << ClippedLine(r.body) << "\n";
+      } else {
+        std::cerr << (r.action.empty() ? "" : " action=" + r.action) << " -> "
+                  << (r.dropped ? std::string("dropped") : std::to_string(r.status)) << "\n";
+      }
     };
   }
   auto server = DevServer::Start(std::move(cl->options), &error);
@@ -235,6 +273,7 @@ int RunDevServer(const std::vector<std::string>& args) {
   {
     std::lock_guard lock(logMutex);
     std::cerr << "appcradle-devserver: listening on " << server->url() << "\n"
+              << "appcradle-devserver: channel on " << server->channelUrl() << "\n"
               << "appcradle-devserver: CA certificate " << server->caFile() << "\n";
   }
   // The file first: whoever saw the line may read the file at once.

@@ -382,8 +382,11 @@ TEST_F(DevServerTest, ListensOnLoopbackAndMakesItsCertificatesInATemporaryFolder
   Start();
   EXPECT_GT(server->port(), 0);
   EXPECT_EQ(server->url(), "https://127.0.0.1:" + std::to_string(server->port()));
-  EXPECT_EQ(server->ReadyLine(),
-            "ready port=" + std::to_string(server->port()) + " url=" + server->url() + " ca=" + server->caFile());
+  EXPECT_GT(server->channelPort(), 0);
+  EXPECT_NE(server->channelPort(), server->port());
+  EXPECT_EQ(server->channelUrl(), "wss://127.0.0.1:" + std::to_string(server->channelPort()) + "/acc");
+  EXPECT_EQ(server->ReadyLine(), "ready port=" + std::to_string(server->port()) + " url=" + server->url() +
+                                     " channel=" + server->channelUrl() + " ca=" + server->caFile());
   const fs::path folder = fs::path(server->caFile()).parent_path();
   EXPECT_TRUE(fs::is_regular_file(server->caFile()));
   server->Stop();

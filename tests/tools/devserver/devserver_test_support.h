@@ -14,6 +14,18 @@
 namespace devtest {
 
 inline const devtools::Signing kSigning{"1.0.0", "dv5lt", "dev-body-salt-xyz "};
+inline const devtools::PubSubKeys kPubSubKeys{"sub-c-dev", "pub-c-dev"};
+
+// An HTTPS client of the server that checks its certificate against the server's CA.
+inline std::unique_ptr<httplib::SSLClient> HttpsClient(const devtools::DevServer& server, bool trustCa = true,
+                                                       time_t readTimeoutUsec = 10'000'000) {
+  auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", server.port());
+  if (trustCa) client->set_ca_cert_path(server.caFile().c_str());
+  client->enable_server_certificate_verification(true);
+  client->set_connection_timeout(5);
+  client->set_read_timeout(readTimeoutUsec / 1'000'000, readTimeoutUsec % 1'000'000);
+  return client;
+}
 
 class DevServerTest : public ::testing::Test {
  protected:
@@ -45,12 +57,7 @@ class DevServerTest : public ::testing::Test {
   void Start() { Start(Options()); }
 
   std::unique_ptr<httplib::SSLClient> Client(bool trustCa = true, time_t readTimeoutUsec = 10'000'000) {
-    auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", server->port());
-    if (trustCa) client->set_ca_cert_path(server->caFile().c_str());
-    client->enable_server_certificate_verification(true);
-    client->set_connection_timeout(5);
-    client->set_read_timeout(readTimeoutUsec / 1'000'000, readTimeoutUsec % 1'000'000);
-    return client;
+    return HttpsClient(*server, trustCa, readTimeoutUsec);
   }
 
   httplib::Result Get(const std::string& path) { return Client()->Get(path.c_str()); }

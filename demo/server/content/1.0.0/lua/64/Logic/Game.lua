@@ -11,22 +11,56 @@ local function field(json, name)
   return json:match('"' .. name .. '"%s*:%s*"([^"]*)"')
 end
 
+-- What the demo waits for before it quits.
+local got = {}
+local done = false
+local function finishWhenAllArrived()
+  if not done and got.login and got.got_device_token and got.channel and got.chat then
+    done = true
+    print("Game: demo complete")
+    Application.Quit()
+  end
+end
+
+-- The lobby channel pushes short notices to the logged-in player.
+local function joinLobby(playerId)
+  local channel = Managers.GetWebSocketManager()
+  channel.subscribeCallback = function(text)
+    print("Game: lobby channel says: " .. text)
+    got.channel = true
+    finishWhenAllArrived()
+  end
+  channel:loginReceived({player_id = playerId})
+  channel:subscribeChannel("lobby")
+end
+
+-- The chat room runs on the pub/sub service.
+local function joinChatRoom(playerId)
+  local chat = GameObject.Find("Chat"):GetComponent("PubnubChatConnection")
+  chat.subscribeCallback = function(json)
+    print("Game: chat room message: " .. json)
+    got.chat = true
+    finishWhenAllArrived()
+  end
+  chat:SetConfig(playerId)
+  chat:SubscribeToChannel("demo-room")
+end
+
 -- The login answer names the servers the game uses from now on.
 function Game.OnLogin(data)
   print("Game: the server says: " .. tostring(field(data, "message")))
+  local playerId = field(data, "player_id")
   Managers.GetWebReqManager():loginReceived({
     server_data_url = field(data, "server_data_url"),
     akamai_server_url = field(data, "akamai_server_url"),
     particles_url = field(data, "particles_url"),
   })
+  joinLobby(playerId)
+  joinChatRoom(playerId)
 end
 
--- Done once the login and the push token have been answered.
-local done = false
 function Game.OnAnswer(action, answered)
-  if not done and answered["login"] and answered["got_device_token"] then
-    done = true
-    print("Game: demo complete")
-    Application.Quit()
-  end
+  got.login = answered["login"]
+  got.got_device_token = answered["got_device_token"]
+  finishWhenAllArrived()
 end
