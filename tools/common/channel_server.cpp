@@ -89,7 +89,7 @@ struct ChannelServer::Impl {
         self->buffer_.consume(size);
         {
           std::lock_guard lock(self->records().mutex);
-          self->records().received.push_back(text);
+          if (self->records().keepFrames) self->records().received.push_back(text);
         }
         self->records().Changed();
         if (auto handler = self->server_.frameHandler())
@@ -132,8 +132,9 @@ struct ChannelServer::Impl {
     int closeOnOpen_ = 0;
   };
 
-  Impl(Records& r, const std::string& certPath, const std::string& keyPath)
+  Impl(Records& r, const std::string& certPath, const std::string& keyPath, bool keepFrames)
       : records(r), ctx(boost::asio::ssl::context::tls_server), acceptor(ioc) {
+    records.keepFrames = keepFrames;  // before the thread starts
     ctx.use_certificate_chain_file(certPath);
     ctx.use_private_key_file(keyPath, boost::asio::ssl::context::pem);
     const tcp::endpoint endpoint(boost::asio::ip::make_address("127.0.0.1"), 0);
@@ -210,8 +211,8 @@ struct ChannelServer::Impl {
   std::thread thread;
 };
 
-ChannelServer::ChannelServer(const std::string& certPath, const std::string& keyPath)
-    : impl_(std::make_unique<Impl>(records_, certPath, keyPath)) {
+ChannelServer::ChannelServer(const std::string& certPath, const std::string& keyPath, bool keepFrames)
+    : impl_(std::make_unique<Impl>(records_, certPath, keyPath, keepFrames)) {
   port_ = impl_->acceptor.local_endpoint().port();
 }
 

@@ -25,7 +25,9 @@ class ChannelServer {
     std::string userAgent;  // the User-Agent header
   };
 
-  ChannelServer(const std::string& certPath, const std::string& keyPath);
+  // `keepFrames` false: Received() stays empty (an owner that records the
+  // frames itself, through the frame handler, over a long run).
+  ChannelServer(const std::string& certPath, const std::string& keyPath, bool keepFrames = true);
   ~ChannelServer();
   ChannelServer(const ChannelServer&) = delete;
   ChannelServer& operator=(const ChannelServer&) = delete;
@@ -109,6 +111,7 @@ class ChannelServer {
     std::vector<int> clientCloseCodes;
     int open = 0;
     int accepted = 0;
+    bool keepFrames = true;
 
     std::mutex waitMutex;
     std::condition_variable changed;
