@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_settings.h"
 #include "bench/support/summary_reporter.h"
 #include "engine/assets/package.h"
 #include "engine/clock.h"
@@ -36,21 +37,6 @@ namespace {
 constexpr int kFiles = 2000;
 // Sizes of packaged content: scripts, small textures, a few larger bundles.
 constexpr size_t kSizes[] = {2 << 10, 8 << 10, 32 << 10, 128 << 10};
-
-const char* const kSettings = R"({
-  "app": {"version": "1.0.0", "package_name": "com.tessaro.vesperholdandroid"},
-  "build": {"WITH_SERVERLIST": "false", "MENU_WITH_SERVER": "true", "TIMESTAMP": "1766400000"},
-  "servers": {"prod_url": "https://127.0.0.1:9/vesperhold", "dev_server_url": "https://127.0.0.1:9",
-              "dev_servers": [["ann", "ann"], ["ben", "ben"], ["cai", "cai"], ["dee", "dee"]],
-              "content_url": "https://127.0.0.1:9"},
-  "secrets": {"KEYCHAIN_KEY": "bench-keychain-key-0123456789abc", "TRANSACTION_BODY_HASH_SALT": "bench-body-salt-a ",
-              "SERVER_SALT": "bn5lt", "DEVICE_HASH_SALT": "bench-device-hashsalt",
-              "SERVER_TIME_OFFSET": 1500000000, "SERVER_TIME_MULTIPLIER": 3},
-  "tls": {"ca_file": "", "pinned_public_key": ""},
-  "device": {"model": "Pixel 7", "name": "Pixel 7", "os": "Android OS 14 / API-34",
-             "android_id": "9774d56d682e549c", "unique_id": "a1b2c3d4e5f60718293a4b5c6d7e8f90",
-             "system_language": "English", "screen": [1920, 1080], "reachability": "wifi"}
-})";
 
 // A package whose assets/ folder holds 2,000 files and their list, and a
 // data folder that already holds the same files and list.
@@ -82,7 +68,7 @@ struct Content {
     }
     std::ofstream(assets / "files.txt", std::ios::binary) << list;
     std::ofstream(data / "files.txt", std::ios::binary) << list;
-    std::ofstream(dir / "package/settings.json") << kSettings;
+    std::ofstream(dir / "package/settings.json") << benchsupport::BenchSettings();
   }
   ~Content() {
     std::error_code ec;
@@ -101,7 +87,7 @@ Content& TheContent() {
 bool RunRefresh(Content& content, double* seconds, std::string* error) {
   const std::string package = (content.dir / "package").string();
   engine::Package::SetCurrent(engine::Package::Open(package, nullptr));
-  engine::Platform::Configure(engine::Settings::Parse(kSettings, "bench"),
+  engine::Platform::Configure(engine::Settings::Parse(benchsupport::BenchSettings(), "bench"),
                               {package, (content.dir / "data").string(), (content.dir / "cache").string()});
   engine::PlayerPrefs::SetString("version", "0.9.0");
   bool done = false;

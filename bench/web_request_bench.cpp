@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_settings.h"
 #include "bench/support/summary_reporter.h"
 #include "engine/assets/package.h"
 #include "engine/clock.h"
@@ -38,24 +39,6 @@ namespace {
 constexpr int kRequests = 1000;
 constexpr int kRounds = 5;
 
-// Development values only; the server checks the signature with the same ones.
-std::string SettingsText(const std::string& apiBase) {
-  return R"({
-  "app": {"version": "1.0.0", "package_name": "com.tessaro.vesperholdandroid"},
-  "build": {"WITH_SERVERLIST": "false", "MENU_WITH_SERVER": "true", "TIMESTAMP": "1766400000"},
-  "servers": {"prod_url": ")" + apiBase + R"(", "dev_server_url": "https://127.0.0.1:9",
-              "dev_servers": [["ann", "ann"], ["ben", "ben"], ["cai", "cai"], ["dee", "dee"]],
-              "content_url": "https://127.0.0.1:9"},
-  "secrets": {"KEYCHAIN_KEY": "bench-keychain-key-0123456789abc", "TRANSACTION_BODY_HASH_SALT": "bench-body-salt-a ",
-              "SERVER_SALT": "bn5lt", "DEVICE_HASH_SALT": "bench-device-hashsalt",
-              "SERVER_TIME_OFFSET": 1500000000, "SERVER_TIME_MULTIPLIER": 3},
-  "tls": {"ca_file": "", "pinned_public_key": ""},
-  "device": {"model": "Pixel 7", "name": "Pixel 7", "os": "Android OS 14 / API-34",
-             "android_id": "9774d56d682e549c", "unique_id": "a1b2c3d4e5f60718293a4b5c6d7e8f90",
-             "system_language": "English", "screen": [1920, 1080], "reachability": "wifi"}
-})";
-}
-
 size_t HeapInUse() { return mallinfo2().uordblks; }
 
 // The shell's side: a Player on the real clock, the Lua manager with a
@@ -75,7 +58,7 @@ struct Rig {
     std::filesystem::create_directories(dir / "package");
     engine::Debug::SetMinimumLevel(engine::LogLevel::Warning);  // two info lines per request would time the terminal
 
-    const engine::Settings probe = engine::Settings::Parse(SettingsText("https://127.0.0.1:9/vesperhold"), "bench");
+    const engine::Settings probe = engine::Settings::Parse(benchsupport::BenchSettings(), "bench");
     devtools::DevServerOptions options;
     options.signing = devtools::SigningFromSettings(probe);
     options.fixtures.SetDefault({200, "ok {{action}}"});
@@ -83,7 +66,7 @@ struct Rig {
     server = devtools::DevServer::Start(std::move(options), &error);
     if (!server) return;
 
-    const std::string settings = SettingsText(server->url() + "/vesperhold");
+    const std::string settings = benchsupport::BenchSettings(server->url() + "/vesperhold");
     std::ofstream(dir / "package/settings.json") << settings;
     engine::Package::SetCurrent(engine::Package::Open((dir / "package").string(), nullptr));
     engine::Platform::Configure(engine::Settings::Parse(settings, "bench"),
