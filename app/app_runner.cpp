@@ -13,7 +13,7 @@
 #include "engine/assets/package.h"
 #include "engine/clock.h"
 #include "engine/device/platform.h"
-#include "engine/device/player_prefs.h"
+#include "engine/device/preferences.h"
 #include "engine/device/settings.h"
 #include "engine/net/web_request.h"
 #include "engine/player.h"
@@ -166,7 +166,7 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
         PromptPolicy(cl.update), env.stderrIsTerminal, err, std::cin));
     engine::Player player(std::make_unique<engine::RealClock>());
     engine::Platform::AttachPlayer(player);
-    engine::SceneManager::LoadScene(cl.scene);
+    engine::Scenes::LoadScene(cl.scene);
     {
       QuitSignals signals(player);
       player.Run({cl.frames, cl.seconds, !cl.fast});
@@ -175,12 +175,12 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
     shell::Uninstall();
   } catch (const std::exception& e) {
     shell::BootConsole::Install(nullptr);  // it writes to the caller's `err`
-    engine::PlayerPrefs::Save();
+    engine::Preferences::Save();
     err << "appcradle: the run failed: " << e.what() << std::endl;
     return kExitFailed;
   }
-  if (!engine::PlayerPrefs::Save()) {
-    err << "appcradle: the preferences could not be saved to " << engine::PlayerPrefs::filePath() << std::endl;
+  if (!engine::Preferences::Save()) {
+    err << "appcradle: the preferences could not be saved to " << engine::Preferences::filePath() << std::endl;
     return kExitFailed;
   }
   return kExitOk;

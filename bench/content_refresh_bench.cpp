@@ -20,11 +20,11 @@
 #include "engine/assets/package.h"
 #include "engine/clock.h"
 #include "engine/device/platform.h"
-#include "engine/device/player_prefs.h"
+#include "engine/device/preferences.h"
 #include "engine/device/settings.h"
-#include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/player.h"
+#include "engine/scene_object.h"
 #include "framework/facade.h"
 #include "shell/boot/game_manager.h"
 #include "shell/boot/names.h"
@@ -89,13 +89,13 @@ bool RunRefresh(Content& content, double* seconds, std::string* error) {
   engine::Package::SetCurrent(engine::Package::Open(package, nullptr));
   engine::Platform::Configure(engine::Settings::Parse(benchsupport::BenchSettings(), "bench"),
                               {package, (content.dir / "data").string(), (content.dir / "cache").string()});
-  engine::PlayerPrefs::SetString("version", "0.9.0");
+  engine::Preferences::SetString("version", "0.9.0");
   bool done = false;
   {
     engine::LogCapture log;
     auto player = std::make_unique<engine::Player>(std::make_unique<engine::ManualClock>());
     shell::Install();
-    engine::GameObject::Create("GameManager");
+    engine::SceneObject::Create("GameManager");
     const auto start = std::chrono::steady_clock::now();
     framework::Facade::Instance().AddManager<shell::GameManager>(shell::ManagerName::Game);
     for (int frame = 0; frame < 10000 && !done; ++frame) {
@@ -157,7 +157,7 @@ BENCHMARK(BM_RefreshCheck)->UseManualTime()->Unit(benchmark::kMillisecond)->MinT
 }  // namespace
 
 int main(int argc, char** argv) {
-  engine::Debug::SetMinimumLevel(engine::LogLevel::Warning);
+  engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
   return benchsupport::RunBenchmarks(argc, argv, [](const benchsupport::SummaryReporter& runs) {
     const double base = runs.Seconds("BM_OpenSslHashing"), mine = runs.Seconds("BM_RefreshCheck");
     if (base > 0 && mine > 0)

@@ -22,7 +22,7 @@ struct Texts {
   lua::Table table;
 
   Texts() {
-    engine::Debug::SetMinimumLevel(engine::LogLevel::Warning);
+    engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
     auto made = state.Execute(R"(
       local t = {}
       for i = 1, 5000 do t["key_" .. i] = "Text number " .. i .. " with {0}" end

@@ -22,10 +22,10 @@
 #include "engine/clock.h"
 #include "engine/device/platform.h"
 #include "engine/device/settings.h"
-#include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/net/web_request.h"
 #include "engine/player.h"
+#include "engine/scene_object.h"
 #include "framework/facade.h"
 #include "framework/lua_manager.h"
 #include "shell/boot/names.h"
@@ -56,7 +56,7 @@ struct Rig {
   Rig() {
     dir = std::filesystem::temp_directory_path() / ("webreqbench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "package");
-    engine::Debug::SetMinimumLevel(engine::LogLevel::Warning);  // two info lines per request would time the terminal
+    engine::Log::SetMinimumLevel(engine::LogLevel::Warning);  // two info lines per request would time the terminal
 
     const engine::Settings probe = engine::Settings::Parse(benchsupport::BenchSettings(), "bench");
     devtools::DevServerOptions options;
@@ -76,7 +76,7 @@ struct Rig {
 
     player = std::make_unique<engine::Player>(std::make_unique<engine::RealClock>());
     shell::Install();
-    engine::GameObject::Create("GameManager");
+    engine::SceneObject::Create("GameManager");
     auto& facade = framework::Facade::Instance();
     facade.RegisterCommand<shell::WebCommand>(shell::NotiConst::DISPATCH_MESSAGE);
     lua = facade.AddManager<framework::LuaManager>(shell::ManagerName::Lua);

@@ -14,10 +14,10 @@
 
 #include "bench/support/summary_reporter.h"
 #include "engine/clock.h"
-#include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/net/web_request.h"
 #include "engine/player.h"
+#include "engine/scene_object.h"
 #include "lua/state.h"
 #include "sdk/websocket/web_socket.h"
 #include "shell/net/web_socket_manager.h"
@@ -57,12 +57,12 @@ struct Channel {
     }
     certs = *made;
     // The log line of every message is still built; only stderr is spared.
-    engine::Debug::SetMinimumLevel(engine::LogLevel::Warning);
+    engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
     engine::WebRequest::SetExtraCaFile(certs.caCertPath);
     sdk::WebSocket::SetPumpWaitMilliseconds(1);
     server = std::make_unique<devtools::ChannelServer>(certs.serverCertPath, certs.serverKeyPath);
     player = std::make_unique<engine::Player>(std::make_unique<engine::ManualClock>());
-    manager = engine::GameObject::Create("GameManager")->AddComponent<shell::WebSocketManager>();
+    manager = engine::SceneObject::Create("GameManager")->AddComponent<shell::WebSocketManager>();
     manager->address = server->Url();
     lua.DoString("count = 0 function onMessage(text) count = count + 1 end", "bench");
     manager->subscribeCallback = lua.GetFunction("onMessage");

@@ -13,7 +13,7 @@
 namespace shell {
 
 void Install() {
-  engine::RegisterComponent<Main, engine::MonoBehaviour>();
+  engine::RegisterComponent<Main, engine::Behaviour>();
   RegisterDevelopPanel();
   RegisterPubnubChatConnection();
   AppFacade::Install();

@@ -1,5 +1,5 @@
 #pragma once
-// Components live on a GameObject, which owns them. MonoBehaviour adds the
+// Components live on a SceneObject, which owns them. Behaviour adds the
 // life-cycle hooks, frame routines, schedules and named messages.
 #include <functional>
 #include <string>
@@ -12,7 +12,7 @@
 
 namespace engine {
 
-class GameObject;
+class SceneObject;
 class Transform;
 
 class Component : public Object {
@@ -21,7 +21,7 @@ class Component : public Object {
   const char* GetTypeName() const override { return kTypeName; }
   bool IsA(std::string_view t) const override { return t == kTypeName || Object::IsA(t); }
 
-  GameObject* gameObject() const { return gameObject_; }
+  SceneObject* sceneObject() const { return sceneObject_; }
   Transform* transform() const;
   const std::string& tag() const;
   bool CompareTag(std::string_view tag) const;
@@ -35,19 +35,19 @@ class Component : public Object {
   bool OnDestroyObject() override;
 
  protected:
-  GameObject* gameObject_ = nullptr;
+  SceneObject* sceneObject_ = nullptr;
 
  private:
-  friend class GameObject;
+  friend class SceneObject;
   friend class Player;
 };
 
-class MonoBehaviour : public Component {
+class Behaviour : public Component {
  public:
-  static constexpr const char* kTypeName = "MonoBehaviour";
+  static constexpr const char* kTypeName = "Behaviour";
   const char* GetTypeName() const override { return kTypeName; }
   bool IsA(std::string_view t) const override { return t == kTypeName || Component::IsA(t); }
-  ~MonoBehaviour() override;
+  ~Behaviour() override;
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool value);
@@ -66,19 +66,19 @@ class MonoBehaviour : public Component {
 
   // Routines run from the first suspension on once per frame; they stop when
   // the component is destroyed or its object is deactivated.
-  RoutineHandle StartCoroutine(Routine routine);
-  void StopCoroutine(RoutineHandle handle);
-  void StopAllCoroutines();
+  RoutineHandle StartRoutine(Routine routine);
+  void StopRoutine(RoutineHandle handle);
+  void StopAllRoutines();
 
   // Scheduled calls, by name, in scaled time. interval < 0: once.
-  void Invoke(std::string name, std::function<void()> fn, float delay);
-  void InvokeRepeating(std::string name, std::function<void()> fn, float delay, float interval);
-  void CancelInvoke();
-  void CancelInvoke(std::string_view name);
-  bool IsInvoking(std::string_view name) const;
-  bool IsInvoking() const;
+  void Schedule(std::string name, std::function<void()> fn, float delay);
+  void Repeat(std::string name, std::function<void()> fn, float delay, float interval);
+  void CancelRepeat();
+  void CancelRepeat(std::string_view name);
+  bool IsRepeating(std::string_view name) const;
+  bool IsRepeating() const;
 
-  // Receives GameObject::SendMessage(name, arg).
+  // Receives SceneObject::SendMessage(name, arg).
   using MessageHandler = std::function<void(std::string_view arg)>;
   void OnMessage(std::string name, MessageHandler handler);
   bool HandleMessage(std::string_view name, std::string_view arg);
@@ -93,7 +93,7 @@ class MonoBehaviour : public Component {
   bool started() const { return started_; }
 
  private:
-  friend class GameObject;
+  friend class SceneObject;
   friend class Player;
   bool enabled_ = true;
   bool awoken_ = false;
@@ -105,11 +105,11 @@ class MonoBehaviour : public Component {
 
 }  // namespace engine
 
-#include "engine/game_object.h"
+#include "engine/scene_object.h"
 
 namespace engine {
 template <class T>
 T* Component::GetComponent() const {
-  return gameObject_ ? gameObject_->GetComponent<T>() : nullptr;
+  return sceneObject_ ? sceneObject_->GetComponent<T>() : nullptr;
 }
 }  // namespace engine

@@ -36,14 +36,14 @@ std::string EventBase::GetPersistentMethodName(int index) const {
 }
 
 void EventBase::ReportListenerFailure(const char* what) {
-  Debug::LogError(std::string("Exception in an event listener: ") + what);
+  Log::Error(std::string("Exception in an event listener: ") + what);
 }
 
 namespace {
 // "Type.Method on 'object'" for the log.
 std::string Describe(const Object& target, const std::string& method) {
   std::string owner = target.name;
-  if (auto* c = dynamic_cast<const Component*>(&target); c && c->gameObject()) owner = c->gameObject()->name;
+  if (auto* c = dynamic_cast<const Component*>(&target); c && c->sceneObject()) owner = c->sceneObject()->name;
   return std::string(target.GetTypeName()) + "." + method + " on '" + owner + "'";
 }
 }  // namespace
@@ -58,9 +58,9 @@ void EventBase::InvokePersistent(const CallArgument& eventArgument) const {
     try {
       call.invoke(*target, call.dynamic ? eventArgument : call.argument);
     } catch (const std::exception& e) {
-      Debug::LogError("Exception in " + Describe(*target, call.methodName) + ": " + e.what());
+      Log::Error("Exception in " + Describe(*target, call.methodName) + ": " + e.what());
     } catch (...) {
-      Debug::LogError("Exception in " + Describe(*target, call.methodName) + ": unknown exception");
+      Log::Error("Exception in " + Describe(*target, call.methodName) + ": unknown exception");
     }
   }
 }

@@ -87,7 +87,7 @@ CallArgument ToCallArgument(const A& value) {
 using MethodInvoker = std::function<void(Object& target, const CallArgument& argument)>;
 
 struct PersistentCall {
-  Ref<Object> target;  // a GameObject or a component
+  Ref<Object> target;  // a SceneObject or a component
   std::string methodName;
   MethodInvoker invoke;
   CallArgument argument;              // the constant argument (monostate: none)

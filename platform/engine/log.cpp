@@ -24,10 +24,10 @@ const char* LogLevelName(LogLevel level) {
   return "?";
 }
 
-namespace Debug {
-void Log(std::string_view text) { Write(LogLevel::Info, text); }
-void LogWarning(std::string_view text) { Write(LogLevel::Warning, text); }
-void LogError(std::string_view text) { Write(LogLevel::Error, text); }
+namespace Log {
+void Info(std::string_view text) { Write(LogLevel::Info, text); }
+void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+void Error(std::string_view text) { Write(LogLevel::Error, text); }
 void SetMinimumLevel(LogLevel level) { g_minimum = level; }
 
 void Write(LogLevel level, std::string_view text) {
@@ -51,7 +51,7 @@ void SetStatusLine(std::string_view text) {
   std::fputs(g_status.c_str(), stderr);
   std::fflush(stderr);
 }
-}  // namespace Debug
+}  // namespace Log
 
 LogCapture::LogCapture(bool silence) : silence_(silence) {
   std::lock_guard lock(g_sinkMutex);

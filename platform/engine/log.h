@@ -18,10 +18,10 @@ struct LogEntry {
   std::string text;
 };
 
-namespace Debug {
-void Log(std::string_view text);
-void LogWarning(std::string_view text);
-void LogError(std::string_view text);
+namespace Log {
+void Info(std::string_view text);
+void Warning(std::string_view text);
+void Error(std::string_view text);
 void Write(LogLevel level, std::string_view text);
 // Entries below this level are dropped (default: Info, everything shown).
 void SetMinimumLevel(LogLevel level);
@@ -30,7 +30,7 @@ void SetMinimumLevel(LogLevel level);
 // it away. Only for a terminal: it is redrawn with a carriage return and an
 // erase-line sequence.
 void SetStatusLine(std::string_view text);
-}  // namespace Debug
+}  // namespace Log
 
 // Records every entry while alive (thread-safe: worker threads log too).
 // Entries still reach stderr unless `silence` is set.
@@ -49,7 +49,7 @@ class LogCapture {
   void Clear();
 
  private:
-  friend void Debug::Write(LogLevel, std::string_view);
+  friend void Log::Write(LogLevel, std::string_view);
   void Add(LogLevel level, std::string_view text);
   mutable std::mutex mutex_;
   std::vector<LogEntry> entries_;

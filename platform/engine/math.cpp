@@ -5,12 +5,12 @@
 namespace engine {
 
 Color32 Color32::From(Color c) {
-  auto q = [](float v) { return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.f + 0.5f); };
+  auto q = [](float v) { return static_cast<uint8_t>(MathUtil::Clamp01(v) * 255.f + 0.5f); };
   return {q(c.r), q(c.g), q(c.b), q(c.a)};
 }
 
 Quaternion Quaternion::Euler(Vector3 d) {
-  const float hx = d.x * Mathf::Deg2Rad / 2, hy = d.y * Mathf::Deg2Rad / 2, hz = d.z * Mathf::Deg2Rad / 2;
+  const float hx = d.x * MathUtil::Deg2Rad / 2, hy = d.y * MathUtil::Deg2Rad / 2, hz = d.z * MathUtil::Deg2Rad / 2;
   const Quaternion qx{std::sin(hx), 0, 0, std::cos(hx)};
   const Quaternion qy{0, std::sin(hy), 0, std::cos(hy)};
   const Quaternion qz{0, 0, std::sin(hz), std::cos(hz)};
@@ -38,12 +38,12 @@ Vector3 Quaternion::eulerAngles() const {
   float ex, ey, ez;
   if (std::fabs(sinx) >= 0.9999f) {
     ex = std::copysign(90.f, sinx);
-    ey = std::atan2(-2 * (x * z - w * y), 1 - 2 * (y * y + z * z)) * Mathf::Rad2Deg;
+    ey = std::atan2(-2 * (x * z - w * y), 1 - 2 * (y * y + z * z)) * MathUtil::Rad2Deg;
     ez = 0;
   } else {
-    ex = std::asin(sinx) * Mathf::Rad2Deg;
-    ey = std::atan2(2 * (x * z + w * y), 1 - 2 * (x * x + y * y)) * Mathf::Rad2Deg;
-    ez = std::atan2(2 * (x * y + w * z), 1 - 2 * (x * x + z * z)) * Mathf::Rad2Deg;
+    ex = std::asin(sinx) * MathUtil::Rad2Deg;
+    ey = std::atan2(2 * (x * z + w * y), 1 - 2 * (x * x + y * y)) * MathUtil::Rad2Deg;
+    ez = std::atan2(2 * (x * y + w * z), 1 - 2 * (x * x + z * z)) * MathUtil::Rad2Deg;
   }
   auto wrap = [](float a) {
     a = std::fmod(a, 360.f);

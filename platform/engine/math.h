@@ -112,7 +112,7 @@ struct Matrix4x4 {
   Matrix4x4 inverse() const;
 };
 
-namespace Mathf {
+namespace MathUtil {
 inline constexpr float PI = 3.14159265358979f;
 inline constexpr float Deg2Rad = PI / 180.f;
 inline constexpr float Rad2Deg = 180.f / PI;
@@ -126,7 +126,7 @@ inline bool Approximately(float a, float b) {
 inline int RoundToInt(float v) { return static_cast<int>(std::nearbyint(v)); }
 inline int FloorToInt(float v) { return static_cast<int>(std::floor(v)); }
 inline int CeilToInt(float v) { return static_cast<int>(std::ceil(v)); }
-}  // namespace Mathf
+}  // namespace MathUtil
 
 std::string ToString(Vector2 v);
 std::string ToString(Vector3 v);

@@ -2,10 +2,10 @@
 
 #include <atomic>
 
-#include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/player.h"
 #include "engine/scene.h"
+#include "engine/scene_object.h"
 
 namespace engine {
 namespace {
@@ -31,18 +31,18 @@ void Object::DestroyImmediate(Object* object) {
   if (object->OnDestroyObject()) object->destroyed_ = true;
 }
 
-void Object::DontDestroyOnLoad(Object* object) {
+void Object::KeepAcrossScenes(Object* object) {
   if (IsNull(object)) return;
-  GameObject* go = dynamic_cast<GameObject*>(object);
+  SceneObject* go = dynamic_cast<SceneObject*>(object);
   if (!go)
-    if (auto* c = dynamic_cast<Component*>(object)) go = c->gameObject();
+    if (auto* c = dynamic_cast<Component*>(object)) go = c->sceneObject();
   if (!go) return;
   Transform* root = go->transform()->root();
-  Scene* target = SceneManager::GetDontDestroyOnLoadScene();
-  GameObject* rootObject = root->gameObject();
+  Scene* target = Scenes::GetKeepAcrossScenesScene();
+  SceneObject* rootObject = root->sceneObject();
   if (!target || rootObject->scene() == target) return;
-  if (rootObject != go) Debug::LogWarning("DontDestroyOnLoad only works for root GameObjects; keeping the root of '" +
-                                          go->name + "'");
+  if (rootObject != go) Log::Warning("KeepAcrossScenes only works for root SceneObjects; keeping the root of '" +
+                                     go->name + "'");
   auto keep = rootObject->shared();
   if (Scene* from = rootObject->scene()) from->RemoveRoot(rootObject);
   target->roots_.push_back(keep);

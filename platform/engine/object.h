@@ -42,7 +42,7 @@ class Object : public std::enable_shared_from_this<Object> {
   // Destroyed at once. Prefer Destroy while the scene is being walked.
   static void DestroyImmediate(Object* object);
   // Keeps a root object (or the root of the given one) across scene loads.
-  static void DontDestroyOnLoad(Object* object);
+  static void KeepAcrossScenes(Object* object);
 
  protected:
   // Subclasses run their destroy hooks and release what they hold; called
@@ -52,7 +52,7 @@ class Object : public std::enable_shared_from_this<Object> {
 
  private:
   friend class Player;
-  friend class GameObject;
+  friend class SceneObject;
   int32_t instanceId_;
   bool destroyed_ = false;
   bool destroyPending_ = false;

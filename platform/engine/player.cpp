@@ -18,7 +18,7 @@ Player::Player(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {
   g_current = this;
   lastFrameClock_ = startClock_ = clock_->Now();
   activeScene_ = std::make_unique<Scene>("Untitled");
-  dontDestroyScene_ = std::make_unique<Scene>("DontDestroyOnLoad");
+  dontDestroyScene_ = std::make_unique<Scene>("KeepAcrossScenes");
 }
 
 Player::~Player() {
@@ -41,7 +41,7 @@ void Player::Shutdown() {
   activeScene_->DestroyAll();
   dontDestroyScene_->DestroyAll();
   pendingDestroys_.clear();
-  invokes_.clear();
+  schedules_.clear();
 }
 
 Scene* Player::ResetActiveScene(const std::string& name) {
@@ -70,13 +70,13 @@ void Player::RunPumps(FramePhase phase) {
   std::erase_if(pumps_, [](const Pump& p) { return !p.fn; });
 }
 
-void Player::Register(MonoBehaviour* b) {
+void Player::Register(Behaviour* b) {
   if (b->registryIndex_ >= 0) return;
   b->registryIndex_ = static_cast<int>(behaviours_.size());
   behaviours_.push_back(b);
 }
 
-void Player::Unregister(MonoBehaviour* b) {
+void Player::Unregister(Behaviour* b) {
   if (b->registryIndex_ < 0) return;
   behaviours_[b->registryIndex_] = nullptr;
   b->registryIndex_ = -1;
@@ -101,7 +101,7 @@ void Player::ForEachActive(Fn&& fn) {
   // Behaviours that wake during the pass wait for the next one.
   const size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
-    MonoBehaviour* b = behaviours_[i];
+    Behaviour* b = behaviours_[i];
     if (!b || !b->started_ || !b->isActiveAndEnabled()) continue;
     fn(b);
   }
@@ -122,7 +122,7 @@ void Player::BeginFrame() {
 void Player::RunStarts() {
   const size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
-    MonoBehaviour* b = behaviours_[i];
+    Behaviour* b = behaviours_[i];
     if (!b || b->started_ || !b->isActiveAndEnabled()) continue;
     b->started_ = true;
     b->Start();
@@ -133,39 +133,39 @@ void Player::RunFixedSteps() {
   time_.inFixedStep = true;
   while (time_.fixedTime + time_.fixedDeltaTime <= time_.time + 1e-9) {
     time_.fixedTime += time_.fixedDeltaTime;
-    ForEachActive([](MonoBehaviour* b) { b->FixedUpdate(); });
+    ForEachActive([](Behaviour* b) { b->FixedUpdate(); });
   }
   time_.inFixedStep = false;
 }
 
-void Player::ScheduleInvoke(MonoBehaviour* owner, std::string name, std::function<void()> fn, float delay,
+void Player::AddSchedule(Behaviour* owner, std::string name, std::function<void()> fn, float delay,
                             float interval) {
-  invokes_.push_back({owner, std::move(name), std::move(fn), time_.time + std::max(0.f, delay), interval});
+  schedules_.push_back({owner, std::move(name), std::move(fn), time_.time + std::max(0.f, delay), interval});
 }
 
-void Player::CancelInvokes(const MonoBehaviour* owner, std::string_view name, bool all) {
-  for (auto& inv : invokes_)
+void Player::CancelRepeats(const Behaviour* owner, std::string_view name, bool all) {
+  for (auto& inv : schedules_)
     if (inv.owner == owner && (all || inv.name == name)) inv.cancelled = true;
 }
 
-bool Player::HasInvoke(const MonoBehaviour* owner, std::string_view name, bool any) const {
-  return std::any_of(invokes_.begin(), invokes_.end(), [&](const Invocation& inv) {
+bool Player::HasSchedule(const Behaviour* owner, std::string_view name, bool any) const {
+  return std::any_of(schedules_.begin(), schedules_.end(), [&](const ScheduledCall& inv) {
     return !inv.cancelled && inv.owner == owner && (any || inv.name == name);
   });
 }
 
-void Player::RunInvokes() {
-  const size_t n = invokes_.size();
+void Player::RunSchedules() {
+  const size_t n = schedules_.size();
   for (size_t i = 0; i < n; ++i) {
-    if (invokes_[i].cancelled || invokes_[i].next > time_.time) continue;
-    MonoBehaviour* owner = invokes_[i].owner;
-    if (!owner->gameObject() || !owner->gameObject()->activeInHierarchy()) continue;
-    auto fn = invokes_[i].fn;  // the call may schedule more and reallocate
-    if (invokes_[i].interval > 0) invokes_[i].next += invokes_[i].interval;
-    else invokes_[i].cancelled = true;
+    if (schedules_[i].cancelled || schedules_[i].next > time_.time) continue;
+    Behaviour* owner = schedules_[i].owner;
+    if (!owner->sceneObject() || !owner->sceneObject()->activeInHierarchy()) continue;
+    auto fn = schedules_[i].fn;  // the call may schedule more and reallocate
+    if (schedules_[i].interval > 0) schedules_[i].next += schedules_[i].interval;
+    else schedules_[i].cancelled = true;
     fn();
   }
-  std::erase_if(invokes_, [](const Invocation& inv) { return inv.cancelled; });
+  std::erase_if(schedules_, [](const ScheduledCall& inv) { return inv.cancelled; });
 }
 
 void Player::ScheduleDestroy(Object* object, float delay) {
@@ -192,10 +192,10 @@ void Player::RunFrame() {
   RunPumps(FramePhase::Input);
   RunStarts();
   RunFixedSteps();
-  ForEachActive([](MonoBehaviour* b) { b->Update(); });
-  RunInvokes();
+  ForEachActive([](Behaviour* b) { b->Update(); });
+  RunSchedules();
   routines_.ResumeFrame();
-  ForEachActive([](MonoBehaviour* b) { b->LateUpdate(); });
+  ForEachActive([](Behaviour* b) { b->LateUpdate(); });
   RunPumps(FramePhase::Animation);
   routines_.ResumeEndOfFrame();
   RunPumps(FramePhase::EndOfFrame);

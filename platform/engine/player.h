@@ -3,7 +3,7 @@
 // state, the routine scheduler and the per-frame pumps of other subsystems.
 //
 // Frame order: transfers and input pumps -> pending Start -> fixed steps ->
-// Update -> scheduled invokes -> routines -> LateUpdate -> animation pumps ->
+// Update -> schedules -> routines -> LateUpdate -> animation pumps ->
 // end-of-frame routines and pumps -> deferred destruction.
 #include <atomic>
 #include <cstdint>
@@ -18,7 +18,7 @@
 
 namespace engine {
 
-class MonoBehaviour;
+class Behaviour;
 class Object;
 class Scene;
 
@@ -74,14 +74,14 @@ class Player {
   // objects are destroyed.
   Scene* ResetActiveScene(const std::string& name);
 
-  // Bookkeeping used by GameObject/MonoBehaviour.
-  void Register(MonoBehaviour* b);
-  void Unregister(MonoBehaviour* b);
+  // Bookkeeping used by SceneObject/Behaviour.
+  void Register(Behaviour* b);
+  void Unregister(Behaviour* b);
   void ScheduleDestroy(Object* object, float delay);
-  void ScheduleInvoke(MonoBehaviour* owner, std::string name, std::function<void()> fn, float delay,
+  void AddSchedule(Behaviour* owner, std::string name, std::function<void()> fn, float delay,
                       float interval);
-  void CancelInvokes(const MonoBehaviour* owner, std::string_view name, bool all);
-  bool HasInvoke(const MonoBehaviour* owner, std::string_view name, bool any) const;
+  void CancelRepeats(const Behaviour* owner, std::string_view name, bool all);
+  bool HasSchedule(const Behaviour* owner, std::string_view name, bool any) const;
   // Runs at the end of the frame, after deferred destruction (scene loads).
   void AtEndOfFrame(std::function<void()> fn) { endOfFrameTasks_.push_back(std::move(fn)); }
 
@@ -92,7 +92,7 @@ class Player {
   void RunFixedSteps();
   template <class Fn>
   void ForEachActive(Fn&& fn);
-  void RunInvokes();
+  void RunSchedules();
   void RunDestroys();
   void CompactRegistry();
 
@@ -108,7 +108,7 @@ class Player {
   std::unique_ptr<Scene> dontDestroyScene_;
   RoutineScheduler routines_;
 
-  std::vector<MonoBehaviour*> behaviours_;
+  std::vector<Behaviour*> behaviours_;
   bool registryDirty_ = false;
 
   struct Pump {
@@ -125,15 +125,15 @@ class Player {
   };
   std::vector<PendingDestroy> pendingDestroys_;
 
-  struct Invocation {
-    MonoBehaviour* owner;
+  struct ScheduledCall {
+    Behaviour* owner;
     std::string name;
     std::function<void()> fn;
     double next;
     float interval;
     bool cancelled = false;
   };
-  std::vector<Invocation> invokes_;
+  std::vector<ScheduledCall> schedules_;
   std::vector<std::function<void()>> endOfFrameTasks_;
 };
 

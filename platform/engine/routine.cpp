@@ -14,19 +14,19 @@ void Routine::WaitAwaiter::await_suspend(Handle h) {
   h.promise().wait = std::move(condition);
 }
 
-Routine::WaitAwaiter Routine::promise_type::await_transform(WaitForSeconds w) {
+Routine::WaitAwaiter Routine::promise_type::await_transform(WaitSeconds w) {
   const double until = Time::timeAsDouble() + w.seconds;
   return {WaitCondition{false, [until] { return Time::timeAsDouble() >= until; }, 0, false}};
 }
 
-Routine::WaitAwaiter Routine::promise_type::await_transform(WaitForSecondsRealtime w) {
+Routine::WaitAwaiter Routine::promise_type::await_transform(WaitRealSeconds w) {
   const double until = Time::realtimeSinceStartup() + w.seconds;
   return {WaitCondition{false, [until] { return Time::realtimeSinceStartup() >= until; }, 0, false}};
 }
 
 struct RoutineScheduler::Entry {
   uint64_t id;
-  MonoBehaviour* owner;
+  Behaviour* owner;
   Routine::Handle root;
   bool stopped = false;
 };
@@ -50,7 +50,7 @@ bool Ready(const WaitCondition& wait, bool endOfFramePhase, bool inEndOfFrameNow
   return !wait.ready || wait.ready();
 }
 
-void LogRoutineError(const MonoBehaviour* owner, std::exception_ptr error) {
+void LogRoutineError(const Behaviour* owner, std::exception_ptr error) {
   std::string what = "unknown error";
   try {
     std::rethrow_exception(error);
@@ -58,9 +58,9 @@ void LogRoutineError(const MonoBehaviour* owner, std::exception_ptr error) {
     what = e.what();
   } catch (...) {
   }
-  std::string where = owner && owner->gameObject() ? owner->gameObject()->name : std::string("?");
-  Debug::LogError("Routine of " + std::string(owner ? owner->GetTypeName() : "?") + " on '" + where +
-                  "' failed: " + what);
+  std::string where = owner && owner->sceneObject() ? owner->sceneObject()->name : std::string("?");
+  Log::Error("Routine of " + std::string(owner ? owner->GetTypeName() : "?") + " on '" + where +
+             "' failed: " + what);
 }
 }  // namespace
 
@@ -71,7 +71,7 @@ RoutineScheduler::~RoutineScheduler() {
     if (e->root) e->root.destroy();
 }
 
-RoutineHandle RoutineScheduler::Start(MonoBehaviour* owner, Routine routine) {
+RoutineHandle RoutineScheduler::Start(Behaviour* owner, Routine routine) {
   if (!routine.valid()) return {};
   auto entry = std::make_unique<Entry>(Entry{nextId_++, owner, routine.release()});
   Entry* raw = entry.get();
@@ -108,7 +108,7 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
   }
 }
 
-void RoutineScheduler::StopAll(const MonoBehaviour* owner) {
+void RoutineScheduler::StopAll(const Behaviour* owner) {
   for (auto& e : entries_) {
     if (e->owner != owner || e->stopped) continue;
     e->stopped = true;

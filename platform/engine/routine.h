@@ -2,9 +2,9 @@
 // Frame routines: C++20 coroutines resumed by the frame loop.
 //
 //   Routine Blink(Image* img) {
-//     for (;;) { img->SetEnabled(!img->enabled()); co_await WaitForSeconds{0.5f}; }
+//     for (;;) { img->SetEnabled(!img->enabled()); co_await WaitSeconds{0.5f}; }
 //   }
-//   StartCoroutine(Blink(image));
+//   StartRoutine(Blink(image));
 //
 // A routine can await another routine (it runs nested and the awaiting one
 // resumes when it ends, its exception rethrown), an AsyncOperation, or one of
@@ -24,8 +24,8 @@ namespace engine {
 
 struct NextFrame {};
 struct EndOfFrame {};
-struct WaitForSeconds { float seconds; };
-struct WaitForSecondsRealtime { float seconds; };
+struct WaitSeconds { float seconds; };
+struct WaitRealSeconds { float seconds; };
 struct WaitUntil { std::function<bool()> predicate; };
 struct WaitWhile { std::function<bool()> predicate; };
 
@@ -74,8 +74,8 @@ class Routine {
 
     WaitAwaiter await_transform(NextFrame) { return {}; }
     WaitAwaiter await_transform(EndOfFrame) { return {WaitCondition{true, {}, 0, false}}; }
-    WaitAwaiter await_transform(WaitForSeconds w);
-    WaitAwaiter await_transform(WaitForSecondsRealtime w);
+    WaitAwaiter await_transform(WaitSeconds w);
+    WaitAwaiter await_transform(WaitRealSeconds w);
     WaitAwaiter await_transform(WaitUntil w) { return {WaitCondition{false, std::move(w.predicate), 0, false}}; }
     WaitAwaiter await_transform(WaitWhile w) {
       return {WaitCondition{false, [p = std::move(w.predicate)] { return !p(); }, 0, false}};
@@ -136,7 +136,7 @@ inline Routine::ChildAwaiter Routine::promise_type::await_transform(Routine&& ch
   return ChildAwaiter{std::move(child)};
 }
 
-class MonoBehaviour;
+class Behaviour;
 
 // Names one started routine; stays valid (and harmless) after it ends.
 struct RoutineHandle {
@@ -155,9 +155,9 @@ class RoutineScheduler {
 
   // Runs the routine to its first suspension; a routine that ends there is
   // not kept and the returned handle names nothing that is running.
-  RoutineHandle Start(MonoBehaviour* owner, Routine routine);
+  RoutineHandle Start(Behaviour* owner, Routine routine);
   void Stop(RoutineHandle handle);
-  void StopAll(const MonoBehaviour* owner);
+  void StopAll(const Behaviour* owner);
   bool IsRunning(RoutineHandle handle) const;
   size_t count() const;
 

@@ -2,33 +2,33 @@
 
 #include <algorithm>
 
-#include "engine/game_object.h"
 #include "engine/player.h"
+#include "engine/scene_object.h"
 
 namespace engine {
 
-std::vector<GameObject*> Scene::GetRootGameObjects() const {
-  std::vector<GameObject*> out;
+std::vector<SceneObject*> Scene::GetRootSceneObjects() const {
+  std::vector<SceneObject*> out;
   out.reserve(roots_.size());
   for (auto& r : roots_)
     if (!r->IsDestroyed()) out.push_back(r.get());
   return out;
 }
 
-void Scene::AddRootObject(std::shared_ptr<GameObject> object) {
+void Scene::AddRootObject(std::shared_ptr<SceneObject> object) {
   if (!object || object->IsDestroyed()) return;
   if (object->scene() || object->transform()->parent()) {
     object->transform()->SetParent(nullptr);
     return;
   }
-  GameObject* raw = object.get();
+  SceneObject* raw = object.get();
   roots_.push_back(std::move(object));
   raw->SetSceneRecursive(this);
   if (raw->activeInHierarchy()) raw->PropagateActivation(true);
 }
 
-void Scene::AddRootObjects(std::vector<std::shared_ptr<GameObject>> objects) {
-  std::vector<std::weak_ptr<GameObject>> added;
+void Scene::AddRootObjects(std::vector<std::shared_ptr<SceneObject>> objects) {
+  std::vector<std::weak_ptr<SceneObject>> added;
   for (auto& object : objects) {
     if (!object || object->IsDestroyed()) continue;
     if (object->scene() || object->transform()->parent()) {
@@ -36,7 +36,7 @@ void Scene::AddRootObjects(std::vector<std::shared_ptr<GameObject>> objects) {
       continue;
     }
     added.push_back(object);
-    GameObject* raw = object.get();
+    SceneObject* raw = object.get();
     roots_.push_back(std::move(object));
     raw->SetSceneRecursive(this);
   }
@@ -48,7 +48,7 @@ void Scene::AddRootObjects(std::vector<std::shared_ptr<GameObject>> objects) {
   }
 }
 
-void Scene::RemoveRoot(GameObject* object) {
+void Scene::RemoveRoot(SceneObject* object) {
   roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [&](auto& r) { return r.get() == object; }),
                roots_.end());
 }
@@ -62,13 +62,13 @@ void Scene::DestroyAll() {
   }
 }
 
-namespace SceneManager {
+namespace Scenes {
 Scene* GetActiveScene() {
   auto* p = Player::CurrentOrNull();
   return p ? p->activeScene() : nullptr;
 }
 
-Scene* GetDontDestroyOnLoadScene() {
+Scene* GetKeepAcrossScenesScene() {
   auto* p = Player::CurrentOrNull();
   return p ? p->dontDestroyOnLoadScene() : nullptr;
 }
@@ -81,6 +81,6 @@ std::vector<Scene*> GetLoadedScenes() {
   }
   return out;
 }
-}  // namespace SceneManager
+}  // namespace Scenes
 
 }  // namespace engine

@@ -1,24 +1,24 @@
-// SceneManager::LoadScene / LoadSceneAsync: scene templates of the package.
+// Scenes::LoadScene / LoadSceneAsync: scene templates of the package.
 #include <optional>
 
 #include "engine/assets/package.h"
 #include "engine/async_operation.h"
-#include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/player.h"
 #include "engine/scene.h"
+#include "engine/scene_object.h"
 #include "engine/templates/object_template.h"
 
 namespace engine {
 namespace {
 
-using Roots = std::vector<std::shared_ptr<GameObject>>;
+using Roots = std::vector<std::shared_ptr<SceneObject>>;
 
 // The scene's objects, built and still detached; nothing (and one error
 // line) when the scene is missing or broken.
 std::optional<Roots> ReadScene(const std::string& name) {
   auto fail = [&](const std::string& why) -> std::optional<Roots> {
-    Debug::LogError("Scene '" + name + "' couldn't be loaded: " + why);
+    Log::Error("Scene '" + name + "' couldn't be loaded: " + why);
     return std::nullopt;
   };
   Package* package = Package::Current();
@@ -34,7 +34,7 @@ std::optional<Roots> ReadScene(const std::string& name) {
 }
 
 // Replaces the active scene: the old objects are destroyed (OnDestroy runs),
-// DontDestroyOnLoad ones stay, the new ones wake.
+// KeepAcrossScenes ones stay, the new ones wake.
 void Activate(const std::string& name, Roots roots) {
   Player* player = Player::CurrentOrNull();
   if (!player) return;
@@ -79,12 +79,12 @@ void Build(const std::shared_ptr<SceneLoad>& op) {
 
 }  // namespace
 
-namespace SceneManager {
+namespace Scenes {
 
 void LoadScene(const std::string& name) {
   Player* player = Player::CurrentOrNull();
   if (!player) {
-    Debug::LogError("Scene '" + name + "' couldn't be loaded: no Player is running");
+    Log::Error("Scene '" + name + "' couldn't be loaded: no Player is running");
     return;
   }
   player->AtEndOfFrame([name] {
@@ -96,7 +96,7 @@ std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name) {
   auto op = std::make_shared<SceneLoad>(name);
   Player* player = Player::CurrentOrNull();
   if (!player) {
-    Debug::LogError("Scene '" + name + "' couldn't be loaded: no Player is running");
+    Log::Error("Scene '" + name + "' couldn't be loaded: no Player is running");
     op->Finish();
     return op;
   }
@@ -104,5 +104,5 @@ std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name) {
   return op;
 }
 
-}  // namespace SceneManager
+}  // namespace Scenes
 }  // namespace engine

@@ -53,16 +53,16 @@ void Transform::DetachChildren() {
 }
 
 int Transform::GetSiblingIndex() const {
-  const auto& list = parent_ ? parent_->children_ : (gameObject()->scene() ? gameObject()->scene()->roots_ : children_);
+  const auto& list = parent_ ? parent_->children_ : (sceneObject()->scene() ? sceneObject()->scene()->roots_ : children_);
   for (size_t i = 0; i < list.size(); ++i)
-    if (list[i].get() == gameObject()) return static_cast<int>(i);
+    if (list[i].get() == sceneObject()) return static_cast<int>(i);
   return 0;
 }
 
 void Transform::SetSiblingIndex(int index) {
-  auto* list = parent_ ? &parent_->children_ : (gameObject()->scene() ? &gameObject()->scene()->roots_ : nullptr);
+  auto* list = parent_ ? &parent_->children_ : (sceneObject()->scene() ? &sceneObject()->scene()->roots_ : nullptr);
   if (!list) return;
-  auto it = std::find_if(list->begin(), list->end(), [&](auto& g) { return g.get() == gameObject(); });
+  auto it = std::find_if(list->begin(), list->end(), [&](auto& g) { return g.get() == sceneObject(); });
   if (it == list->end()) return;
   auto self = *it;
   list->erase(it);
@@ -109,7 +109,7 @@ void Transform::TakeOver(Transform& from) {
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
-  GameObject* self = gameObject();
+  SceneObject* self = sceneObject();
   if (newParent == parent_ && (newParent || self->scene())) return;
   if (newParent && newParent->IsChildOf(this)) return;  // would make a cycle
 
@@ -118,7 +118,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   const Vector3 worldScale = lossyScale();
   const bool wasActive = self->activeInHierarchy();
 
-  std::shared_ptr<GameObject> keep = self->shared();
+  std::shared_ptr<SceneObject> keep = self->shared();
   if (parent_) {
     auto& list = parent_->children_;
     list.erase(std::remove(list.begin(), list.end(), keep), list.end());
@@ -129,9 +129,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   Scene* targetScene = nullptr;
   if (newParent) {
     newParent->children_.push_back(keep);
-    targetScene = newParent->gameObject()->scene();
+    targetScene = newParent->sceneObject()->scene();
   } else {
-    targetScene = self->scene() ? self->scene() : SceneManager::GetActiveScene();
+    targetScene = self->scene() ? self->scene() : Scenes::GetActiveScene();
     if (targetScene) targetScene->roots_.push_back(keep);
   }
   if (targetScene != self->scene()) self->SetSceneRecursive(targetScene);

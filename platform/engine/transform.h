@@ -1,6 +1,6 @@
 #pragma once
 // Position, rotation and scale of an object, and its place in the tree.
-// A Transform owns its children's GameObjects.
+// A Transform owns its children's SceneObjects.
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -59,21 +59,21 @@ class Transform : public Component {
 
  protected:
   // Copies the local values and tree links of `from` (used when a plain
-  // Transform is replaced by a RectTransform).
+  // Transform is replaced by a UiRect).
   void TakeOver(Transform& from);
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_ = Vector3::one();
 
  private:
-  friend class GameObject;
+  friend class SceneObject;
   friend class Scene;
   Transform* parent_ = nullptr;
-  std::vector<std::shared_ptr<GameObject>> children_;
+  std::vector<std::shared_ptr<SceneObject>> children_;
 };
 
 template <class T>
-T* GameObject::GetComponentInChildren(bool includeInactive) const {
+T* SceneObject::GetComponentInChildren(bool includeInactive) const {
   if (!includeInactive && !activeInHierarchy()) return nullptr;
   if (auto* t = GetComponent<T>()) return t;
   for (auto& child : transform()->children_)
@@ -82,7 +82,7 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
 }
 
 template <class T>
-std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
   std::vector<T*> out;
   if (!includeInactive && !activeInHierarchy()) return out;
   for (T* t : GetComponents<T>()) out.push_back(t);
@@ -92,9 +92,9 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
 }
 
 template <class T>
-T* GameObject::GetComponentInParent() const {
+T* SceneObject::GetComponentInParent() const {
   for (Transform* t = transform(); t; t = t->parent())
-    if (auto* c = t->gameObject()->GetComponent<T>()) return c;
+    if (auto* c = t->sceneObject()->GetComponent<T>()) return c;
   return nullptr;
 }
 

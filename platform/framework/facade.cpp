@@ -85,24 +85,24 @@ void Facade::SendMessageCommand(const std::string& name, std::any body) {
     if (View* v = view.Get()) v->OnMessage(message);
 }
 
-engine::GameObject* Facade::ManagerHost() {
-  if (engine::GameObject* host = host_.Get()) return host;
-  engine::GameObject* found = engine::GameObject::Find("GameManager");
+engine::SceneObject* Facade::ManagerHost() {
+  if (engine::SceneObject* host = host_.Get()) return host;
+  engine::SceneObject* found = engine::SceneObject::Find("GameManager");
   if (!found) {
-    engine::Debug::LogWarning("The scene has no object named GameManager; making one for the managers");
-    found = engine::GameObject::Create("GameManager");
+    engine::Log::Warning("The scene has no object named GameManager; making one for the managers");
+    found = engine::SceneObject::Create("GameManager");
   }
   host_ = found;
   return found;
 }
 
-engine::MonoBehaviour* Facade::RegisterManager(const std::string& name, engine::MonoBehaviour* manager) {
+engine::Behaviour* Facade::RegisterManager(const std::string& name, engine::Behaviour* manager) {
   std::lock_guard lock(lock_);
   managers_.emplace_back(name, manager);
   return manager;
 }
 
-engine::MonoBehaviour* Facade::GetManager(std::string_view name) const {
+engine::Behaviour* Facade::GetManager(std::string_view name) const {
   std::lock_guard lock(lock_);
   for (auto& [n, m] : managers_)
     if (n == name) return m.Get();

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/component.h"
-#include "engine/game_object.h"
 #include "engine/object.h"
+#include "engine/scene_object.h"
 
 namespace framework {
 
@@ -60,11 +60,11 @@ class Facade {
   template <class T>
   T* AddManager(const std::string& name) {
     if (auto* existing = GetManager(name)) return dynamic_cast<T*>(existing);
-    engine::GameObject* host = ManagerHost();
+    engine::SceneObject* host = ManagerHost();
     if (!host) return nullptr;
     return static_cast<T*>(RegisterManager(name, host->AddComponent<T>()));
   }
-  engine::MonoBehaviour* GetManager(std::string_view name) const;
+  engine::Behaviour* GetManager(std::string_view name) const;
   template <class T>
   T* GetManager(std::string_view name) const {
     return dynamic_cast<T*>(GetManager(name));
@@ -78,8 +78,8 @@ class Facade {
   Facade();
 
  private:
-  engine::GameObject* ManagerHost();
-  engine::MonoBehaviour* RegisterManager(const std::string& name, engine::MonoBehaviour* manager);
+  engine::SceneObject* ManagerHost();
+  engine::Behaviour* RegisterManager(const std::string& name, engine::Behaviour* manager);
 
   mutable std::recursive_mutex lock_;
   std::unordered_map<std::string, CommandFactory> commands_;
@@ -88,8 +88,8 @@ class Facade {
     std::vector<std::string> names;
   };
   std::vector<ViewEntry> views_;
-  std::vector<std::pair<std::string, engine::Ref<engine::MonoBehaviour>>> managers_;
-  engine::Ref<engine::GameObject> host_;
+  std::vector<std::pair<std::string, engine::Ref<engine::Behaviour>>> managers_;
+  engine::Ref<engine::SceneObject> host_;
 };
 
 }  // namespace framework

@@ -1,6 +1,6 @@
 #include "framework/framework_lua.h"
 
-#include "engine/game_object.h"
+#include "engine/scene_object.h"
 #include "framework/lua_manager.h"
 #include "framework/managers.h"
 #include "framework/object_pool_manager.h"
@@ -12,8 +12,8 @@
 namespace framework {
 
 void BindFramework(lua::State& state) {
-  lua::Class<Manager>(state, "Manager").Base<engine::MonoBehaviour>();
-  lua::Class<View>(state, "View").Base<engine::MonoBehaviour>();
+  lua::Class<Manager>(state, "Manager").Base<engine::Behaviour>();
+  lua::Class<View>(state, "View").Base<engine::Behaviour>();
   lua::Class<LuaManager>(state, "LuaManager")
       .Base<Manager>()
       .Method("DoFile", &LuaManager::DoFile)

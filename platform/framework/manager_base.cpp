@@ -9,24 +9,24 @@
 
 namespace framework {
 
-engine::MonoBehaviour* ManagerLookup::CachedManager(std::string_view name) const {
+engine::Behaviour* ManagerLookup::CachedManager(std::string_view name) const {
   auto& slot = cache_[std::string(name)];
-  if (engine::MonoBehaviour* m = slot.Get()) return m;
-  engine::MonoBehaviour* found = Facade::Instance().GetManager(name);
+  if (engine::Behaviour* m = slot.Get()) return m;
+  engine::Behaviour* found = Facade::Instance().GetManager(name);
   slot = found;
   return found;
 }
 
 LuaManager* ManagerLookup::GetLuaManager() const { return Cached<LuaManager>(ManagerName::Lua); }
 ResourceManager* ManagerLookup::GetResManager() const { return Cached<ResourceManager>(ManagerName::Resource); }
-engine::MonoBehaviour* ManagerLookup::GetNetManager() const { return CachedManager(ManagerName::Network); }
+engine::Behaviour* ManagerLookup::GetNetManager() const { return CachedManager(ManagerName::Network); }
 SoundManager* ManagerLookup::GetSoundManager() const { return Cached<SoundManager>(ManagerName::Sound); }
 TimerManager* ManagerLookup::GetTimerManager() const { return Cached<TimerManager>(ManagerName::Timer); }
 ThreadManager* ManagerLookup::GetThreadManager() const { return Cached<ThreadManager>(ManagerName::Thread); }
 ObjectPoolManager* ManagerLookup::GetObjPoolManager() const {
   return Cached<ObjectPoolManager>(ManagerName::ObjectPool);
 }
-engine::MonoBehaviour* ManagerLookup::GetWebRequestManager() const {
+engine::Behaviour* ManagerLookup::GetWebRequestManager() const {
   return CachedManager(ManagerName::Webrequest);
 }
 

@@ -24,12 +24,12 @@ class ManagerLookup {
   Facade& facade() const { return Facade::Instance(); }
   LuaManager* GetLuaManager() const;
   ResourceManager* GetResManager() const;
-  engine::MonoBehaviour* GetNetManager() const;  // never registered: always null
+  engine::Behaviour* GetNetManager() const;  // never registered: always null
   SoundManager* GetSoundManager() const;
   TimerManager* GetTimerManager() const;
   ThreadManager* GetThreadManager() const;
   ObjectPoolManager* GetObjPoolManager() const;
-  engine::MonoBehaviour* GetWebRequestManager() const;
+  engine::Behaviour* GetWebRequestManager() const;
 
   template <class T>
   T* Cached(std::string_view name) const {
@@ -37,20 +37,20 @@ class ManagerLookup {
   }
 
  private:
-  engine::MonoBehaviour* CachedManager(std::string_view name) const;
-  mutable std::unordered_map<std::string, engine::Ref<engine::MonoBehaviour>> cache_;
+  engine::Behaviour* CachedManager(std::string_view name) const;
+  mutable std::unordered_map<std::string, engine::Ref<engine::Behaviour>> cache_;
 };
 
 // Base of the long-lived managers: their per-frame and first-frame hooks do
 // nothing unless a manager overrides them.
-class Manager : public engine::MonoBehaviour, public ManagerLookup {
-  APPCRADLE_OBJECT(Manager, engine::MonoBehaviour)
+class Manager : public engine::Behaviour, public ManagerLookup {
+  APPCRADLE_OBJECT(Manager, engine::Behaviour)
 };
 
 // A component that receives the notices it registered for with
 // Facade::RegisterViewCommand.
-class View : public engine::MonoBehaviour, public ManagerLookup {
-  APPCRADLE_OBJECT(View, engine::MonoBehaviour)
+class View : public engine::Behaviour, public ManagerLookup {
+  APPCRADLE_OBJECT(View, engine::Behaviour)
  public:
   virtual void OnMessage(const Message& message) { (void)message; }
 };

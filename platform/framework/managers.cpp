@@ -5,16 +5,16 @@
 
 namespace framework {
 namespace {
-engine::MonoBehaviour* Get(const char* name) { return Facade::Instance().GetManager(name); }
+engine::Behaviour* Get(const char* name) { return Facade::Instance().GetManager(name); }
 }  // namespace
 
-engine::MonoBehaviour* Managers::GetPanelManager() { return Get(ManagerName::Panel); }
-engine::MonoBehaviour* Managers::GetResManager() { return Get(ManagerName::Resource); }
-engine::MonoBehaviour* Managers::GetNetManager() { return Get(ManagerName::Network); }
-engine::MonoBehaviour* Managers::GetSoundManager() { return Get(ManagerName::Sound); }
-engine::MonoBehaviour* Managers::GetTAManager() { return Get(ManagerName::ThinkingAnalytics); }
-engine::MonoBehaviour* Managers::GetBossAnimateManager() { return Get(ManagerName::BossAnimationRender); }
-engine::MonoBehaviour* Managers::GetWebReqManager() { return Get(ManagerName::Webrequest); }
-engine::MonoBehaviour* Managers::GetWebSocketManager() { return Get(ManagerName::WebSocket); }
+engine::Behaviour* Managers::GetPanelManager() { return Get(ManagerName::Panel); }
+engine::Behaviour* Managers::GetResManager() { return Get(ManagerName::Resource); }
+engine::Behaviour* Managers::GetNetManager() { return Get(ManagerName::Network); }
+engine::Behaviour* Managers::GetSoundManager() { return Get(ManagerName::Sound); }
+engine::Behaviour* Managers::GetTAManager() { return Get(ManagerName::ThinkingAnalytics); }
+engine::Behaviour* Managers::GetBossAnimateManager() { return Get(ManagerName::BossAnimationRender); }
+engine::Behaviour* Managers::GetWebReqManager() { return Get(ManagerName::Webrequest); }
+engine::Behaviour* Managers::GetWebSocketManager() { return Get(ManagerName::WebSocket); }
 
 }  // namespace framework

@@ -6,14 +6,14 @@
 namespace framework {
 
 struct Managers {
-  static engine::MonoBehaviour* GetPanelManager();
-  static engine::MonoBehaviour* GetResManager();
-  static engine::MonoBehaviour* GetNetManager();
-  static engine::MonoBehaviour* GetSoundManager();
-  static engine::MonoBehaviour* GetTAManager();
-  static engine::MonoBehaviour* GetBossAnimateManager();
-  static engine::MonoBehaviour* GetWebReqManager();
-  static engine::MonoBehaviour* GetWebSocketManager();
+  static engine::Behaviour* GetPanelManager();
+  static engine::Behaviour* GetResManager();
+  static engine::Behaviour* GetNetManager();
+  static engine::Behaviour* GetSoundManager();
+  static engine::Behaviour* GetTAManager();
+  static engine::Behaviour* GetBossAnimateManager();
+  static engine::Behaviour* GetWebReqManager();
+  static engine::Behaviour* GetWebSocketManager();
 };
 
 }  // namespace framework

@@ -35,7 +35,7 @@ class ObjectPool {
 
   void Release(T element) {
     if (!stack_.empty() && stack_.top() == element)
-      engine::Debug::LogError("Internal error. Trying to destroy object that is already released to pool.");
+      engine::Log::Error("Internal error. Trying to destroy object that is already released to pool.");
     if (onRelease_) onRelease_(element);
     stack_.push(std::move(element));
   }

@@ -9,31 +9,31 @@
 #include "framework/manager_base.h"
 
 namespace engine {
-class GameObject;
+class SceneObject;
 }
 
 namespace framework {
 
-class GameObjectPool {
+class SceneObjectPool {
  public:
-  GameObjectPool(std::string name, engine::GameObject* poolRoot, std::shared_ptr<engine::GameObject> prefab,
+  SceneObjectPool(std::string name, engine::SceneObject* poolRoot, std::shared_ptr<engine::SceneObject> prefab,
                  int initSize, int maxSize);
-  engine::GameObject* Get();
+  engine::SceneObject* Get();
   // False (and destroyed instead) when the pool is full or it is not ours.
-  bool Release(engine::GameObject* instance);
+  bool Release(engine::SceneObject* instance);
   int countAll() const { return countAll_; }
   int countInactive() const { return static_cast<int>(free_.size()); }
   const std::string& name() const { return name_; }
 
  private:
-  engine::GameObject* Make();
-  static void TakeOut(engine::GameObject* go);
+  engine::SceneObject* Make();
+  static void TakeOut(engine::SceneObject* go);
   std::string name_;
-  engine::Ref<engine::GameObject> root_;
-  std::shared_ptr<engine::GameObject> prefab_;
+  engine::Ref<engine::SceneObject> root_;
+  std::shared_ptr<engine::SceneObject> prefab_;
   int maxSize_;
   int countAll_ = 0;
-  std::vector<engine::Ref<engine::GameObject>> free_;
+  std::vector<engine::Ref<engine::SceneObject>> free_;
 };
 
 class ObjectPoolManager : public Manager {
@@ -41,17 +41,17 @@ class ObjectPoolManager : public Manager {
 
  public:
   // Replaces nothing: a second pool of the same name returns the first.
-  GameObjectPool* CreatePool(const std::string& poolName, int initSize, int maxSize,
-                             std::shared_ptr<engine::GameObject> prefab);
-  GameObjectPool* GetPool(const std::string& poolName);
-  engine::GameObject* Get(const std::string& poolName);
-  void Release(const std::string& poolName, engine::GameObject* instance);
+  SceneObjectPool* CreatePool(const std::string& poolName, int initSize, int maxSize,
+                             std::shared_ptr<engine::SceneObject> prefab);
+  SceneObjectPool* GetPool(const std::string& poolName);
+  engine::SceneObject* Get(const std::string& poolName);
+  void Release(const std::string& poolName, engine::SceneObject* instance);
 
   void Awake() override;
 
  private:
-  engine::Ref<engine::GameObject> poolRoot_;
-  std::map<std::string, std::unique_ptr<GameObjectPool>> pools_;
+  engine::Ref<engine::SceneObject> poolRoot_;
+  std::map<std::string, std::unique_ptr<SceneObjectPool>> pools_;
 };
 
 }  // namespace framework

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <filesystem>
 
-#include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/paths.h"
+#include "engine/scene_object.h"
 #include "engine/text.h"
 
 namespace framework {
@@ -27,11 +27,11 @@ void ResourceManager::Initialize() {
   std::string error;
   manifestBundle_ = engine::AssetBundle::LoadFromFile(path, &error);
   if (!manifestBundle_) {
-    engine::Debug::LogError("ResourceManager: " + error);
+    engine::Log::Error("ResourceManager: " + error);
     return;
   }
   manifest_ = manifestBundle_->LoadAsset<engine::AssetBundleManifest>(engine::AssetBundleManifest::kAssetName);
-  if (!manifest_) engine::Debug::LogError("ResourceManager: " + path + " holds no AssetBundleManifest");
+  if (!manifest_) engine::Log::Error("ResourceManager: " + path + " holds no AssetBundleManifest");
 }
 
 std::string ResourceManager::BundleFileName(std::string_view bundleName) {
@@ -47,7 +47,7 @@ engine::AssetBundle* ResourceManager::Open(const std::string& fileName, int dept
   if (depth > kMaxDependencyDepth) return nullptr;
   // Bundle names come from scripts and manifests: keep them inside the folder.
   if (!engine::IsSafeRelativePath(fileName)) {
-    engine::Debug::LogError("ResourceManager: refused bundle name '" + fileName + "'");
+    engine::Log::Error("ResourceManager: refused bundle name '" + fileName + "'");
     return nullptr;
   }
   const std::string path = dataFolder_ + fileName;
@@ -58,7 +58,7 @@ engine::AssetBundle* ResourceManager::Open(const std::string& fileName, int dept
   std::string error;
   auto bundle = engine::AssetBundle::LoadFromFile(path, &error);
   if (!bundle) {
-    engine::Debug::LogError("ResourceManager: " + error);
+    engine::Log::Error("ResourceManager: " + error);
     return nullptr;
   }
   engine::AssetBundle* raw = bundle.get();
@@ -80,9 +80,9 @@ std::shared_ptr<engine::Object> ResourceManager::LoadAsset(std::string_view bund
   return bundle ? bundle->LoadAsset(assetName, typeName) : nullptr;
 }
 
-std::shared_ptr<engine::GameObject> ResourceManager::LoadAsset(std::string_view bundleName,
+std::shared_ptr<engine::SceneObject> ResourceManager::LoadAsset(std::string_view bundleName,
                                                                std::string_view assetName) {
-  return std::dynamic_pointer_cast<engine::GameObject>(LoadAsset(bundleName, assetName, "GameObject"));
+  return std::dynamic_pointer_cast<engine::SceneObject>(LoadAsset(bundleName, assetName, "SceneObject"));
 }
 
 void ResourceManager::UnloadBundle(std::string_view bundleName, bool unloadAllLoadedObjects) {

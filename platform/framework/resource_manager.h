@@ -11,7 +11,7 @@
 #include "framework/manager_base.h"
 
 namespace engine {
-class GameObject;
+class SceneObject;
 }
 
 namespace framework {
@@ -35,7 +35,7 @@ class ResourceManager : public Manager {
 
   // The object template `assetName` of the bundle, or null when the bundle
   // file is missing (nothing cached then) or lacks the asset.
-  std::shared_ptr<engine::GameObject> LoadAsset(std::string_view bundleName, std::string_view assetName);
+  std::shared_ptr<engine::SceneObject> LoadAsset(std::string_view bundleName, std::string_view assetName);
   // Any asset type by name.
   std::shared_ptr<engine::Object> LoadAsset(std::string_view bundleName, std::string_view assetName,
                                             std::string_view typeName);

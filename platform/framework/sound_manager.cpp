@@ -8,7 +8,7 @@ namespace framework {
 void SoundManager::PlaySound(const std::string& name) {
   if (name.empty()) return;
   played_.push_back({name, false, engine::Time::time()});
-  engine::Debug::Log("SoundManager: play sound " + name);
+  engine::Log::Info("SoundManager: play sound " + name);
 }
 
 void SoundManager::PlayBacksound(const std::string& name, bool canPlay) {
@@ -19,12 +19,12 @@ void SoundManager::PlayBacksound(const std::string& name, bool canPlay) {
   if (name == backsound_) return;
   backsound_ = name;
   played_.push_back({name, true, engine::Time::time()});
-  engine::Debug::Log("SoundManager: play background " + name);
+  engine::Log::Info("SoundManager: play background " + name);
 }
 
 void SoundManager::StopBacksound() {
   if (backsound_.empty()) return;
-  engine::Debug::Log("SoundManager: stop background " + backsound_);
+  engine::Log::Info("SoundManager: stop background " + backsound_);
   backsound_.clear();
 }
 

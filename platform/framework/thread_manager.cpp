@@ -103,11 +103,11 @@ void ThreadManager::Run() {
       const auto* url = ev.evParams.size() == 2 ? std::any_cast<std::string>(&ev.evParams[0]) : nullptr;
       const auto* path = ev.evParams.size() == 2 ? std::any_cast<std::string>(&ev.evParams[1]) : nullptr;
       if (url && path) Download(*url, *path);
-      else engine::Debug::LogError("ThreadManager: UpdateDownload needs a URL and a local path");
+      else engine::Log::Error("ThreadManager: UpdateDownload needs a URL and a local path");
     } else if (ev.Key == NotiConst::UPDATE_EXTRACT) {
       // Extraction runs on the main thread through the engine's web requests.
     } else {
-      engine::Debug::LogWarning("ThreadManager: no job named '" + ev.Key + "'");
+      engine::Log::Warning("ThreadManager: no job named '" + ev.Key + "'");
     }
     std::lock_guard lock(mutex_);
     busy_ = false;
@@ -124,7 +124,7 @@ void ThreadManager::Download(const std::string& url, const std::string& path) {
   t.onProgress = [this](double kbps) { Notify(NotiData(NotiConst::UPDATE_PROGRESS, SpeedText(kbps))); };
   t.file = std::fopen(path.c_str(), "wb");
   if (!t.file) {
-    engine::Debug::LogError("ThreadManager: cannot write " + path);
+    engine::Log::Error("ThreadManager: cannot write " + path);
     return;
   }
   CURL* curl = curl_easy_init();
@@ -150,8 +150,8 @@ void ThreadManager::Download(const std::string& url, const std::string& path) {
   curl_easy_cleanup(curl);
   const bool flushed = std::fclose(t.file) == 0;
   if (rc != CURLE_OK || !flushed || (expected >= 0 && expected != received)) {
-    engine::Debug::LogError("ThreadManager: download of " + url + " failed: " +
-                            (rc != CURLE_OK ? std::string(errorText[0] ? errorText : curl_easy_strerror(rc))
+    engine::Log::Error("ThreadManager: download of " + url + " failed: " +
+                       (rc != CURLE_OK ? std::string(errorText[0] ? errorText : curl_easy_strerror(rc))
                                             : std::string(flushed ? "incomplete transfer" : "write error")));
     return;
   }

@@ -15,7 +15,7 @@ TimerManager::Timer* TimerManager::FindTimer(const std::string& name) {
 
 void TimerManager::AddTimer(const std::string& name, float interval, std::function<void()> tick) {
   if (interval <= 0 || !tick) {
-    engine::Debug::LogError("TimerManager: timer '" + name + "' needs a positive interval and a function");
+    engine::Log::Error("TimerManager: timer '" + name + "' needs a positive interval and a function");
     return;
   }
   RemoveTimer(name);

@@ -2,7 +2,7 @@
 // The binding DSL: native classes and static tables made visible to Lua.
 //
 //   lua::Class<PanelManager>(state, "PanelManager")
-//       .Base<engine::MonoBehaviour>()
+//       .Base<engine::Behaviour>()
 //       .Method("CreatePanel", &PanelManager::CreatePanel)
 //       .Method("Close", [](PanelManager& m, std::string_view name) { m.Close(name); })
 //       .Property("lastAction", &PanelManager::lastAction)          // a public field: read/write
@@ -65,7 +65,7 @@ struct Overload {
 struct FunctionRecord {
   Core* core = nullptr;
   ClassInfo* cls = nullptr;
-  std::string name;     // "GameObject.SetActive"
+  std::string name;     // "SceneObject.SetActive"
   bool method = false;  // called with self first
   std::vector<std::unique_ptr<Overload>> overloads;
 };

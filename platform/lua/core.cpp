@@ -63,7 +63,7 @@ bool ProtectedCall(lua_State* L, int nargs, int nresults) {
   std::string message = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(error without a message)";
   lua_pop(L, 1);
   if (status == LUA_ERRMEM) message = "Lua is out of memory: " + message;
-  engine::Debug::LogError(message);
+  engine::Log::Error(message);
   return false;
 }
 
@@ -102,7 +102,7 @@ std::string DescribeBox(const Box& box) {
     if (!alive) return box.cls->name + " (destroyed)";
     // A component goes by its object's name.
     const auto* component = dynamic_cast<const engine::Component*>(alive.get());
-    const std::string& name = component && component->gameObject() ? component->gameObject()->name : alive->name;
+    const std::string& name = component && component->sceneObject() ? component->sceneObject()->name : alive->name;
     return name + " (" + box.cls->name + ")";
   }
   char buf[32];

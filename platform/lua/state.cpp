@@ -21,7 +21,7 @@ namespace {
 
 int Panic(lua_State* L) {
   const char* msg = lua_tostring(L, -1);
-  engine::Debug::LogError(std::string("Lua panic (unprotected error): ") + (msg ? msg : "?"));
+  engine::Log::Error(std::string("Lua panic (unprotected error): ") + (msg ? msg : "?"));
   return 0;  // LuaJIT then ends the process
 }
 
@@ -118,7 +118,7 @@ State::State(StateOptions options)
 State::~State() {
   core_->owner = nullptr;
   if (core_->callDepth > 0) {
-    engine::Debug::LogError("lua::State destroyed while Lua is running; it closes when that call returns");
+    engine::Log::Error("lua::State destroyed while Lua is running; it closes when that call returns");
     core_->closeRequested = true;
     return;
   }
@@ -184,28 +184,28 @@ bool State::Load(lua_State* L, std::string_view code, const std::string& chunkNa
   if (luaL_loadbufferx(L, code.data(), code.size(), chunkName.c_str(), mode) == 0) return true;
   std::string message = lua_isstring(L, -1) ? lua_tostring(L, -1) : "cannot load Lua chunk";
   lua_pop(L, 1);
-  engine::Debug::LogError(message);
+  engine::Log::Error(message);
   return false;
 }
 
 bool State::DoFile(std::string_view name) {
   if (!isOpen()) return false;
   if (!ValidScriptName(name)) {
-    engine::Debug::LogError("Lua script name '" + std::string(name) +
-                            "' must be a relative path inside the search path");
+    engine::Log::Error("Lua script name '" + std::string(name) +
+                       "' must be a relative path inside the search path");
     return false;
   }
   auto file = FindScript(name);
   if (!file) {
-    engine::Debug::LogError("Lua script '" + std::string(name) + "' not found in the search path " +
-                            Joined(searchPath_));
+    engine::Log::Error("Lua script '" + std::string(name) + "' not found in the search path " +
+                       Joined(searchPath_));
     return false;
   }
   std::ifstream in(*file, std::ios::binary);
   std::stringstream content;
   content << in.rdbuf();
   if (!in) {
-    engine::Debug::LogError("cannot read Lua script '" + *file + "'");
+    engine::Log::Error("cannot read Lua script '" + *file + "'");
     return false;
   }
   detail::CallScope scope(*core_);
@@ -248,8 +248,8 @@ bool State::PushFunction(lua_State* L, std::string_view name) {
     return true;
   }
   lua_pop(L, 1);
-  if (t == LUA_TNIL) engine::Debug::LogWarning("Lua function '" + std::string(name) + "' does not exist");
-  else engine::Debug::LogWarning("Lua value '" + std::string(name) + "' is a " + lua_typename(L, t) + ", not a function");
+  if (t == LUA_TNIL) engine::Log::Warning("Lua function '" + std::string(name) + "' does not exist");
+  else engine::Log::Warning("Lua value '" + std::string(name) + "' is a " + lua_typename(L, t) + ", not a function");
   return false;
 }
 

@@ -42,8 +42,8 @@ void ShowScreen(std::string record, const std::string& what) {
     shown = S().authenticated;
     if (shown) S().screens.push_back(std::move(record));
   }
-  if (shown) engine::Debug::Log("Play Games: showing " + what);
-  else engine::Debug::LogWarning("Play Games: no signed-in user, " + what + " not shown");
+  if (shown) engine::Log::Info("Play Games: showing " + what);
+  else engine::Log::Warning("Play Games: no signed-in user, " + what + " not shown");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 
 void ReportBad(const std::string& why) {
   const std::string& origin = engine::Platform::settings().origin();
-  engine::Debug::LogError((origin.empty() ? std::string() : origin + ": ") + why + "; using the default");
+  engine::Log::Error((origin.empty() ? std::string() : origin + ": ") + why + "; using the default");
 }
 
 }  // namespace

@@ -16,10 +16,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/device/application.h"
-#include "engine/device/system_info.h"
-#include "engine/game_object.h"
+#include "engine/device/device_info.h"
 #include "engine/log.h"
 #include "engine/player.h"
+#include "engine/scene_object.h"
 #include "engine/time.h"
 
 namespace sdk {
@@ -63,7 +63,7 @@ State& S() {
 }
 
 void Diagnostic(const State& s, const std::string& text) {
-  if (s.logEnabled) engine::Debug::Log(kLogPrefix + text);
+  if (s.logEnabled) engine::Log::Info(kLogPrefix + text);
 }
 
 std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
@@ -89,14 +89,14 @@ bool SaveStateLocked(State& s) {
     out << Dump(s.persisted) << '\n';
     out.flush();
     if (!out) {
-      engine::Debug::LogError(kLogPrefix + std::string("cannot write ") + tmp.string() + ": " + std::strerror(errno));
+      engine::Log::Error(kLogPrefix + std::string("cannot write ") + tmp.string() + ": " + std::strerror(errno));
       fs::remove(tmp, ec);
       return false;
     }
   }
   fs::rename(tmp, file, ec);
   if (ec) {
-    engine::Debug::LogError(kLogPrefix + std::string("cannot replace ") + file.string() + ": " + ec.message());
+    engine::Log::Error(kLogPrefix + std::string("cannot replace ") + file.string() + ": " + ec.message());
     fs::remove(tmp, ec);
     return false;
   }
@@ -136,11 +136,11 @@ void EnsureLoadedLocked(State& s) {
         fs::rename(file, aside, ec);
         if (ec) {
           s.keepOffDisk = true;
-          engine::Debug::LogError(kLogPrefix + file.string() + " is not a state file and cannot be moved aside (" +
-                                  ec.message() + "); first-time events are not remembered in this run");
+          engine::Log::Error(kLogPrefix + file.string() + " is not a state file and cannot be moved aside (" +
+                             ec.message() + "); first-time events are not remembered in this run");
         } else {
-          engine::Debug::LogError(kLogPrefix + file.string() + " is not a state file; moved aside to " +
-                                  aside.string());
+          engine::Log::Error(kLogPrefix + file.string() + " is not a state file; moved aside to " +
+                             aside.string());
         }
       }
     }
@@ -149,7 +149,7 @@ void EnsureLoadedLocked(State& s) {
     s.persisted["first_events"] = Json::object();
   if (!s.persisted.contains("device_id") || !s.persisted["device_id"].is_string() ||
       s.persisted["device_id"].get_ref<const std::string&>().empty()) {
-    std::string id = engine::SystemInfo::deviceUniqueIdentifier();
+    std::string id = engine::DeviceInfo::deviceUniqueIdentifier();
     s.persisted["device_id"] = id.empty() ? RandomDeviceId() : id;
     SaveStateLocked(s);
   }
@@ -197,8 +197,8 @@ void AppendLineLocked(State& s, const std::string& line) {
   out << line << '\n';
   out.flush();
   if (!out)
-    engine::Debug::LogError(kLogPrefix + std::string("cannot write events to ") + file.string() + ": " +
-                            std::strerror(errno));
+    engine::Log::Error(kLogPrefix + std::string("cannot write events to ") + file.string() + ": " +
+                       std::strerror(errno));
 }
 
 struct EventExtras {
@@ -226,7 +226,7 @@ void RecordLocked(State& s, Instance& inst, std::string_view eventName, const An
 
   const std::string line = Dump(e);
   s.recorded.push_back(line);
-  engine::Debug::Log(kEventPrefix + line);
+  engine::Log::Info(kEventPrefix + line);
   if (inst.token.mode != AnalyticsMode::DebugOnly) AppendLineLocked(s, line);
 }
 
@@ -269,7 +269,7 @@ const char* ModeName(AnalyticsMode mode) {
 }  // namespace
 
 void ThinkingAnalyticsAPI::Awake() {
-  if (gameObject()) engine::Object::DontDestroyOnLoad(gameObject());
+  if (sceneObject()) engine::Object::KeepAcrossScenes(sceneObject());
 }
 
 void ThinkingAnalyticsAPI::OnApplicationQuit() {
@@ -286,7 +286,7 @@ bool ThinkingAnalyticsAPI::StartThinkingAnalytics(const AnalyticsToken& token) {
   State& s = S();
   std::lock_guard lock(s.mutex);
   if (token.appId.empty() || token.serverUrl.empty()) {
-    engine::Debug::LogError(kLogPrefix + std::string("cannot start without an app id and a receiver address"));
+    engine::Log::Error(kLogPrefix + std::string("cannot start without an app id and a receiver address"));
     return false;
   }
   for (auto& inst : s.instances)

@@ -66,8 +66,8 @@ enum : unsigned {
 // The SDK's component: keeps its object across scene loads and records
 // "app_end" when the application quits. The operations are static and act
 // on the process-wide instances.
-class ThinkingAnalyticsAPI : public engine::MonoBehaviour {
-  APPCRADLE_OBJECT(ThinkingAnalyticsAPI, engine::MonoBehaviour)
+class ThinkingAnalyticsAPI : public engine::Behaviour {
+  APPCRADLE_OBJECT(ThinkingAnalyticsAPI, engine::Behaviour)
  public:
   static constexpr const char* kFolder = "thinkingdata";
   static constexpr const char* kEventsFile = "events.jsonl";

@@ -16,7 +16,7 @@ float Number(const Text& text, float missing, const char* what) {
   errno = 0;
   const float v = std::strtof(begin, &end);
   if (end == begin || *end != '\0' || errno == ERANGE) {
-    engine::Debug::LogWarning(std::string("Animation document: ") + what + " '" + *text + "' is not a number");
+    engine::Log::Warning(std::string("Animation document: ") + what + " '" + *text + "' is not a number");
     return missing;
   }
   return v;

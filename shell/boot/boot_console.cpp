@@ -33,7 +33,7 @@ BootConsole* BootConsole::Current() {
 TerminalBootConsole::TerminalBootConsole(UpdatePromptPolicy policy, bool terminal, std::ostream& lines,
                                          std::istream& in, StatusLine status)
     : policy_(policy), terminal_(terminal), lines_(lines), in_(in), status_(std::move(status)) {
-  if (!status_) status_ = [](std::string_view text) { engine::Debug::SetStatusLine(text); };
+  if (!status_) status_ = [](std::string_view text) { engine::Log::SetStatusLine(text); };
 }
 
 std::string TerminalBootConsole::Bar(float fraction, std::string_view caption) {

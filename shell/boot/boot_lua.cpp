@@ -1,7 +1,7 @@
 // Script face of the start-up pieces: Util, AppConst, LuaConst, GameManager.
 #include <cmath>
 
-#include "engine/game_object.h"
+#include "engine/scene_object.h"
 #include "lua/class.h"
 #include "shell/bindings.h"
 #include "shell/boot/app_const.h"
@@ -45,7 +45,7 @@ int CallMethodEntry(lua_State* L) {
 bool IsWhole(double v) { return std::isfinite(v) && std::floor(v) == v; }
 
 void BindUtil(lua::State& state) {
-  using engine::GameObject;
+  using engine::SceneObject;
   using engine::Transform;
   lua::StaticClass(state, "Util")
       .StaticProperty("DataPath", &Util::DataPath)
@@ -84,9 +84,9 @@ void BindUtil(lua::State& state) {
                 })
       .Function("Uid", &Util::Uid)
       .Function("GetSubscriptsStar", &Util::GetSubscriptsStar)
-      .Function("Child", [](GameObject* node, std::string_view path) { return Util::Child(node, path); })
+      .Function("Child", [](SceneObject* node, std::string_view path) { return Util::Child(node, path); })
       .Function("Child", [](Transform* node, std::string_view path) { return Util::Child(node, path); })
-      .Function("Peer", [](GameObject* node, std::string_view path) { return Util::Peer(node, path); })
+      .Function("Peer", [](SceneObject* node, std::string_view path) { return Util::Peer(node, path); })
       .Function("Peer", [](Transform* node, std::string_view path) { return Util::Peer(node, path); })
       .Function("ClearChild", &Util::ClearChild)
       .Function("ClearMemory", &Util::ClearMemory)

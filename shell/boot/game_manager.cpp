@@ -6,19 +6,19 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "engine/assets/resources.h"
+#include "engine/assets/builtin_resources.h"
 #include "engine/device/application.h"
-#include "engine/device/player_prefs.h"
+#include "engine/device/preferences.h"
 #include "engine/device/screen.h"
-#include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/net/web_request.h"
-#include "engine/rect_transform.h"
+#include "engine/scene_object.h"
 #include "engine/templates/instantiate.h"
 #include "engine/time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui_rect.h"
 #include "framework/lua_manager.h"
 #include "framework/resource_manager.h"
 #include "framework/thread_manager.h"
@@ -50,13 +50,13 @@ bool Exists(const std::string& path) {
 }
 
 // Scale 1, position 0, filling the parent's rectangle exactly.
-void FillParent(engine::GameObject* object) {
+void FillParent(engine::SceneObject* object) {
   engine::Transform* t = object->transform();
   t->SetLocalScale(engine::Vector3::one());
   t->SetLocalPosition({0, 0, 0});
-  if (engine::RectTransform* rt = object->rectTransform()) {
-    rt->SetInsetAndSizeFromParentEdge(engine::RectTransform::Edge::Left, 0, 0);
-    rt->SetInsetAndSizeFromParentEdge(engine::RectTransform::Edge::Top, 0, 0);
+  if (engine::UiRect* rt = object->uiRect()) {
+    rt->SetInsetAndSizeFromParentEdge(engine::UiRect::Edge::Left, 0, 0);
+    rt->SetInsetAndSizeFromParentEdge(engine::UiRect::Edge::Top, 0, 0);
     rt->anchorMin = {0, 0};
     rt->anchorMax = {1, 1};
   }
@@ -64,16 +64,16 @@ void FillParent(engine::GameObject* object) {
 
 // A built-in screen under the root of the given tag; null (and an error)
 // when the build lacks either.
-engine::GameObject* CreateScreen(const char* templateName, const char* instanceName, const char* rootTag) {
-  auto prefab = engine::Resources::Load<engine::GameObject>(templateName);
-  engine::GameObject* root = engine::GameObject::FindWithTag(rootTag);
+engine::SceneObject* CreateScreen(const char* templateName, const char* instanceName, const char* rootTag) {
+  auto prefab = engine::BuiltinResources::Load<engine::SceneObject>(templateName);
+  engine::SceneObject* root = engine::SceneObject::FindWithTag(rootTag);
   if (!prefab || !root) {
-    engine::Debug::LogError(std::string("Cannot show '") + instanceName + "': " +
-                            (!prefab ? std::string("no built-in resource '") + templateName + "'"
+    engine::Log::Error(std::string("Cannot show '") + instanceName + "': " +
+                       (!prefab ? std::string("no built-in resource '") + templateName + "'"
                                      : std::string("no scene object tagged '") + rootTag + "'"));
     return nullptr;
   }
-  engine::GameObject* screen = engine::Instantiate(prefab.get(), root->transform());
+  engine::SceneObject* screen = engine::Instantiate(prefab.get(), root->transform());
   if (!screen) return nullptr;
   screen->layer = kDefaultLayer;
   screen->name = instanceName;
@@ -124,7 +124,7 @@ GameManager::GameManager() : downloads_(std::make_shared<Downloads>()) {}
 GameManager::~GameManager() = default;
 
 void GameManager::Awake() {
-  engine::Object::DontDestroyOnLoad(gameObject());
+  engine::Object::KeepAcrossScenes(sceneObject());
   CheckExtractResource();
   engine::Screen::SetSleepTimeout(engine::SleepTimeout::SystemSetting);
   engine::Application::SetTargetFrameRate(AppConst::GameFrameRate);
@@ -133,7 +133,7 @@ void GameManager::Awake() {
 // ---- content ------------------------------------------------------------
 
 bool GameManager::CheckVersion() const {
-  return engine::PlayerPrefs::GetString(kVersionKey) != engine::Application::version();
+  return engine::Preferences::GetString(kVersionKey) != engine::Application::version();
 }
 
 void GameManager::CheckExtractResource() {
@@ -143,8 +143,8 @@ void GameManager::CheckExtractResource() {
   std::error_code ec;
   const bool extracted = fs::is_directory(dataPath, ec) && fs::is_directory(dataPath + "lua/", ec) &&
                          fs::exists(dataPath + "files.txt", ec);
-  if (extracted) StartCoroutine(versionChanged ? OnUpdateLocalResource() : UpdateResources());
-  else StartCoroutine(OnExtractResource());
+  if (extracted) StartRoutine(versionChanged ? OnUpdateLocalResource() : UpdateResources());
+  else StartRoutine(OnExtractResource());
 }
 
 engine::Routine GameManager::OnExtractResource() { return Extract(false); }
@@ -186,7 +186,7 @@ engine::Routine GameManager::CopyPackaged(std::string source, std::string target
 engine::Routine GameManager::Extract(bool refresh) {
   const std::string dataPath = Util::DataPath();
   const std::string content = Util::AppContentPath();
-  engine::Debug::LogWarning(refresh ? "开始更新本地文件" : "开始释放本地文件");
+  engine::Log::Warning(refresh ? "开始更新本地文件" : "开始释放本地文件");
 
   std::string failure;  // set: extraction stopped, the data folder does not count as extracted
   std::error_code ec;
@@ -205,13 +205,13 @@ engine::Routine GameManager::Extract(bool refresh) {
   std::vector<bool> keep;
   bool listRead = false;
   if (failure.empty()) {
-    engine::Debug::Log(infile);
-    engine::Debug::Log(outfile);
+    engine::Log::Info(infile);
+    engine::Log::Info(outfile);
     CopyOutcome outcome;
     co_await CopyPackaged(infile, outfile, &outcome);
     if (outcome.kind == CopyOutcome::Kind::Unreadable) {
       fs::remove(outfile, ec);  // the old list no longer says what this version packaged
-      engine::Debug::LogError("Cannot read the packaged file list " + infile + ": " + outcome.why);
+      engine::Log::Error("Cannot read the packaged file list " + infile + ": " + outcome.why);
     } else if (outcome.kind == CopyOutcome::Kind::WriteFailed)
       failure = outcome.why;
     else
@@ -230,12 +230,12 @@ engine::Routine GameManager::Extract(bool refresh) {
       std::string why;
       auto entry = FileList::ParseLine(line, refresh, &why);
       if (!entry) {
-        engine::Debug::LogError(FileList::LineError(infile, k, why, line));
+        engine::Log::Error(FileList::LineError(infile, k, why, line));
         keep[k - 1] = false;
         continue;
       }
       if (!FileList::IsSafeName(entry->name)) {
-        engine::Debug::LogError(FileList::LineError(infile, k, "refused: the name leaves the data folder", line));
+        engine::Log::Error(FileList::LineError(infile, k, "refused: the name leaves the data folder", line));
         keep[k - 1] = false;
         continue;
       }
@@ -248,10 +248,10 @@ engine::Routine GameManager::Extract(bool refresh) {
         const std::string md5 = Md5OrEmpty(target, &hashError);
         if (!md5.empty() && md5 == entry->md5) continue;
         if (md5.empty() && Exists(target))
-          engine::Debug::LogWarning("Cannot check " + target + " (" + hashError + "): replacing it");
+          engine::Log::Warning("Cannot check " + target + " (" + hashError + "): replacing it");
       }
       SendUpdateMessage("正在解包文件:>" + entry->name);
-      engine::Debug::Log("正在解包文件:>" + source);
+      engine::Log::Info("正在解包文件:>" + source);
       fs::create_directories(fs::path(target).parent_path(), ec);
       if (ec) {
         failure = "cannot create the folder of " + target + ": " + ec.message();
@@ -260,7 +260,7 @@ engine::Routine GameManager::Extract(bool refresh) {
       CopyOutcome outcome;
       co_await CopyPackaged(source, target, &outcome);
       if (outcome.kind == CopyOutcome::Kind::Unreadable) {
-        engine::Debug::LogError("不存在的文件:>" + source);
+        engine::Log::Error("不存在的文件:>" + source);
         keep[k - 1] = false;
       } else if (outcome.kind == CopyOutcome::Kind::WriteFailed) {
         failure = outcome.why;
@@ -271,7 +271,7 @@ engine::Routine GameManager::Extract(bool refresh) {
   if (!failure.empty()) {
     // The next start extracts again: without "files.txt" the folder does not count as extracted.
     fs::remove(outfile, ec);
-    engine::Debug::LogError("Extraction stopped: " + failure);
+    engine::Log::Error("Extraction stopped: " + failure);
   } else if (listRead) {
     if (std::find(keep.begin(), keep.end(), false) != keep.end()) {
       // List only what is in place, so the server check sees the difference.
@@ -281,21 +281,21 @@ engine::Routine GameManager::Extract(bool refresh) {
       std::string why;
       if (!WriteFileAtomically(outfile, kept, &why)) {
         fs::remove(outfile, ec);
-        engine::Debug::LogError("Extraction stopped: " + why);
+        engine::Log::Error("Extraction stopped: " + why);
       }
     }
-    engine::Debug::LogWarning(refresh ? "完成更新本地文件" : "完成释放本地文件");
+    engine::Log::Warning(refresh ? "完成更新本地文件" : "完成释放本地文件");
     SendUpdateMessage("解包完成!!!");
   }
-  co_await engine::WaitForSeconds{0.1f};
-  StartCoroutine(UpdateResources());
+  co_await engine::WaitSeconds{0.1f};
+  StartRoutine(UpdateResources());
 }
 
 engine::Routine GameManager::UpdateResources() {
   const std::string version = engine::Application::version();
   if (CheckVersion()) {
-    engine::PlayerPrefs::SetString(kVersionKey, version);
-    engine::PlayerPrefs::Save();
+    engine::Preferences::SetString(kVersionKey, version);
+    engine::Preferences::Save();
   }
   std::string base;
   try {
@@ -309,7 +309,7 @@ engine::Routine GameManager::UpdateResources() {
     co_return;
   }
   const std::string url = base + FileList::EscapeUrlPath(version) + "/" + "files.txt?v=" + ContentTimeStampNow();
-  engine::Debug::LogWarning("LoadUpdate---->>>" + url);
+  engine::Log::Warning("LoadUpdate---->>>" + url);
 
   auto www = engine::WebRequest::Get(url);
   www->timeout = kListTimeoutSeconds;
@@ -332,12 +332,12 @@ engine::Routine GameManager::UpdateResources() {
     OnUpdateFailed(why);
     co_return;
   }
-  engine::Debug::LogWarning("LoadUpdate---->>>after down");
+  engine::Log::Warning("LoadUpdate---->>>after down");
 
   std::string localError;
   const std::string local = Md5OrEmpty(dataPath + "files.txt", &localError);
   const std::string server = Md5OrEmpty(dataPath + "files2.txt", &why);
-  if (local.empty()) engine::Debug::LogWarning("Cannot check files.txt (" + localError + "): the update is offered");
+  if (local.empty()) engine::Log::Warning("Cannot check files.txt (" + localError + "): the update is offered");
   if (local.empty() || local != server) {
     CreateUpdatePop();
     co_return;
@@ -381,12 +381,12 @@ engine::Routine GameManager::OnUpdateResource() {
     std::string why;
     auto entry = FileList::ParseLine(line, true, &why);
     if (!entry) {
-      engine::Debug::LogError(FileList::LineError(listName, i + 1, why, line));
+      engine::Log::Error(FileList::LineError(listName, i + 1, why, line));
       current[i] = false;
       continue;
     }
     if (!FileList::IsSafeName(entry->name)) {
-      engine::Debug::LogError(FileList::LineError(listName, i + 1, "refused: the name leaves the data folder", line));
+      engine::Log::Error(FileList::LineError(listName, i + 1, "refused: the name leaves the data folder", line));
       current[i] = false;
       continue;
     }
@@ -394,7 +394,7 @@ engine::Routine GameManager::OnUpdateResource() {
     std::error_code ec;
     fs::create_directories(fs::path(local).parent_path(), ec);
     if (ec) {
-      engine::Debug::LogError("Cannot create the folder of " + local + ": " + ec.message());
+      engine::Log::Error("Cannot create the folder of " + local + ": " + ec.message());
       current[i] = false;
       continue;
     }
@@ -403,15 +403,15 @@ engine::Routine GameManager::OnUpdateResource() {
       std::string hashError;
       const std::string md5 = Md5OrEmpty(local, &hashError);
       if (!md5.empty() && md5 == entry->md5) continue;
-      if (md5.empty()) engine::Debug::LogWarning("Cannot check " + local + " (" + hashError + "): replacing it");
+      if (md5.empty()) engine::Log::Warning("Cannot check " + local + " (" + hashError + "): replacing it");
       fs::remove(local, ec);
       if (ec) {
-        engine::Debug::LogError("Cannot replace " + local + ": " + ec.message());
+        engine::Log::Error("Cannot replace " + local + ": " + ec.message());
         current[i] = false;
         continue;
       }
     }
-    engine::Debug::Log("downloading>>" + url);
+    engine::Log::Info("downloading>>" + url);
     SendUpdateMessage("downloading>>" + url);
 
     engine::Ref<framework::ThreadManager> threads = GetThreadManager();
@@ -452,8 +452,8 @@ engine::Routine GameManager::OnUpdateResource() {
     const std::string got = Md5OrEmpty(local, &hashError);
     if (got != entry->md5) {
       // Unverified content is not kept: the scripts would run it.
-      engine::Debug::LogError("Downloaded " + entry->name + " does not match its list entry (md5 " +
-                              (got.empty() ? hashError : got) + ", expected " + entry->md5 + "): removed");
+      engine::Log::Error("Downloaded " + entry->name + " does not match its list entry (md5 " +
+                         (got.empty() ? hashError : got) + ", expected " + entry->md5 + "): removed");
       fs::remove(local, ec);
       current[i] = false;
     }
@@ -472,15 +472,15 @@ engine::Routine GameManager::OnUpdateResource() {
       list += pieces[i];
       first = false;
     }
-    engine::Debug::LogWarning(std::to_string(left) + " file(s) of the server's list are not in place; " +
-                              "the update is offered again at the next start");
+    engine::Log::Warning(std::to_string(left) + " file(s) of the server's list are not in place; " +
+                         "the update is offered again at the next start");
   }
   std::string why;
   if (!WriteFileAtomically(dataPath + "files.txt", list, &why)) {
     OnUpdateFailed(why);
     co_return;
   }
-  engine::Debug::LogWarning("更新完成！！");
+  engine::Log::Warning("更新完成！！");
   SendUpdateMessage("更新完成!!");
   OnResourceInited();
 }
@@ -492,7 +492,7 @@ void GameManager::BeginDownload(const std::string& url, const std::string& file)
   ev.evParams.emplace_back(file);
   auto* threads = GetThreadManager();
   if (!threads) {
-    engine::Debug::LogError("No worker thread to download " + url);
+    engine::Log::Error("No worker thread to download " + url);
     return;
   }
   threads->AddEvent(std::move(ev),
@@ -510,7 +510,7 @@ std::vector<std::string> GameManager::downloadFiles() const {
 
 void GameManager::OnUpdateFailed(const std::string& error) {
   const std::string message = "更新失败!>" + error;
-  engine::Debug::LogWarning(message);
+  engine::Log::Warning(message);
   OnResourceInited();
   SendUpdateMessage(message);
 }
@@ -530,8 +530,8 @@ void GameManager::SendUpdateMessage(const std::string& text) {
 // ---- boot screens -----------------------------------------------------
 
 void GameManager::CreateLoadingPanelFromResource() {
-  engine::Debug::Log("--------------------Resources加载loading--------------------------------");
-  engine::GameObject* panel = CreateScreen(kLoadingTemplate, kLoadingName, "ViewContent");
+  engine::Log::Info("--------------------Resources加载loading--------------------------------");
+  engine::SceneObject* panel = CreateScreen(kLoadingTemplate, kLoadingName, "ViewContent");
   if (!panel) return;
   // Wider screens shrink the background, taller ones grow it.
   if (engine::Transform* background = panel->transform()->Find("Panel/default")) {
@@ -543,15 +543,15 @@ void GameManager::CreateLoadingPanelFromResource() {
   }
   _slider = Util::Get<engine::Slider>(panel, "Panel/Slider");
   _text = Util::Get<engine::Text>(panel, "Panel/Text");
-  if (!_slider || !_text) engine::Debug::LogError("The loading panel lacks 'Panel/Slider' or 'Panel/Text'");
+  if (!_slider || !_text) engine::Log::Error("The loading panel lacks 'Panel/Slider' or 'Panel/Text'");
   SetProgress(5);
   SetCaption("Loading...");
 }
 
 void GameManager::RemoveLoadingPanel() {
-  if (engine::GameObject* root = engine::GameObject::FindWithTag("ViewContent")) {
+  if (engine::SceneObject* root = engine::SceneObject::FindWithTag("ViewContent")) {
     if (engine::Transform* panel = root->transform()->Find(kLoadingName))
-      engine::Object::Destroy(panel->gameObject());
+      engine::Object::Destroy(panel->sceneObject());
   }
   _slider = nullptr;
   _text = nullptr;
@@ -559,8 +559,8 @@ void GameManager::RemoveLoadingPanel() {
 }
 
 void GameManager::CreateUpdatePop() {
-  engine::Debug::Log("--------------------CreateUpdatePop--------------------------------");
-  engine::GameObject* prompt = CreateScreen(kPromptTemplate, kPromptName, "PopContent");
+  engine::Log::Info("--------------------CreateUpdatePop--------------------------------");
+  engine::SceneObject* prompt = CreateScreen(kPromptTemplate, kPromptName, "PopContent");
   if (!prompt) return;
   prompt_ = prompt;
   promptAnswered_ = false;
@@ -568,7 +568,7 @@ void GameManager::CreateUpdatePop() {
   auto wire = [&](const char* path, bool confirm) {
     auto* button = Util::Get<engine::Button>(prompt, path);
     if (!button) {
-      engine::Debug::LogError(std::string("The update prompt lacks the button '") + path + "'");
+      engine::Log::Error(std::string("The update prompt lacks the button '") + path + "'");
       return;
     }
     button->onClick.AddListener([self, confirm] {
@@ -578,28 +578,28 @@ void GameManager::CreateUpdatePop() {
   wire(kConfirmPath, true);
   wire(kSkipPath, false);
   // A console answers on the next frame, once the prompt is up.
-  if (BootConsole::Current()) Invoke("AnswerUpdatePrompt", [this] { AnswerUpdatePrompt(); }, 0);
+  if (BootConsole::Current()) Schedule("AnswerUpdatePrompt", [this] { AnswerUpdatePrompt(); }, 0);
 }
 
 void GameManager::AnswerUpdatePrompt() {
   BootConsole* console = BootConsole::Current();
-  engine::GameObject* prompt = prompt_.Get();
+  engine::SceneObject* prompt = prompt_.Get();
   if (!console || !prompt || promptAnswered_) return;
   const std::optional<bool> answer = console->AnswerUpdatePrompt();
   if (!answer || !prompt_ || promptAnswered_) return;
   auto* button = Util::Get<engine::Button>(prompt, *answer ? kConfirmPath : kSkipPath);
   if (!button || !button->Press())
-    engine::Debug::LogError(std::string("Cannot press the update prompt's ") + (*answer ? "confirm" : "skip") +
-                            " button");
+    engine::Log::Error(std::string("Cannot press the update prompt's ") + (*answer ? "confirm" : "skip") +
+                       " button");
 }
 
 void GameManager::OnPromptButton(bool confirm) {
   // One answer per prompt: a second click before the prompt is gone does nothing.
   if (promptAnswered_) return;
   promptAnswered_ = true;
-  if (engine::GameObject* prompt = prompt_.Get()) engine::Object::Destroy(prompt);
+  if (engine::SceneObject* prompt = prompt_.Get()) engine::Object::Destroy(prompt);
   prompt_ = nullptr;
-  if (confirm) StartCoroutine(OnUpdateResource());
+  if (confirm) StartRoutine(OnUpdateResource());
   else OnResourceInited();
 }
 
@@ -653,7 +653,7 @@ void GameManager::OnDestroy() {
   EndProgress();
   if (auto* web = facade().GetManager<WebRequestManager>(ManagerName::Webrequest)) web->Unload();
   if (auto* lua = facade().GetManager<framework::LuaManager>(ManagerName::Lua)) lua->Close();
-  engine::Debug::Log("~GameManager was destroyed");
+  engine::Log::Info("~GameManager was destroyed");
 }
 
 }  // namespace shell

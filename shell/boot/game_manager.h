@@ -33,7 +33,7 @@
 #include "framework/notices.h"
 
 namespace engine {
-class GameObject;
+class SceneObject;
 class Slider;
 class Text;
 class WebRequest;
@@ -106,7 +106,7 @@ class GameManager : public framework::Manager {
   void EndProgress();
 
   std::shared_ptr<Downloads> downloads_;
-  engine::Ref<engine::GameObject> prompt_;
+  engine::Ref<engine::SceneObject> prompt_;
   bool promptAnswered_ = false;
   bool progressShown_ = false;
   float shownValue_ = 0;

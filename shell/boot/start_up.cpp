@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/game_object.h"
+#include "engine/scene_object.h"
 #include "framework/lua_manager.h"
 #include "framework/object_pool_manager.h"
 #include "framework/resource_manager.h"
@@ -46,7 +46,7 @@ void AppFacade::Install() {
 }
 
 void StartUpCommand::Execute(const framework::Message&) {
-  if (engine::GameObject* generator = engine::GameObject::Find("GlobalGenerator"))
+  if (engine::SceneObject* generator = engine::SceneObject::Find("GlobalGenerator"))
     generator->AddComponent<DeveloperMessageView>();
 
   auto& facade = framework::Facade::Instance();

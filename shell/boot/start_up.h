@@ -8,8 +8,8 @@ namespace shell {
 
 // Start-up component of the start-up scene: asks the facade to start up
 // before the first frame.
-class Main : public engine::MonoBehaviour {
-  APPCRADLE_OBJECT(Main, engine::MonoBehaviour)
+class Main : public engine::Behaviour {
+  APPCRADLE_OBJECT(Main, engine::Behaviour)
  public:
   void Start() override;
 };

@@ -276,32 +276,32 @@ std::string Util::Uid(std::string_view uid) {
 
 std::string Util::GetSubscriptsStar(std::string_view ori) { return std::string(ori) + "\v*"; }
 
-engine::GameObject* Util::Child(engine::GameObject* node, std::string_view path) {
+engine::SceneObject* Util::Child(engine::SceneObject* node, std::string_view path) {
   return engine::IsNull(node) ? nullptr : Child(node->transform(), path);
 }
 
-engine::GameObject* Util::Child(engine::Transform* node, std::string_view path) {
+engine::SceneObject* Util::Child(engine::Transform* node, std::string_view path) {
   if (engine::IsNull(node)) return nullptr;
   engine::Transform* t = node->Find(path);
-  return t ? t->gameObject() : nullptr;
+  return t ? t->sceneObject() : nullptr;
 }
 
-engine::GameObject* Util::Peer(engine::GameObject* node, std::string_view path) {
+engine::SceneObject* Util::Peer(engine::SceneObject* node, std::string_view path) {
   return engine::IsNull(node) ? nullptr : Peer(node->transform(), path);
 }
 
-engine::GameObject* Util::Peer(engine::Transform* node, std::string_view path) {
+engine::SceneObject* Util::Peer(engine::Transform* node, std::string_view path) {
   if (engine::IsNull(node) || !node->parent()) return nullptr;
   return Child(node->parent(), path);
 }
 
 void Util::ClearChild(engine::Transform* transform) {
   if (engine::IsNull(transform)) return;
-  for (int i = transform->childCount() - 1; i >= 0; --i) engine::Object::Destroy(transform->GetChild(i)->gameObject());
+  for (int i = transform->childCount() - 1; i >= 0; --i) engine::Object::Destroy(transform->GetChild(i)->sceneObject());
 }
 
-void Util::Log(std::string_view str) { engine::Debug::Log(str); }
-void Util::LogWarning(std::string_view str) { engine::Debug::LogWarning(str); }
-void Util::LogError(std::string_view str) { engine::Debug::LogError(str); }
+void Util::Log(std::string_view str) { engine::Log::Info(str); }
+void Util::LogWarning(std::string_view str) { engine::Log::Warning(str); }
+void Util::LogError(std::string_view str) { engine::Log::Error(str); }
 
 }  // namespace shell

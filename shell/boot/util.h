@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/game_object.h"
+#include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "lua/value.h"
 
@@ -59,18 +59,18 @@ class Util {
   static std::string GetSubscriptsStar(std::string_view ori);
 
   // Scene tree.
-  static engine::GameObject* Child(engine::GameObject* node, std::string_view path);
-  static engine::GameObject* Child(engine::Transform* node, std::string_view path);
-  static engine::GameObject* Peer(engine::GameObject* node, std::string_view path);
-  static engine::GameObject* Peer(engine::Transform* node, std::string_view path);
+  static engine::SceneObject* Child(engine::SceneObject* node, std::string_view path);
+  static engine::SceneObject* Child(engine::Transform* node, std::string_view path);
+  static engine::SceneObject* Peer(engine::SceneObject* node, std::string_view path);
+  static engine::SceneObject* Peer(engine::Transform* node, std::string_view path);
   static void ClearChild(engine::Transform* transform);
   template <class T>
-  static T* Add(engine::GameObject* node);
+  static T* Add(engine::SceneObject* node);
   template <class T>
-  static T* Get(engine::GameObject* node, std::string_view path);
+  static T* Get(engine::SceneObject* node, std::string_view path);
   template <class T>
   static T* Get(engine::Transform* node, std::string_view path) {
-    return node ? Get<T>(node->gameObject(), path) : nullptr;
+    return node ? Get<T>(node->sceneObject(), path) : nullptr;
   }
 
   // Other.
@@ -86,15 +86,15 @@ class Util {
 };
 
 template <class T>
-T* Util::Add(engine::GameObject* node) {
+T* Util::Add(engine::SceneObject* node) {
   if (engine::IsNull(node)) return nullptr;
   for (T* existing : node->GetComponents<T>()) engine::Object::DestroyImmediate(existing);
   return node->AddComponent<T>();
 }
 
 template <class T>
-T* Util::Get(engine::GameObject* node, std::string_view path) {
-  engine::GameObject* child = Child(node, path);
+T* Util::Get(engine::SceneObject* node, std::string_view path) {
+  engine::SceneObject* child = Child(node, path);
   return child ? child->GetComponent<T>() : nullptr;
 }
 

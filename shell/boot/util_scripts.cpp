@@ -1,5 +1,5 @@
 // The parts of Util that reach into the Lua manager.
-#include "engine/assets/resources.h"
+#include "engine/assets/builtin_resources.h"
 #include "framework/facade.h"
 #include "framework/lua_manager.h"
 #include "shell/boot/names.h"
@@ -18,7 +18,7 @@ std::optional<std::vector<lua::Value>> Util::CallMethod(std::string_view module,
 }
 
 void Util::ClearMemory() {
-  engine::Resources::UnloadUnusedAssets();
+  engine::BuiltinResources::UnloadUnusedAssets();
   if (auto* lua = framework::Facade::Instance().GetManager<framework::LuaManager>(ManagerName::Lua)) lua->LuaGC();
 }
 

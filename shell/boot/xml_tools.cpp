@@ -84,6 +84,6 @@ void ParseDocument(const std::string& text, const char* rootName,
 
 }  // namespace xml
 
-void XmlTools::LogError(const char* message) { engine::Debug::LogError(message); }
+void XmlTools::LogError(const char* message) { engine::Log::Error(message); }
 
 }  // namespace shell

@@ -6,8 +6,8 @@
 
 namespace shell {
 
-class LocalizationRichText : public engine::MonoBehaviour {
-  APPCRADLE_OBJECT(LocalizationRichText, engine::MonoBehaviour)
+class LocalizationRichText : public engine::Behaviour {
+  APPCRADLE_OBJECT(LocalizationRichText, engine::Behaviour)
  public:
   // Refreshes font and text from the label's key; a label showing a
   // literal value keeps it.

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "engine/assets/asset_types.h"
-#include "engine/assets/resources.h"
-#include "engine/device/player_prefs.h"
+#include "engine/assets/builtin_resources.h"
+#include "engine/device/preferences.h"
 #include "engine/log.h"
 #include "shell/i18n/localization_markup.h"
 #include "shell/i18n/localization_rich_text.h"
@@ -90,16 +90,16 @@ std::string LocalizationSystem::LanguageCode(engine::SystemLanguage language) {
 
 LocalizationSystem::LocalizationSystem() {
   const engine::SystemLanguage language = engine::Application::systemLanguage();
-  engine::Debug::Log(std::string("Current Language:") + engine::SystemLanguageName(language));
+  engine::Log::Info(std::string("Current Language:") + engine::SystemLanguageName(language));
   currentLanguage_ = LanguageCode(language);
-  engine::Debug::Log("Current Language Selected:" + currentLanguage_);
+  engine::Log::Info("Current Language Selected:" + currentLanguage_);
   ReadTranslateKey();
 }
 
 LocalizationSystem::~LocalizationSystem() = default;
 
 void LocalizationSystem::ReadTranslateKey() {
-  isTranslateKey_ = engine::PlayerPrefs::GetInt(kTranslateKeyPref, 1) > 0;
+  isTranslateKey_ = engine::Preferences::GetInt(kTranslateKeyPref, 1) > 0;
 }
 
 void LocalizationSystem::InitContentTable(lua::Table table) {
@@ -146,7 +146,7 @@ std::string LocalizationSystem::ReplaceString(std::string_view key, std::string 
   // Matches come from the text as it was; each is replaced in the text as it is now.
   const std::vector<std::string_view> matches = FindPlaceholders(text);
   if (matches.size() > parameters.size()) {
-    engine::Debug::LogError(kParameterCountError);
+    engine::Log::Error(kParameterCountError);
     return text;
   }
   std::string current;
@@ -246,7 +246,7 @@ void LocalizationSystem::UpdateTranslateKeyState() {
 std::shared_ptr<engine::Font> LocalizationSystem::GetFont(std::string_view fontName) {
   std::string name = std::string(fontName) + "@" + GetResourceName();
   if (auto it = fonts_.find(name); it != fonts_.end()) return it->second;
-  auto font = engine::Resources::Load<engine::Font>(name);
+  auto font = engine::BuiltinResources::Load<engine::Font>(name);
   fonts_.emplace(std::move(name), font);
   return font;
 }

@@ -13,7 +13,7 @@
 
 #include "engine/device/android_java.h"
 #include "engine/device/application.h"
-#include "engine/device/system_info.h"
+#include "engine/device/device_info.h"
 #include "engine/log.h"
 #include "shell/boot/util.h"
 #include "shell/net/aes256_tool.h"
@@ -23,7 +23,7 @@ namespace shell {
 namespace {
 
 engine::JavaObjectRef CurrentActivity() {
-  return engine::AndroidJavaClass(engine::AndroidBridge::kPlayerClass)
+  return engine::JavaClass(engine::AndroidBridge::kPlayerClass)
       .GetStatic<engine::JavaObjectRef>("currentActivity");
 }
 
@@ -101,15 +101,15 @@ void KeepAside(const std::string& path) {
   for (int n = 1; fs::exists(aside, ec); ++n) aside = path + ".corrupt." + std::to_string(n);
   fs::rename(path, aside, ec);
   if (ec) {
-    engine::Debug::LogError("Could not keep the unreadable client identifier file aside: " + path);
+    engine::Log::Error("Could not keep the unreadable client identifier file aside: " + path);
     return;
   }
-  engine::Debug::LogWarning("The unreadable client identifier file was kept as " + aside);
+  engine::Log::Warning("The unreadable client identifier file was kept as " + aside);
 }
 
 std::string NewDvID(const std::string& path) {
   const std::string seconds = std::to_string(Util::GetTime() / 1000);
-  const std::string id = Util::md5(engine::SystemInfo::deviceUniqueIdentifier() + seconds);
+  const std::string id = Util::md5(engine::DeviceInfo::deviceUniqueIdentifier() + seconds);
   const std::string key = VHConst::KEYCHAIN_KEY();
 
   std::string old, error;
@@ -120,7 +120,7 @@ std::string NewDvID(const std::string& path) {
   // An empty file makes the next read start over with a new identifier.
   const std::string content = AES256Tool::Encrypt(id, key).value_or("");
   if (!WriteAtomically(path, content, &error))
-    engine::Debug::LogError("Could not write the client identifier file " + path + ": " + error);
+    engine::Log::Error("Could not write the client identifier file " + path + ": " + error);
   return id;
 }
 
@@ -128,7 +128,7 @@ std::optional<std::string> DvID(const std::string& path) {
   const std::string text = BridgeProject::fileToString(path);
   if (text.empty()) return NewDvID(path);
   auto id = AES256Tool::Decrypt(text, VHConst::KEYCHAIN_KEY());
-  if (!id) engine::Debug::LogError("The client identifier file does not decipher: " + path);
+  if (!id) engine::Log::Error("The client identifier file does not decipher: " + path);
   return id;
 }
 
@@ -166,18 +166,18 @@ std::optional<std::string> BridgeProject::AndroidAdID() {
 std::string BridgeProject::fileToString(const std::string& filePath) {
   std::string text, error;
   if (!ReadText(filePath, &text, &error)) {
-    engine::Debug::Log("The file could not be read:");
-    engine::Debug::Log(error);
+    engine::Log::Info("The file could not be read:");
+    engine::Log::Info(error);
     return {};
   }
   return LastLine(text);
 }
 
 void BridgeProject::Copy(const std::string& text) {
-  engine::AndroidJavaObject helper(engine::Application::identifier() + engine::AndroidBridge::kClipboardHelperSuffix);
+  engine::JavaObject helper(engine::Application::identifier() + engine::AndroidBridge::kClipboardHelperSuffix);
   engine::JavaObjectRef activity = CurrentActivity();
   if (!activity) {
-    engine::Debug::LogError("activity is null");
+    engine::Log::Error("activity is null");
     return;
   }
   helper.Call("copyTextToClipboard", {activity, text});
@@ -187,7 +187,7 @@ std::string BridgeProject::GetAndroidID() {
   engine::JavaObjectRef activity = CurrentActivity();
   if (!activity) return {};
   engine::JavaObjectRef resolver = activity->Call<engine::JavaObjectRef>("getContentResolver");
-  return engine::AndroidJavaClass(engine::AndroidBridge::kSecureSettingsClass)
+  return engine::JavaClass(engine::AndroidBridge::kSecureSettingsClass)
       .CallStatic<std::string>("getString", {resolver, "android_id"});
 }
 

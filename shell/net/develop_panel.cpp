@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "engine/async_operation.h"
-#include "engine/device/player_prefs.h"
-#include "engine/game_object.h"
+#include "engine/device/preferences.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "engine/scene_object.h"
 #include "engine/templates/component_registry.h"
 #include "engine/ui/button.h"
 #include "engine/ui/dropdown.h"
@@ -19,7 +19,7 @@
 
 namespace shell {
 
-using engine::PlayerPrefs;
+using engine::Preferences;
 
 namespace {
 
@@ -43,8 +43,8 @@ void DevelopPanel::ReportMissingControls() const {
   check(static_cast<bool>(dvidInput), "dvidInput");
   check(static_cast<bool>(timestamp), "timestamp");
   if (!missing.empty())
-    engine::Debug::LogError("DevelopPanel on '" + (gameObject() ? gameObject()->name : std::string("?")) +
-                            "': no control set for " + missing);
+    engine::Log::Error("DevelopPanel on '" + (sceneObject() ? sceneObject()->name : std::string("?")) +
+                       "': no control set for " + missing);
 }
 
 void DevelopPanel::Start() {
@@ -54,7 +54,7 @@ void DevelopPanel::Start() {
     std::vector<std::string> names;
     for (const auto& [name, url] : VHConst::SERVER_URLS()) names.push_back(name);
     list->AddOptions(names);
-    list->SetValue(PlayerPrefs::GetInt(kServerId, 0));
+    list->SetValue(Preferences::GetInt(kServerId, 0));
     list->RefreshShownValue();
   }
 
@@ -76,14 +76,14 @@ void DevelopPanel::Start() {
     });
   }
 
-  if (avaliableDvid) avaliableDvid->SetIsOn(PlayerPrefs::GetInt(kModDvid, 0) == 1);
-  if (dvidInput) dvidInput->SetText(PlayerPrefs::GetString(kCustomDvid, ""));
+  if (avaliableDvid) avaliableDvid->SetIsOn(Preferences::GetInt(kModDvid, 0) == 1);
+  if (dvidInput) dvidInput->SetText(Preferences::GetString(kCustomDvid, ""));
 
   if (list) {
     if (auto url = ServerUrlOfOption(*list, list->value()))
       VHConst::SetSERVER_URL(*url);
     else
-      engine::Debug::Log("server url error");
+      engine::Log::Info("server url error");
   }
   if (timestamp) timestamp->text = VHConst::TIMESTAMP();
 }
@@ -98,13 +98,13 @@ void DevelopPanel::OnClickDropdown(int index) {
   if (url)
     VHConst::SetSERVER_URL(*url);
   else
-    engine::Debug::LogError("select server error");
+    engine::Log::Error("select server error");
 }
 
 void DevelopPanel::OnClickDVIDBox(bool val) {
   if (!dvidInput) return;
   dvidInput->SetInteractable(val);
-  PlayerPrefs::SetInt(kModDvid, dvidInput->interactable() ? 1 : 0);
+  Preferences::SetInt(kModDvid, dvidInput->interactable() ? 1 : 0);
 }
 
 void DevelopPanel::OnClickEnter() {
@@ -112,14 +112,14 @@ void DevelopPanel::OnClickEnter() {
   if (async) return;
   if (avaliableDvid && avaliableDvid->isOn() && dvidInput && !dvidInput->text().empty()) {
     VHConst::CUSTOM_DVID = dvidInput->text();
-    PlayerPrefs::SetString(kCustomDvid, dvidInput->text());
+    Preferences::SetString(kCustomDvid, dvidInput->text());
   }
-  if (dropdown) PlayerPrefs::SetInt(kServerId, dropdown->value());
-  async = engine::SceneManager::LoadSceneAsync(kMainScene);
+  if (dropdown) Preferences::SetInt(kServerId, dropdown->value());
+  async = engine::Scenes::LoadSceneAsync(kMainScene);
 }
 
 void RegisterDevelopPanel() {
-  engine::RegisterComponent<DevelopPanel, engine::MonoBehaviour>()
+  engine::RegisterComponent<DevelopPanel, engine::Behaviour>()
       .Field("button", &DevelopPanel::button)
       .Field("dropdown", &DevelopPanel::dropdown)
       .Field("progress", &DevelopPanel::progress)

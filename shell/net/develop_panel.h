@@ -40,8 +40,8 @@ class Toggle;
 
 namespace shell {
 
-class DevelopPanel : public engine::MonoBehaviour {
-  APPCRADLE_OBJECT(DevelopPanel, engine::MonoBehaviour)
+class DevelopPanel : public engine::Behaviour {
+  APPCRADLE_OBJECT(DevelopPanel, engine::Behaviour)
 
  public:
   static constexpr const char* kMainScene = "VesperholdScene";

@@ -57,7 +57,7 @@ void PubnubChatConnection::SetConfig(const std::string& userId) {
     PUBNUB_PUBLISH_KEY = settings.GetString("pubnub.publish_key");
     config->origin = settings.RequireString("pubnub.origin");
   } catch (const engine::SettingsError& e) {
-    engine::Debug::LogError(std::string("PubnubChatConnection.SetConfig: ") + e.what());
+    engine::Log::Error(std::string("PubnubChatConnection.SetConfig: ") + e.what());
     return;
   }
   config->subscribeKey = PUBNUB_SUBSCRIBE_KEY;
@@ -67,10 +67,10 @@ void PubnubChatConnection::SetConfig(const std::string& userId) {
   config->reconnectionPolicy = sdk::ReconnectionPolicy::Linear;
   config->logVerbosity = sdk::LogVerbosity::None;
   if (userId.empty()) {
-    engine::Debug::LogError("PubnubChatConnection.SetConfig: the user id is empty");
+    engine::Log::Error("PubnubChatConnection.SetConfig: the user id is empty");
     return;
   }
-  engine::Debug::Log("uuid = " + config->userId);
+  engine::Log::Info("uuid = " + config->userId);
 
   auto client = std::make_unique<sdk::PubSubClient>(*config);
   // Channels of the first client move to the new one; pending leaves are
@@ -107,19 +107,19 @@ void PubnubChatConnection::Unregister() {
 
 void PubnubChatConnection::SubscribeToChannel(const std::string& channel) {
   if (!m_pubNub) {
-    engine::Debug::LogError("cs func: subscribeToChannel, m_pubNub = null");
+    engine::Log::Error("cs func: subscribeToChannel, m_pubNub = null");
     return;
   }
   if (Contains(m_channels, channel)) {
-    engine::Debug::Log("already subscribed.");
+    engine::Log::Info("already subscribed.");
     return;
   }
   if (Contains(m_subscribingChannels, channel)) {
-    engine::Debug::Log("subscribing");
+    engine::Log::Info("subscribing");
     return;
   }
   if (channel.empty()) {
-    engine::Debug::LogError("PubnubChatConnection.SubscribeToChannel: the channel name is empty");
+    engine::Log::Error("PubnubChatConnection.SubscribeToChannel: the channel name is empty");
     return;
   }
   m_subscribingChannels.push_back(channel);
@@ -129,7 +129,7 @@ void PubnubChatConnection::SubscribeToChannel(const std::string& channel) {
 
 void PubnubChatConnection::UnsubscribeFromChannel(const std::string& channel) {
   if (!m_pubNub) {
-    engine::Debug::LogError("cs func: unsubscribeFromChannel, m_pubNub = null");
+    engine::Log::Error("cs func: unsubscribeFromChannel, m_pubNub = null");
     return;
   }
   if (Contains(m_unSubscribingChannels, channel)) return;
@@ -145,11 +145,11 @@ void PubnubChatConnection::UnsubscribeFromChannel(const std::string& channel) {
     PubnubChatConnection* c = self.Get();
     if (!c) return;
     if (status.error) {
-      engine::Debug::LogError("Unsubscribe Error: " + std::to_string(status.statusCode) + " " + status.errorText +
-                              " " + sdk::StatusCategoryName(status.category));
+      engine::Log::Error("Unsubscribe Error: " + std::to_string(status.statusCode) + " " + status.errorText +
+                         " " + sdk::StatusCategoryName(status.category));
       return;
     }
-    engine::Debug::Log("DateTime " + UtcNowText() + ", In Unsubscribe, result: " + result.message);
+    engine::Log::Info("DateTime " + UtcNowText() + ", In Unsubscribe, result: " + result.message);
     for (const auto& left : status.affectedChannels) {
       EraseFirst(c->m_channels, left);
       EraseFirst(c->m_unSubscribingChannels, left);
@@ -161,22 +161,22 @@ void PubnubChatConnection::UnsubscribeFromChannel(const std::string& channel) {
 }
 
 void PubnubChatConnection::OnSubscribeEvent(const sdk::SubscribeEventArgs& e) {
-  engine::Debug::Log("subscribe callback");
+  engine::Log::Info("subscribe callback");
   if (e.status) {
     using C = sdk::StatusCategory;
     switch (e.status->category) {
-      case C::Acknowledgment: engine::Debug::Log("Acknowledgment"); break;
+      case C::Acknowledgment: engine::Log::Info("Acknowledgment"); break;
       case C::Connected:
-        engine::Debug::Log("Connected");
+        engine::Log::Info("Connected");
         for (const auto& c : e.status->affectedChannels) {
           m_channels.push_back(c);
           EraseFirst(m_subscribingChannels, c);
         }
         break;
-      case C::Reconnected: engine::Debug::Log("Reconnected"); break;
-      case C::Disconnected: engine::Debug::Log("Disconnected"); break;
-      case C::BadRequest: engine::Debug::Log("BadRequest"); break;
-      case C::MalformedResponse: engine::Debug::Log("Malformed"); break;
+      case C::Reconnected: engine::Log::Info("Reconnected"); break;
+      case C::Disconnected: engine::Log::Info("Disconnected"); break;
+      case C::BadRequest: engine::Log::Info("BadRequest"); break;
+      case C::MalformedResponse: engine::Log::Info("Malformed"); break;
       default: break;
     }
   }
@@ -186,6 +186,6 @@ void PubnubChatConnection::OnSubscribeEvent(const sdk::SubscribeEventArgs& e) {
   }
 }
 
-void RegisterPubnubChatConnection() { engine::RegisterComponent<PubnubChatConnection, engine::MonoBehaviour>(); }
+void RegisterPubnubChatConnection() { engine::RegisterComponent<PubnubChatConnection, engine::Behaviour>(); }
 
 }  // namespace shell

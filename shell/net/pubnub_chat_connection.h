@@ -32,8 +32,8 @@ struct SubscribeEventArgs;
 
 namespace shell {
 
-class PubnubChatConnection : public engine::MonoBehaviour {
-  APPCRADLE_OBJECT(PubnubChatConnection, engine::MonoBehaviour)
+class PubnubChatConnection : public engine::Behaviour {
+  APPCRADLE_OBJECT(PubnubChatConnection, engine::Behaviour)
 
  public:
   PubnubChatConnection();

@@ -16,7 +16,7 @@ namespace {
 void BindPubnubChatConnection(lua::State& state) {
   using P = PubnubChatConnection;
   lua::Class<P>(state, "PubnubChatConnection")
-      .Base<engine::MonoBehaviour>()
+      .Base<engine::Behaviour>()
       .Method("SetConfig", &P::SetConfig)
       .Method("SubscribeToChannel", &P::SubscribeToChannel)
       .Method("UnsubscribeFromChannel", &P::UnsubscribeFromChannel)

@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "engine/device/application.h"
-#include "engine/device/player_prefs.h"
-#include "engine/device/system_info.h"
+#include "engine/device/device_info.h"
+#include "engine/device/preferences.h"
 #include "shell/boot/util.h"
 #include "shell/i18n/localization_system.h"
 #include "shell/net/bridge_project.h"
@@ -118,14 +118,14 @@ std::optional<std::map<std::string, std::string>> WebRequestManager::getAdTracki
   return std::map<std::string, std::string>{{"adId", *adId}, {"adEnabled", "N"}};
 }
 
-std::string WebRequestManager::getDeviceModelIdentifier() { return engine::SystemInfo::deviceModel(); }
+std::string WebRequestManager::getDeviceModelIdentifier() { return engine::DeviceInfo::deviceModel(); }
 
 std::string WebRequestManager::QueryString() {
   auto ad = getAdTrackingData();  // reads the Android ID on every request
   std::string adId;
   std::string adEnabled = "N";
-  if (engine::PlayerPrefs::GetInt(kNewAdId) == 1) {
-    engine::PlayerPrefs::DeleteKey(kNewAdId);
+  if (engine::Preferences::GetInt(kNewAdId) == 1) {
+    engine::Preferences::DeleteKey(kNewAdId);
   } else if (ad) {
     adId = (*ad)["adId"];
     adEnabled = (*ad)["adEnabled"];
@@ -141,12 +141,12 @@ std::string WebRequestManager::QueryString() {
   q += "&ver=" + e(engine::Application::version());
   q += "&dhash=" + e(DeviceHash(dvId, model));
   q += "&model=" + e(model);
-  q += "&os=" + e(engine::SystemInfo::operatingSystem());
+  q += "&os=" + e(engine::DeviceInfo::operatingSystem());
   q += "&loc=&mId=&beta=N";
   q += "&adId=" + e(adId);
   q += "&adEnabled=" + e(adEnabled);
   q += "&oId=&secId=&odinId=&vendorId=";
-  q += "&dname=" + e(engine::SystemInfo::deviceName());
+  q += "&dname=" + e(engine::DeviceInfo::deviceName());
   q += "&dModel=" + e(model);
   q += "&seed=" + e(std::to_string(ServerSeed()));
   q += "&cnt_timeouts=0&cnt_requests=0&gcHash=";
@@ -185,7 +185,7 @@ WebRequestManager::FormFields WebRequestManager::GetFormData(std::string_view fo
 
 std::string WebRequestManager::GetCurLanguge() {
   if (CurLanguage) return *CurLanguage;
-  if (engine::PlayerPrefs::GetString(kForceEnglish) == "1") CurLanguage = "en";
+  if (engine::Preferences::GetString(kForceEnglish) == "1") CurLanguage = "en";
   else CurLanguage = LocalizationSystem::Instance().CurrentLanguage();
   return *CurLanguage;
 }

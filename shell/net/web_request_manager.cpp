@@ -139,10 +139,10 @@ void WebRequestManager::SendMessage(std::string actionId, std::string parameterS
 }
 
 void WebRequestManager::SendMessage(const std::string& url, const std::string& actionId, const std::string& buffer) {
-  engine::Debug::Log("~WebRequestManager action:" + actionId + ",content:" + MaskedForLog(buffer));
+  engine::Log::Info("~WebRequestManager action:" + actionId + ",content:" + MaskedForLog(buffer));
   std::string postString = "action=" + actionId;
   if (!buffer.empty()) postString += "&" + buffer;
-  engine::Debug::Log("sendMessage----------:\n" + url + "\n" + actionId + "\n" + MaskedForLog(postString));
+  engine::Log::Info("sendMessage----------:\n" + url + "\n" + actionId + "\n" + MaskedForLog(postString));
   SendRequest(url, actionId, postString);
 }
 
@@ -231,7 +231,7 @@ void WebRequestManager::Scan() {
     if (req.result() != engine::WebRequest::Result::Success) {
       const std::string error = req.error();
       entry.request->Dispose();
-      engine::Debug::LogWarning("isHttpError:" + error);
+      engine::Log::Warning("isHttpError:" + error);
       CallMethod("OnWebError", [&] {
         std::vector<lua::Value> args;
         args.emplace_back(entry.action);
@@ -258,7 +258,7 @@ std::string WebRequestManager::CleanResponseText(std::string_view body) {
 void WebRequestManager::OnDestroy() {
   // The requests die with their owner, without callbacks.
   Clear();
-  engine::Debug::Log("~WebRequestManager was destroy");
+  engine::Log::Info("~WebRequestManager was destroy");
 }
 
 // ---- WebCommand -----------------------------------------------------------------------------
@@ -267,8 +267,8 @@ void WebCommand::Execute(const framework::Message& message) {
   if (!message.Body.has_value()) return;
   const auto* pair = std::any_cast<WebRequestManager::Response>(&message.Body);
   if (!pair) {
-    engine::Debug::LogWarning(std::string("WebCommand: the body of \"") + message.Name +
-                              "\" is not an (action, data) pair; nothing dispatched");
+    engine::Log::Warning(std::string("WebCommand: the body of \"") + message.Name +
+                         "\" is not an (action, data) pair; nothing dispatched");
     return;
   }
   std::vector<lua::Value> args;

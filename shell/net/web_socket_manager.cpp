@@ -19,7 +19,7 @@ namespace {
 using Json = nlohmann::ordered_json;  // objects keep the server's member order in their text form
 
 constexpr const char* kHeartbeatInvoke = "SendToHeartBeat";
-constexpr const char* kReconnectInvoke = "Reconnect";
+constexpr const char* kReconnectSchedule = "Reconnect";
 
 void AppendEscaped(std::string& out, std::string_view value) {
   for (char ch : value) {
@@ -147,14 +147,14 @@ void WebSocketManager::Start() {
     try {
       address = engine::Platform::settings().RequireString("channel.address");
     } catch (const engine::SettingsError& e) {
-      engine::Debug::LogError(where + e.what() + "; the channel is off");
+      engine::Log::Error(where + e.what() + "; the channel is off");
       return;
     }
   }
   std::string why;
   if (!sdk::WebSocketUrl::Parse(address, &why)) {
-    engine::Debug::LogError(where + (fromSettings ? "setting channel.address: " : "WebSocketManager address: ") +
-                            why + "; the channel is off");
+    engine::Log::Error(where + (fromSettings ? "setting channel.address: " : "WebSocketManager address: ") +
+                       why + "; the channel is off");
     return;
   }
   websocket = std::make_unique<sdk::WebSocket>(address);
@@ -170,33 +170,33 @@ void WebSocketManager::Update() {
 }
 
 void WebSocketManager::loginReceived(const lua::Table& loginResult) {
-  engine::Debug::Log("======loginReceived");
+  engine::Log::Info("======loginReceived");
   if (!loginResult.valid()) return;
   for (auto& [key, value] : loginResult.ToOrderedStringMap())
     if (key == "player_id") {
       playerID = value;
       return;
     }
-  engine::Debug::LogWarning("loginReceived: the login result has no player_id");
+  engine::Log::Warning("loginReceived: the login result has no player_id");
 }
 
 void WebSocketManager::subscribeToChannel(const std::string& channel) {
-  engine::Debug::Log("subscribeToChannel");
+  engine::Log::Info("subscribeToChannel");
   if (!curChannel.empty() && curChannel == channel) return;
   curChannel = channel;
   // One schedule at a time, whatever was current before.
   StopSchedules();
-  InvokeRepeating(kHeartbeatInvoke, [this] { SendToHeartBeat(); }, 0, kHeartbeatSeconds);
+  Repeat(kHeartbeatInvoke, [this] { SendToHeartBeat(); }, 0, kHeartbeatSeconds);
   reconnectDelay_ = kFirstReconnectSeconds;
   Connect();
 }
 
 void WebSocketManager::unsubscribeFromChannel() {
-  engine::Debug::Log("unsubscribeFromChannel");
+  engine::Log::Info("unsubscribeFromChannel");
   curChannel.clear();
   StopSchedules();
   reconnectOnClose_ = false;
-  if (websocket) StartCoroutine(AwaitClose());
+  if (websocket) StartRoutine(AwaitClose());
 }
 
 void WebSocketManager::OnApplicationQuit() {
@@ -214,19 +214,19 @@ void WebSocketManager::OnDestroy() {
 }
 
 void WebSocketManager::StopSchedules() {
-  CancelInvoke(kHeartbeatInvoke);
-  CancelInvoke(kReconnectInvoke);
+  CancelRepeat(kHeartbeatInvoke);
+  CancelRepeat(kReconnectSchedule);
 }
 
 void WebSocketManager::Connect() {
   if (!websocket) return;
   if (websocket->State() == sdk::WebSocketState::Closed) {
     reconnectOnClose_ = false;
-    StartCoroutine(AwaitConnect());
+    StartRoutine(AwaitConnect());
     return;
   }
   reconnectOnClose_ = true;
-  if (websocket->State() != sdk::WebSocketState::Closing) StartCoroutine(AwaitClose());
+  if (websocket->State() != sdk::WebSocketState::Closing) StartRoutine(AwaitClose());
 }
 
 engine::Routine WebSocketManager::AwaitConnect() {
@@ -239,7 +239,7 @@ engine::Routine WebSocketManager::AwaitClose() {
   co_await closed;
 }
 
-void WebSocketManager::sendMessage(std::string text) { StartCoroutine(SendWebSocketMessage(std::move(text))); }
+void WebSocketManager::sendMessage(std::string text) { StartRoutine(SendWebSocketMessage(std::move(text))); }
 
 engine::Routine WebSocketManager::SendWebSocketMessage(std::string text) {
   if (!websocket || websocket->State() != sdk::WebSocketState::Open) co_return;
@@ -256,20 +256,20 @@ std::string WebSocketManager::SendId() {
 }
 
 void WebSocketManager::OnOpen() {
-  engine::Debug::Log("Connection open!");
+  engine::Log::Info("Connection open!");
   openedAt_ = engine::Time::timeAsDouble();
   if (curChannel.empty() || playerID.empty()) return;
   curChannel = StripChannelQuotes(curChannel);
-  engine::Debug::Log("sendMessage");
+  engine::Log::Info("sendMessage");
   std::string frame = LoginFrame(SendId(), playerID, curChannel);
-  engine::Debug::Log(frame);
+  engine::Log::Info(frame);
   sendMessage(std::move(frame));
 }
 
-void WebSocketManager::OnError(const std::string& text) { engine::Debug::LogError(text); }
+void WebSocketManager::OnError(const std::string& text) { engine::Log::Error(text); }
 
 void WebSocketManager::OnClose(sdk::WebSocketCloseCode code) {
-  engine::Debug::Log("Connection close!");
+  engine::Log::Info("Connection close!");
   const double openedAt = std::exchange(openedAt_, -1.0);
   if (curChannel.empty()) {
     reconnectOnClose_ = false;
@@ -278,7 +278,7 @@ void WebSocketManager::OnClose(sdk::WebSocketCloseCode code) {
   if (reconnectOnClose_) {
     // Closed to make way for the channel subscribed since.
     reconnectOnClose_ = false;
-    StartCoroutine(AwaitConnect());
+    StartRoutine(AwaitConnect());
     return;
   }
   // A connection that held for a heartbeat period starts the waits afresh.
@@ -286,20 +286,20 @@ void WebSocketManager::OnClose(sdk::WebSocketCloseCode code) {
     reconnectDelay_ = kFirstReconnectSeconds;
   const float delay = reconnectDelay_;
   reconnectDelay_ = std::min(delay * 2, kMaxReconnectSeconds);
-  engine::Debug::Log("Channel connection lost (code " + std::to_string(static_cast<int>(code)) +
+  engine::Log::Info("Channel connection lost (code " + std::to_string(static_cast<int>(code)) +
                      "); connecting again in " + SecondsText(delay) + " s");
-  Invoke(
-      kReconnectInvoke,
+  Schedule(
+      kReconnectSchedule,
       [this] {
         if (!curChannel.empty() && websocket && websocket->State() == sdk::WebSocketState::Closed)
-          StartCoroutine(AwaitConnect());
+          StartRoutine(AwaitConnect());
       },
       delay);
 }
 
 void WebSocketManager::OnMessage(const std::vector<uint8_t>& bytes) {
   const std::string text = DecodeUtf8(bytes);
-  engine::Debug::Log("Received OnMessage! (" + std::to_string(bytes.size()) + " bytes) " + text);
+  engine::Log::Info("Received OnMessage! (" + std::to_string(bytes.size()) + " bytes) " + text);
   auto msg = ReadPushedMessage(text);
   if (msg && subscribeCallback.valid()) subscribeCallback.Call(*msg);
 }

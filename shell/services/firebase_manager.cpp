@@ -39,21 +39,21 @@ std::string FirebaseManager::tokenStr() {
 void FirebaseManager::Init() {
   sdk::FirebaseMessaging::CheckAndFixDependenciesAsync([](sdk::DependencyStatus status) {
     if (status == sdk::DependencyStatus::Available) Subscribe();
-    else engine::Debug::LogError(std::string("Could not resolve all Firebase dependencies: ") +
-                                 sdk::DependencyStatusName(status));
+    else engine::Log::Error(std::string("Could not resolve all Firebase dependencies: ") +
+                            sdk::DependencyStatusName(status));
   });
 }
 
 void FirebaseManager::OnTokenReceived(const sdk::TokenReceivedEventArgs& token) {
-  engine::Debug::LogWarning("Received Registration Token: ");
+  engine::Log::Warning("Received Registration Token: ");
   std::lock_guard lock(S().mutex);
   S().token = token.Token;
 }
 
 void FirebaseManager::OnMessageReceived(const sdk::MessageReceivedEventArgs& e) {
-  if (!e.Message.Error.empty()) engine::Debug::LogWarning("Received a Error : " + e.Message.Error);
+  if (!e.Message.Error.empty()) engine::Log::Warning("Received a Error : " + e.Message.Error);
   for (const auto& [key, value] : e.Message.Data)
-    engine::Debug::LogWarning("Received a new message : " + key + "value " + value);
+    engine::Log::Warning("Received a new message : " + key + "value " + value);
 }
 
 void FirebaseManager::SendTokenToServer() {

@@ -16,18 +16,18 @@ using sdk::PlayGamesPlatform;
 void OnSignInResult(bool success, const GooglePlayManager::GPDelegate& cb) {
   if (success) {
     const std::string id = PlayGamesPlatform::localUserId();
-    engine::Debug::Log("Authentication success : " + id + "," + PlayGamesPlatform::localUserName());
+    engine::Log::Info("Authentication success : " + id + "," + PlayGamesPlatform::localUserName());
     SendServiceAction("logged_into_game_kit",
                       "game_kit_hash=" + WebRequestManager::StringEscapeURL(GooglePlayManager::AccountHash(id)));
   } else {
-    engine::Debug::LogError("Authentication failed");
+    engine::Log::Error("Authentication failed");
   }
   if (cb) cb(success, GooglePlayManager::AccountHash(PlayGamesPlatform::localUserId()));
 }
 
 bool SignedInOrSay() {
   if (PlayGamesPlatform::authenticated()) return true;
-  engine::Debug::Log("not login");
+  engine::Log::Info("not login");
   return false;
 }
 

@@ -28,7 +28,7 @@ bool SendServiceAction(const std::string& actionId, const std::string& parameter
     if (const ServiceActionSender& sender = Sender()) sender(*manager, actionId, parameterStr);
     else manager->SendMessage(std::string(actionId), std::string(parameterStr));
   } catch (const std::exception& e) {
-    engine::Debug::LogError(actionId + " was not sent: " + e.what());
+    engine::Log::Error(actionId + " was not sent: " + e.what());
     return false;
   }
   return true;

@@ -37,11 +37,11 @@ void ThinkingAnalyticsManager::Start() {
       throw engine::SettingsError("setting analytics.SERVER_URL must be an https:// address");
   } catch (const engine::SettingsError& e) {
     const std::string& origin = settings.origin();
-    engine::Debug::LogError((origin.empty() ? std::string() : origin + ": ") + e.what() + "; analytics is off");
+    engine::Log::Error((origin.empty() ? std::string() : origin + ": ") + e.what() + "; analytics is off");
     return;
   }
 
-  engine::GameObject* carrier = engine::GameObject::Create("ThinkingAnalytics");
+  engine::SceneObject* carrier = engine::SceneObject::Create("ThinkingAnalytics");
   carrier->AddComponent<ThinkingAnalyticsAPI>();
   taObj = carrier;
 
@@ -50,7 +50,7 @@ void ThinkingAnalyticsManager::Start() {
   ThinkingAnalyticsAPI::EnableLog(false);
   ThinkingAnalyticsAPI::SetSuperProperties({{"channel", std::string(kChannel)}}, APP_ID);
   ThinkingAnalyticsAPI::EnableAutoTrack(sdk::AutoTrack::All);
-  engine::Debug::Log("deviceId = " + ThinkingAnalyticsAPI::GetDeviceId());
+  engine::Log::Info("deviceId = " + ThinkingAnalyticsAPI::GetDeviceId());
   TA_DeviceActivate();
 }
 
@@ -59,14 +59,14 @@ void ThinkingAnalyticsManager::TA_DeviceActivate() {
 }
 
 void ThinkingAnalyticsManager::TA_Login(std::string_view playerId, int64_t level) {
-  engine::Debug::Log("TA login");
+  engine::Log::Info("TA login");
   ThinkingAnalyticsAPI::SetSuperProperties({{"channel", std::string(kChannel)}, {"level_current", level}});
   ThinkingAnalyticsAPI::TimeEvent("logout");
   ThinkingAnalyticsAPI::Login(playerId);
 }
 
 void ThinkingAnalyticsManager::TA_Logout() {
-  engine::Debug::Log("TA logout");
+  engine::Log::Info("TA logout");
   ThinkingAnalyticsAPI::Track("logout");
 }
 

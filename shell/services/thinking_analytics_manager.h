@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/game_object.h"
+#include "engine/scene_object.h"
 #include "framework/manager_base.h"
 
 namespace shell {
@@ -21,7 +21,7 @@ class ThinkingAnalyticsManager : public framework::Manager {
   // contacted by the headless SDK).
   std::string SERVER_URL;
   // Carries the SDK's component; null until started.
-  engine::Ref<engine::GameObject> taObj;
+  engine::Ref<engine::SceneObject> taObj;
 
   // Reads the settings and sets the SDK up, before the first frame. A
   // missing or malformed setting is one error line and leaves analytics off.

@@ -15,7 +15,7 @@
 #include "engine/component.h"
 #include "engine/device/application.h"
 #include "engine/device/platform.h"
-#include "engine/device/player_prefs.h"
+#include "engine/device/preferences.h"
 #include "engine/templates/component_registry.h"
 #include "support/test_player.h"
 
@@ -41,8 +41,8 @@ const char* kEmptyScene = R"({"objects": []})";
 
 // A scene component that notes what the running shell offers it in the
 // preferences, then ends the run: by Application.Quit() or by a signal.
-class RunProbe : public engine::MonoBehaviour {
-  APPCRADLE_OBJECT(RunProbe, engine::MonoBehaviour)
+class RunProbe : public engine::Behaviour {
+  APPCRADLE_OBJECT(RunProbe, engine::Behaviour)
 
  public:
   int stopAtFrame = 3;
@@ -50,10 +50,10 @@ class RunProbe : public engine::MonoBehaviour {
   int frames = 0;
   void Update() override {
     if (++frames != stopAtFrame) return;
-    engine::PlayerPrefs::SetInt("probe.frames", frames);
-    engine::PlayerPrefs::SetString("probe.data", engine::Application::persistentDataPath());
-    engine::PlayerPrefs::SetString("probe.assets", engine::Application::streamingAssetsPath());
-    engine::PlayerPrefs::SetString("probe.package", engine::Package::Current() ? "current" : "none");
+    engine::Preferences::SetInt("probe.frames", frames);
+    engine::Preferences::SetString("probe.data", engine::Application::persistentDataPath());
+    engine::Preferences::SetString("probe.assets", engine::Application::streamingAssetsPath());
+    engine::Preferences::SetString("probe.package", engine::Package::Current() ? "current" : "none");
     if (signal) ::raise(signal);
     else engine::Application::Quit();
   }
@@ -185,12 +185,12 @@ TEST_F(AppRunnerTest, RunsTheSceneUntilApplicationQuitAndSavesPrefs) {
   EXPECT_FALSE(engine::Platform::configured());
   EXPECT_TRUE(fs::is_directory(data + "/cache"));
 
-  engine::PlayerPrefs::Configure(data);
-  EXPECT_EQ(engine::PlayerPrefs::GetInt("probe.frames"), 3);
-  EXPECT_EQ(engine::PlayerPrefs::GetString("probe.data"), data);
-  EXPECT_EQ(engine::PlayerPrefs::GetString("probe.assets"), "jar:file://" + package + "!/assets");
-  EXPECT_EQ(engine::PlayerPrefs::GetString("probe.package"), "current");
-  engine::PlayerPrefs::Shutdown();
+  engine::Preferences::Configure(data);
+  EXPECT_EQ(engine::Preferences::GetInt("probe.frames"), 3);
+  EXPECT_EQ(engine::Preferences::GetString("probe.data"), data);
+  EXPECT_EQ(engine::Preferences::GetString("probe.assets"), "jar:file://" + package + "!/assets");
+  EXPECT_EQ(engine::Preferences::GetString("probe.package"), "current");
+  engine::Preferences::Shutdown();
 }
 
 TEST_F(AppRunnerTest, SignalEndsTheRunCleanly) {
@@ -202,9 +202,9 @@ TEST_F(AppRunnerTest, SignalEndsTheRunCleanly) {
     struct sigaction before {};
     sigaction(sig, &ignore, &before);
     EXPECT_EQ(Run({"--package", package, "--data", data, "--frames", "1000", "--fast"}), 0) << err.str();
-    engine::PlayerPrefs::Configure(data);
-    EXPECT_EQ(engine::PlayerPrefs::GetInt("probe.frames"), 2) << sig;
-    engine::PlayerPrefs::Shutdown();
+    engine::Preferences::Configure(data);
+    EXPECT_EQ(engine::Preferences::GetInt("probe.frames"), 2) << sig;
+    engine::Preferences::Shutdown();
     // The run put the previous disposition back.
     struct sigaction now {};
     sigaction(sig, &before, &now);

@@ -43,7 +43,7 @@ class FacadeTest : public testsupport::PlayerTest {
   FacadeTest() {
     g = {};
     Facade::Reset();
-    engine::GameObject::Create("GameManager");
+    engine::SceneObject::Create("GameManager");
   }
   ~FacadeTest() override { Facade::Reset(); }
   Facade& facade() { return Facade::Instance(); }
@@ -60,7 +60,7 @@ TEST_F(FacadeTest, EachMessageRunsAFreshCommand) {
 }
 
 TEST_F(FacadeTest, ViewsGetNamesWithoutCommandAndNothingElseHappens) {
-  auto* view = engine::GameObject::Create("v")->AddComponent<Listening>();
+  auto* view = engine::SceneObject::Create("v")->AddComponent<Listening>();
   facade().RegisterViewCommand(view, {"UpdateMessage"});
   facade().SendMessageCommand("UpdateMessage", std::string("x"));
   facade().SendMessageCommand("Unlisted");
@@ -69,7 +69,7 @@ TEST_F(FacadeTest, ViewsGetNamesWithoutCommandAndNothingElseHappens) {
   facade().SendMessageCommand("UpdateMessage");
   EXPECT_EQ(view->got.size(), 1u);
   facade().RemoveCommand("UpdateMessage");
-  engine::Object::DestroyImmediate(view->gameObject());
+  engine::Object::DestroyImmediate(view->sceneObject());
   facade().SendMessageCommand("UpdateMessage");  // a destroyed view is dropped, not called
 }
 
@@ -87,17 +87,17 @@ TEST_F(FacadeTest, AddManagerCreatesOnlyTheFirstUnderAName) {
   EXPECT_EQ(facade().AddManager<Probe>("Probe"), first);
   EXPECT_EQ(facade().AddManager<Other>("Probe"), nullptr);  // the name is taken by another type
   EXPECT_EQ(g.awakes, 1);
-  EXPECT_EQ(engine::GameObject::Find("GameManager")->GetComponents<Probe>().size(), 1u);
+  EXPECT_EQ(engine::SceneObject::Find("GameManager")->GetComponents<Probe>().size(), 1u);
   EXPECT_EQ(facade().GetManager<Probe>("Probe"), first);
   EXPECT_EQ(facade().GetManager(ManagerName::Network), nullptr);
 }
 
 TEST_F(FacadeTest, ManagersLiveOnTheGameManagerObjectOrOneIsMade) {
-  engine::Object::DestroyImmediate(engine::GameObject::Find("GameManager"));
+  engine::Object::DestroyImmediate(engine::SceneObject::Find("GameManager"));
   engine::LogCapture log;
   auto* probe = facade().AddManager<Probe>("Probe");
   ASSERT_NE(probe, nullptr);
-  EXPECT_EQ(probe->gameObject()->name, "GameManager");
+  EXPECT_EQ(probe->sceneObject()->name, "GameManager");
   EXPECT_TRUE(log.ContainsSubstring("no object named GameManager"));
 }
 

@@ -23,7 +23,7 @@ class LuaManagerTest : public testsupport::PlayerTest {
       function LateUpdate() lates = lates + 1 end
       function FixedUpdate(step) fixeds = fixeds + 1; fixedStep = step end
     )");
-    engine::GameObject::Create("GameManager");
+    engine::SceneObject::Create("GameManager");
   }
   ~LuaManagerTest() override {
     LuaManager::AddBinder("test", [](lua::State&) {});

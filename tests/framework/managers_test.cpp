@@ -18,12 +18,12 @@ using namespace framework;
 namespace {
 class ManagersTest : public testsupport::PlayerTest {
  protected:
-  ManagersTest() { host = engine::GameObject::Create("GameManager"); }
+  ManagersTest() { host = engine::SceneObject::Create("GameManager"); }
   ~ManagersTest() override {
     engine::AssetBundle::UnloadAllAssetBundles(true);
     Facade::Reset();
   }
-  engine::GameObject* host;
+  engine::SceneObject* host;
 };
 
 constexpr const char* kCoin = R"({"name": "Coin", "children": [{"name": "Shine"}]})";
@@ -82,17 +82,17 @@ TEST(ObjectPoolTest, CountsAndDoubleReleaseMessage) {
   EXPECT_EQ(released, 2);
 }
 
-TEST_F(ManagersTest, GameObjectPoolsReuseInstances) {
+TEST_F(ManagersTest, SceneObjectPoolsReuseInstances) {
   auto* pools = host->AddComponent<ObjectPoolManager>();
-  std::shared_ptr<engine::GameObject> prefab = engine::LoadObjectTemplate(kCoin, "Coin");
+  std::shared_ptr<engine::SceneObject> prefab = engine::LoadObjectTemplate(kCoin, "Coin");
   ASSERT_TRUE(prefab);
   auto* pool = pools->CreatePool("coins", 2, 3, prefab);
   EXPECT_EQ(pool->countAll(), 2);
   EXPECT_EQ(pool->countInactive(), 2);
-  engine::GameObject* coin = pools->Get("coins");
+  engine::SceneObject* coin = pools->Get("coins");
   ASSERT_NE(coin, nullptr);
   EXPECT_TRUE(coin->activeInHierarchy());
-  EXPECT_EQ(coin->transform()->Find("Shine")->gameObject()->name, "Shine");
+  EXPECT_EQ(coin->transform()->Find("Shine")->sceneObject()->name, "Shine");
   pools->Release("coins", coin);
   EXPECT_FALSE(coin->activeInHierarchy());
   EXPECT_EQ(pools->Get("coins"), coin);
@@ -102,10 +102,10 @@ TEST_F(ManagersTest, GameObjectPoolsReuseInstances) {
 TEST_F(ManagersTest, ResourceManagerOpensBundlesOnceWithDependencies) {
   testsupport::TempDir data;
   engine::AssetBundleWriter common("common.unity3d");
-  common.AddAsset("Shared.prefab", "GameObject", R"({"name": "Shared"})");
+  common.AddAsset("Shared.prefab", "SceneObject", R"({"name": "Shared"})");
   ASSERT_TRUE(common.WriteTo(data.str() + "/common.unity3d"));
   engine::AssetBundleWriter panels("panels.unity3d");
-  panels.AddAsset("LoginPanel.prefab", "GameObject", R"({"name": "LoginPanel"})");
+  panels.AddAsset("LoginPanel.prefab", "SceneObject", R"({"name": "LoginPanel"})");
   panels.SetDependencies({"common.unity3d"});
   ASSERT_TRUE(panels.WriteTo(data.str() + "/panels.unity3d"));
   engine::AssetBundleManifest::Bundles manifest{{"panels.unity3d", {{"common.unity3d"}, "h1"}},

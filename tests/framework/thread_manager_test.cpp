@@ -54,7 +54,7 @@ class ThreadManagerTest : public testsupport::PlayerTest {
       res.set_content(std::string(200000, req.matches[1].str()[0]), "application/octet-stream");
     });
     server = std::make_unique<nettest::TestServer>(std::move(http));
-    auto* host = engine::GameObject::Create("GameManager");
+    auto* host = engine::SceneObject::Create("GameManager");
     worker = host->AddComponent<ThreadManager>();
   }
   ~ThreadManagerTest() override {
@@ -75,7 +75,7 @@ class ThreadManagerTest : public testsupport::PlayerTest {
 }  // namespace
 
 TEST_F(ThreadManagerTest, DownloadsInOrderAndNotifiesOnTheWorkerThread) {
-  auto* view = engine::GameObject::Create("view")->AddComponent<FacadeView>();
+  auto* view = engine::SceneObject::Create("view")->AddComponent<FacadeView>();
   view->notices = &facadeSide;
   Facade::Instance().RegisterViewCommand(view, {NotiConst::UPDATE_DOWNLOAD});
 

@@ -6,7 +6,7 @@
 #include <numeric>
 
 #include "engine/component.h"
-#include "engine/game_object.h"
+#include "engine/scene_object.h"
 #include "lua_test.h"
 
 namespace {
@@ -26,15 +26,15 @@ struct BigCounter : Counter {
   int Double() { return value *= 2; }
 };
 
-struct Widget : engine::MonoBehaviour {
-  APPCRADLE_OBJECT(Widget, MonoBehaviour)
+struct Widget : engine::Behaviour {
+  APPCRADLE_OBJECT(Widget, Behaviour)
 
  public:
   int clicks = 0;
   int Click() { return ++clicks; }
   // Destroys its own object while the call is running.
   int SelfDestruct() {
-    engine::Object::DestroyImmediate(gameObject());
+    engine::Object::DestroyImmediate(sceneObject());
     return clicks;
   }
 };
@@ -76,9 +76,9 @@ class BindingTest : public luatest::LuaPlayerTest {
         .Method("SelfDestruct", &Widget::SelfDestruct);
     lua::Class<FancyWidget>(lua, "FancyWidget").Base<Widget>().Method("Sparkle", &FancyWidget::Sparkle);
 
-    auto* go = engine::GameObject::Create("w");
+    auto* go = engine::SceneObject::Create("w");
     widget = go->AddComponent<Widget>();
-    fancy = engine::GameObject::Create("f")->AddComponent<FancyWidget>();
+    fancy = engine::SceneObject::Create("f")->AddComponent<FancyWidget>();
 
 
     lua::StaticClass(lua, "Widgets")
@@ -276,7 +276,7 @@ TEST_F(BindingTest, NativeExceptionBecomesALuaErrorWithItsMessage) {
 
 TEST_F(BindingTest, DestroyedObjectIsAnErrorAsSelfAndNullAsArgument) {
   Run("w = Widgets.Plain(); assert(w:Click() == 1)");
-  engine::Object::DestroyImmediate(widget->gameObject());
+  engine::Object::DestroyImmediate(widget->sceneObject());
   Run(R"lua(
     expect_error(function() w:Click() end, "attempt to use a destroyed Widget")
     expect_error(function() return w.clicks end, "attempt to use a destroyed Widget")

@@ -5,28 +5,28 @@
 
 #include "engine/component.h"
 #include "engine/device/application.h"
-#include "engine/game_object.h"
+#include "engine/scene_object.h"
 #include "lua/engine_view/engine_view.h"
 #include "lua_test.h"
 
-using engine::GameObject;
+using engine::SceneObject;
 
 namespace {
 
-struct Widget : engine::MonoBehaviour {
-  APPCRADLE_OBJECT(Widget, MonoBehaviour)
+struct Widget : engine::Behaviour {
+  APPCRADLE_OBJECT(Widget, Behaviour)
 
  public:
   int presses = 0;
 };
 
 // A component type without a script face.
-struct Plain : engine::MonoBehaviour {
-  APPCRADLE_OBJECT(Plain, MonoBehaviour)
+struct Plain : engine::Behaviour {
+  APPCRADLE_OBJECT(Plain, Behaviour)
 };
 
 // Calls the scripts' Update every frame, as a frame driver would.
-struct Driver : engine::MonoBehaviour {
+struct Driver : engine::Behaviour {
   explicit Driver(lua::State& s) : state(s) {}
   void Update() override { state.CallFunction("Update"); }
   lua::State& state;
@@ -37,37 +37,37 @@ class EngineViewTest : public luatest::LuaPlayerTest {
   void SetUp() override {
     lua::OpenEngineView(lua);
     // Bound after the engine view, as UI components and managers are.
-    lua::Class<Widget>(lua, "Widget").Base<engine::MonoBehaviour>().Property("presses", &Widget::presses);
+    lua::Class<Widget>(lua, "Widget").Base<engine::Behaviour>().Property("presses", &Widget::presses);
 
-    root = GameObject::Create("Root");
+    root = SceneObject::Create("Root");
     root->tag = "ViewContent";
-    panel = GameObject::Create("Panel");
+    panel = SceneObject::Create("Panel");
     panel->transform()->SetParent(root->transform());
-    button = GameObject::Create("Button");
+    button = SceneObject::Create("Button");
     button->transform()->SetParent(panel->transform());
     button->AddComponent<Widget>()->presses = 2;
     button->AddComponent<Plain>();
   }
 
-  GameObject* root = nullptr;
-  GameObject* panel = nullptr;
-  GameObject* button = nullptr;
+  SceneObject* root = nullptr;
+  SceneObject* panel = nullptr;
+  SceneObject* button = nullptr;
 };
 
 TEST_F(EngineViewTest, FindsObjectsAndWalksTheTree) {
   Run(R"lua(
-    local root = GameObject.Find("Root")
+    local root = SceneObject.Find("Root")
     assert(root.name == "Root" and root.tag == "ViewContent")
-    assert(GameObject.FindWithTag("ViewContent") == root)
-    assert(#GameObject.FindGameObjectsWithTag("ViewContent") == 1)
-    assert(GameObject.Find("Nothing") == nil)
+    assert(SceneObject.FindWithTag("ViewContent") == root)
+    assert(#SceneObject.FindSceneObjectsWithTag("ViewContent") == 1)
+    assert(SceneObject.Find("Nothing") == nil)
     local t = root.transform
     assert(t.childCount == 1 and t:GetChild(0).name == "Panel" and t:GetChild(1) == nil)
     local button = t:Find("Panel/Button")
-    assert(button.gameObject.name == "Button" and button.parent.name == "Panel")
+    assert(button.sceneObject.name == "Button" and button.parent.name == "Panel")
     assert(button.root == t and button:IsChildOf(t))
     assert(t:Find("Panel/None") == nil)
-    assert(GameObject.Find("Root/Panel/Button") == button.gameObject)
+    assert(SceneObject.Find("Root/Panel/Button") == button.sceneObject)
     button.name = "Renamed"
     root.tag = "PopContent"
   )lua");
@@ -82,12 +82,12 @@ TEST_F(EngineViewTest, NamedCallsHandObjectsToScripts) {
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].ToObject<engine::Transform>(), button->transform());
   EXPECT_EQ(r[0].ToObject<engine::Component>(), button->transform());
-  EXPECT_EQ(r[0].ToObject<GameObject>(), nullptr);
+  EXPECT_EQ(r[0].ToObject<SceneObject>(), nullptr);
 }
 
 TEST_F(EngineViewTest, TransformVectorsAndParenting) {
   Run(R"lua(
-    local t = GameObject.Find("Panel").transform
+    local t = SceneObject.Find("Panel").transform
     t.localPosition = { x = 1, y = 2, z = 3 }
     local p = t.localPosition
     assert(p.x == 1 and p.y == 2 and p.z == 3)
@@ -100,8 +100,8 @@ TEST_F(EngineViewTest, TransformVectorsAndParenting) {
     assert(b.parent == nil and b.localPosition.x == 1)
     b:SetParent(t)
     assert(b.parent == t and b.position.x == 1)
-    b.parent = GameObject.Find("Root").transform
-    assert(GameObject.Find("Root").transform.childCount == 2)
+    b.parent = SceneObject.Find("Root").transform
+    assert(SceneObject.Find("Root").transform.childCount == 2)
   )lua");
   EXPECT_EQ(panel->transform()->localPosition(), engine::Vector3(1, 2, 3));
   EXPECT_EQ(button->transform()->parent(), root->transform());
@@ -109,15 +109,15 @@ TEST_F(EngineViewTest, TransformVectorsAndParenting) {
 
 TEST_F(EngineViewTest, GetComponentByTypeName) {
   Run(R"lua(
-    local go = GameObject.Find("Button")
+    local go = SceneObject.Find("Button")
     local w = go:GetComponent("Widget")
     assert(tostring(w) == "Button (Widget)" and w.presses == 2)
     w.presses = 5
-    assert(go:GetComponent("MonoBehaviour") == w)  -- first match, as the engine finds it
+    assert(go:GetComponent("Behaviour") == w)  -- first match, as the engine finds it
     local plain = go.transform:GetComponent("Plain")
-    assert(tostring(plain) == "Button (MonoBehaviour)" and plain.enabled)
+    assert(tostring(plain) == "Button (Behaviour)" and plain.enabled)
     plain.enabled = false
-    assert(plain.gameObject == go and plain.name == "Button")
+    assert(plain.sceneObject == go and plain.name == "Button")
     assert(go:GetComponent("Transform") == go.transform)
     assert(go:GetComponent("Nothing") == nil)
   )lua");
@@ -127,58 +127,58 @@ TEST_F(EngineViewTest, GetComponentByTypeName) {
 
 TEST_F(EngineViewTest, SetActiveHidesFromFind) {
   Run(R"lua(
-    local panel = GameObject.Find("Panel")
-    local button = GameObject.Find("Button")
+    local panel = SceneObject.Find("Panel")
+    local button = SceneObject.Find("Button")
     panel:SetActive(false)
     assert(not panel.activeSelf and button.activeSelf and not button.activeInHierarchy)
-    assert(GameObject.Find("Button") == nil)
+    assert(SceneObject.Find("Button") == nil)
     assert(panel.transform:Find("Button") == button.transform)
   )lua");
   EXPECT_FALSE(panel->activeSelf());
-  Run("GameObject.Find('Root').transform:Find('Panel').gameObject:SetActive(true)");
+  Run("SceneObject.Find('Root').transform:Find('Panel').sceneObject:SetActive(true)");
   EXPECT_TRUE(button->activeInHierarchy());
 }
 
 TEST_F(EngineViewTest, DestroyTakesEffectAtTheEndOfTheFrame) {
   Run(R"lua(
-    panel = GameObject.Find("Panel")
+    panel = SceneObject.Find("Panel")
     button = panel.transform:Find("Button")
     Object.Destroy(panel)
     assert(panel.name == "Panel")
   )lua");
   Step();
   Run(R"lua(
-    expect_message(function() return panel.name end, "attempt to use a destroyed GameObject")
+    expect_message(function() return panel.name end, "attempt to use a destroyed SceneObject")
     expect_error(function() button:Find("x") end, "attempt to use a destroyed Transform")
-    assert(GameObject.Find("Panel") == nil)
+    assert(SceneObject.Find("Panel") == nil)
     Object.Destroy(panel)  -- a destroyed object reads as null: nothing happens
   )lua");
   EXPECT_EQ(root->transform()->childCount(), 0);
 }
 
 TEST_F(EngineViewTest, DestroyWithDelayAndDestroyImmediate) {
-  Run("Object.Destroy(GameObject.Find('Button'), 0.5)");
+  Run("Object.Destroy(SceneObject.Find('Button'), 0.5)");
   Step(0.25f);
-  Run("assert(GameObject.Find('Button') ~= nil)");
+  Run("assert(SceneObject.Find('Button') ~= nil)");
   Step(0.3f);
-  Run("assert(GameObject.Find('Button') == nil)");
-  Run("local r = GameObject.New('Temp'); Object.DestroyImmediate(r); expect_error(function() r:SetActive(true) end, 'destroyed GameObject')");
+  Run("assert(SceneObject.Find('Button') == nil)");
+  Run("local r = SceneObject.New('Temp'); Object.DestroyImmediate(r); expect_error(function() r:SetActive(true) end, 'destroyed SceneObject')");
 }
 
 TEST_F(EngineViewTest, PrintGoesToTheLogLikeLuasPrint) {
   log.Clear();
   Run(R"lua(
     print("a", 1, nil, true, 2.5)
-    print(GameObject.Find("Root"))
+    print(SceneObject.Find("Root"))
     print()
-    Debug.LogWarning("careful")
-    Debug.LogError(42)
+    Log.Warning("careful")
+    Log.Error(42)
   )lua");
   auto entries = log.entries();
   ASSERT_EQ(entries.size(), 5u) << luatest::Joined(log);
   EXPECT_EQ(entries[0].text, "a\t1\tnil\ttrue\t2.5");
   EXPECT_EQ(entries[0].level, engine::LogLevel::Info);
-  EXPECT_EQ(entries[1].text, "Root (GameObject)");
+  EXPECT_EQ(entries[1].text, "Root (SceneObject)");
   EXPECT_EQ(entries[2].text, "");
   EXPECT_EQ(entries[3].level, engine::LogLevel::Warning);
   EXPECT_EQ(entries[3].text, "careful");
@@ -194,7 +194,7 @@ TEST_F(EngineViewTest, ApplicationQuitStopsAPlayerRun) {
       if frames == 3 then Application.Quit() end
     end
   )lua");
-  GameObject::Create("Driver")->AddComponent<Driver>(lua);
+  SceneObject::Create("Driver")->AddComponent<Driver>(lua);
   player().Run({.frames = 100, .seconds = -1, .paced = false});
   EXPECT_TRUE(player().quitRequested());
   EXPECT_EQ(lua.GetGlobal("frames").number(), 3);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/game_object.h"
+#include "engine/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/image.h"
@@ -25,27 +25,27 @@ class UiLuaTest : public luatest::LuaPlayerTest {
   void SetUp() override {
     lua::OpenEngineView(lua);
     lua::BindUi(lua);
-    panel = GameObject::Create("Panel", true);
+    panel = SceneObject::Create("Panel", true);
     auto child = [&](const char* name) {
-      GameObject* go = GameObject::Create(name, true);
+      SceneObject* go = SceneObject::Create(name, true);
       go->transform()->SetParent(panel->transform());
       return go;
     };
-    GameObject* title = child("Title");
+    SceneObject* title = child("Title");
     title->AddComponent<Text>()->text = "Hello";
-    GameObject* enter = child("Enter");
+    SceneObject* enter = child("Enter");
     enter->AddComponent<Image>();
     button = enter->AddComponent<Button>();
     toggle = child("Box")->AddComponent<Toggle>();
     field = child("Field")->AddComponent<InputField>();
-    GameObject* servers = child("Servers");
+    SceneObject* servers = child("Servers");
     dropdown = servers->AddComponent<Dropdown>();
     dropdown->captionText = title->GetComponent<Text>();
     slider = child("Volume")->AddComponent<Slider>();
     bar = child("Bar")->AddComponent<Image>();
   }
 
-  GameObject* panel = nullptr;
+  SceneObject* panel = nullptr;
   Button* button = nullptr;
   Toggle* toggle = nullptr;
   InputField* field = nullptr;
@@ -56,12 +56,12 @@ class UiLuaTest : public luatest::LuaPlayerTest {
 
 TEST_F(UiLuaTest, ComponentsByNameHaveTheirOwnProperties) {
   Run(R"lua(
-    local panel = GameObject.Find("Panel").transform
+    local panel = SceneObject.Find("Panel").transform
     local title = panel:Find("Title"):GetComponent("Text")
     assert(title.text == "Hello")
     title.text = "Bye"
     title.fontSize = 20
-    title.alignment = TextAnchor.MiddleCenter
+    title.alignment = TextAlign.MiddleCenter
 
     -- a base type's name hands out the control's own class
     local image = panel:Find("Enter"):GetComponent("Graphic")
@@ -71,7 +71,7 @@ TEST_F(UiLuaTest, ComponentsByNameHaveTheirOwnProperties) {
     bar.fillAmount = 1.5
     assert(bar.fillAmount == 1)
 
-    local button = panel:Find("Enter"):GetComponent("Selectable")
+    local button = panel:Find("Enter"):GetComponent("Control")
     assert(button.interactable)
     button.interactable = false
 
@@ -95,8 +95,8 @@ TEST_F(UiLuaTest, ComponentsByNameHaveTheirOwnProperties) {
     volume.value = 6.6
     assert(volume.value == 7 and math.abs(volume.normalizedValue - 0.7) < 1e-6)
   )lua");
-  EXPECT_EQ(panel->transform()->Find("Title")->gameObject()->GetComponent<Text>()->text, "prod");
-  EXPECT_EQ(panel->transform()->Find("Title")->gameObject()->GetComponent<Text>()->fontSize, 20);
+  EXPECT_EQ(panel->transform()->Find("Title")->sceneObject()->GetComponent<Text>()->text, "prod");
+  EXPECT_EQ(panel->transform()->Find("Title")->sceneObject()->GetComponent<Text>()->fontSize, 20);
   EXPECT_EQ(bar->type, Image::Type::Filled);
   EXPECT_FALSE(button->interactable());
   EXPECT_FALSE(toggle->isOn());
@@ -106,7 +106,7 @@ TEST_F(UiLuaTest, ComponentsByNameHaveTheirOwnProperties) {
 
 TEST_F(UiLuaTest, LuaFunctionsListenToControlEvents) {
   Run(R"lua(
-    local panel = GameObject.Find("Panel").transform
+    local panel = SceneObject.Find("Panel").transform
     seen = {}
     local button = panel:Find("Enter"):GetComponent("Button")
     button.onClick:AddListener(function() seen[#seen + 1] = "click" end)
@@ -144,7 +144,7 @@ TEST_F(UiLuaTest, LuaFunctionsListenToControlEvents) {
 
 TEST_F(UiLuaTest, AFailingListenerIsLoggedAndTheOthersRun) {
   Run(R"lua(
-    local button = GameObject.Find("Panel").transform:Find("Enter"):GetComponent("Button")
+    local button = SceneObject.Find("Panel").transform:Find("Enter"):GetComponent("Button")
     button.onClick:AddListener(function() error("listener broke") end)
     button.onClick:AddListener(function() after = true end)
     expect_error(function() button.onClick:AddListener(nil) end, "AddListener needs a function")
@@ -157,17 +157,17 @@ TEST_F(UiLuaTest, AFailingListenerIsLoggedAndTheOthersRun) {
 TEST_F(UiLuaTest, ListenersAreReleasedWithTheirControlOrOnRemoval) {
   const int before = lua.liveReferences();
   Run(R"lua(
-    local t = GameObject.Find("Panel").transform
+    local t = SceneObject.Find("Panel").transform
     t:Find("Enter"):GetComponent("Button").onClick:AddListener(function() end)
     t:Find("Box"):GetComponent("Toggle").onValueChanged:AddListener(function() end)
   )lua");
   EXPECT_EQ(lua.liveReferences(), before + 2);
-  Run(R"lua(GameObject.Find("Panel").transform:Find("Enter"):GetComponent("Button").onClick:RemoveAllListeners())lua");
+  Run(R"lua(SceneObject.Find("Panel").transform:Find("Enter"):GetComponent("Button").onClick:RemoveAllListeners())lua");
   EXPECT_EQ(lua.liveReferences(), before + 1);
   Run(R"lua(
-    event = GameObject.Find("Panel").transform:Find("Box"):GetComponent("Toggle").onValueChanged
+    event = SceneObject.Find("Panel").transform:Find("Box"):GetComponent("Toggle").onValueChanged
   )lua");
-  Object::DestroyImmediate(toggle->gameObject());
+  Object::DestroyImmediate(toggle->sceneObject());
   EXPECT_EQ(lua.liveReferences(), before);
   Run(R"lua(expect_error(function() event:AddListener(function() end) end, "destroyed control"))lua");
 }

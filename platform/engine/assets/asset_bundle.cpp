@@ -32,7 +32,7 @@ std::string FileName(const std::string& s) {
 
 void Report(std::string* error, const std::string& text) {
   if (error) *error = text;
-  else Debug::LogError(text);
+  else Log::Error(text);
 }
 
 bool IsAnyType(std::string_view typeName) { return typeName.empty() || typeName == Object::kTypeName; }
@@ -82,7 +82,7 @@ struct AssetBundle::Impl {
   static std::string MakeType(const Record& r, std::string_view typeName) {
     if (IsAnyType(typeName) || typeName == r.type) return r.type;
     if (AssetTypeReadsFile(typeName, r.entry)) return std::string(typeName);
-    if (!AssetExtensions(typeName)) return r.type;  // a base type ("Texture"): checked after making
+    if (!AssetExtensions(typeName)) return r.type;  // a base type ("TextureBase"): checked after making
     return {};
   }
 

@@ -3,7 +3,7 @@
 //
 // The index is the entry "bundle_index.json":
 //   {"format": 1, "bundle": "ui.unity3d", "dependencies": ["common.unity3d"],
-//    "assets": [{"name": "LoginPanel.prefab", "entry": "LoginPanel.prefab", "type": "GameObject"}, ...]}
+//    "assets": [{"name": "LoginPanel.prefab", "entry": "LoginPanel.prefab", "type": "SceneObject"}, ...]}
 // Entries without an asset record are plain files (a sprite's side file).
 //
 // A bundle stays loaded, and its name taken, until Unload: a second bundle
@@ -62,7 +62,7 @@ class AssetBundle : public Object {
   static AssetBundle* FindLoaded(std::string_view bundleName);
   static void UnloadAllAssetBundles(bool unloadAllObjects);
   // Drops cached assets of every loaded bundle that nobody else holds
-  // (Resources::UnloadUnusedAssets calls it); a later load makes them anew.
+  // (BuiltinResources::UnloadUnusedAssets calls it); a later load makes them anew.
   static void ReleaseUnusedAssets();
 
   struct Impl;

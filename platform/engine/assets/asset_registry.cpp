@@ -60,18 +60,18 @@ void Add(Registry& r, std::string name, std::vector<std::string> extensions, Ass
 }
 
 void RegisterBuiltIns(Registry& r) {
-  Add(r, "Texture2D", {".png", ".jpg", ".jpeg"}, [](const std::string& name, const std::string& bytes, std::string* error) {
-    return std::static_pointer_cast<Object>(Texture2D::FromImage(name, bytes, error));
+  Add(r, "Texture", {".png", ".jpg", ".jpeg"}, [](const std::string& name, const std::string& bytes, std::string* error) {
+    return std::static_pointer_cast<Object>(Texture::FromImage(name, bytes, error));
   });
   Add(r, "Sprite", {".png", ".jpg", ".jpeg"}, [](const std::string& name, const std::string& bytes, std::string* error) {
-    std::shared_ptr<Texture2D> texture;
+    std::shared_ptr<Texture> texture;
     std::optional<std::string> side;
     if (auto* source = AssetSource::Current()) {
-      // Share the texture with loads of the same file as Texture2D.
-      texture = std::dynamic_pointer_cast<Texture2D>(source->LoadThisAs(Texture2D::kTypeName));
+      // Share the texture with loads of the same file as Texture.
+      texture = std::dynamic_pointer_cast<Texture>(source->LoadThisAs(Texture::kTypeName));
       side = source->ReadSideFile("sprite");
     }
-    if (!texture) texture = Texture2D::FromImage(name, bytes, error);
+    if (!texture) texture = Texture::FromImage(name, bytes, error);
     if (!texture) return std::shared_ptr<Object>();
     SpriteSettings settings;
     if (side) {
@@ -87,10 +87,10 @@ void RegisterBuiltIns(Registry& r) {
     if (sprite) sprite->name = name;
     return std::static_pointer_cast<Object>(sprite);
   });
-  Add(r, "TextAsset",
+  Add(r, "TextResource",
       {".txt", ".json", ".xml", ".bytes", ".csv", ".lua", ".html", ".htm", ".yaml", ".yml", ".fnt", ".md"},
       [](const std::string& name, const std::string& bytes, std::string*) {
-        return std::static_pointer_cast<Object>(std::make_shared<TextAsset>(name, bytes));
+        return std::static_pointer_cast<Object>(std::make_shared<TextResource>(name, bytes));
       });
   Add(r, "AudioClip", {".wav"}, [](const std::string& name, const std::string& bytes, std::string* error) {
     return std::static_pointer_cast<Object>(AudioClip::FromWav(bytes, name, error));

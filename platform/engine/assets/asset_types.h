@@ -1,14 +1,14 @@
 #pragma once
 // Asset kinds and the registry that makes them from file bytes.
 //
-// A type name ("Texture2D", "Sprite", "AudioClip", "TextAsset", "Material",
-// "Font", "AssetBundleManifest"; "GameObject" once object templates register)
+// A type name ("Texture", "Sprite", "AudioClip", "TextResource", "Material",
+// "Font", "AssetBundleManifest"; "SceneObject" once object templates register)
 // maps to the file extensions it is read from and a factory. Bundles and the
 // built-in resources pick the factory by the type asked for; a factory
 // reports what it gets wrong as an error string and never throws to callers.
 //
 // Built-in formats:
-// - Texture2D: PNG or JPEG. Pixels are RGBA32, rows bottom-up like the
+// - Texture: PNG or JPEG. Pixels are RGBA32, rows bottom-up like the
 //   engine: (0, 0) is the bottom-left pixel, row y starts at y*width*4.
 // - Sprite: the same image files. An optional side file next to the image,
 //   named image file + ".sprite" ("ui/btn.png.sprite"), is JSON with optional
@@ -19,7 +19,7 @@
 //      "border": [left, bottom, right, top] ([0, 0, 0, 0])}
 // - AudioClip: RIFF WAVE, PCM 8/16/24/32-bit integer or 32-bit float, any
 //   channel count; samples kept as floats in -1..1.
-// - TextAsset: .txt .json .xml .bytes .csv .lua .html .htm .yaml .yml .fnt .md
+// - TextResource: .txt .json .xml .bytes .csv .lua .html .htm .yaml .yml .fnt .md
 // - Material: ".mat", JSON (all keys optional):
 //     {"shader": "UI/Default", "color": [r, g, b, a], "mainTexture": "path",
 //      "floats": {"_Name": 1.0}, "colors": {"_Name": [r, g, b, a]},
@@ -90,19 +90,19 @@ class AssetSource {
 };
 
 // Anything a material or a raw image can show.
-class Texture : public Object {
-  APPCRADLE_OBJECT(Texture, Object)
+class TextureBase : public Object {
+  APPCRADLE_OBJECT(TextureBase, Object)
  public:
   using Object::Object;
   virtual int width() const = 0;
   virtual int height() const = 0;
 };
 
-class Texture2D : public Texture {
-  APPCRADLE_OBJECT(Texture2D, Texture)
+class Texture : public TextureBase {
+  APPCRADLE_OBJECT(Texture, TextureBase)
  public:
   // Pixels start transparent black.
-  Texture2D(int width, int height, std::string name = {});
+  Texture(int width, int height, std::string name = {});
 
   int width() const override { return width_; }
   int height() const override { return height_; }
@@ -113,7 +113,7 @@ class Texture2D : public Texture {
   // the texture stays as it was: false, and the first form logs an error.
   bool LoadImage(std::string_view pngOrJpegBytes);
   bool LoadImage(std::string_view pngOrJpegBytes, std::string* error);
-  static std::shared_ptr<Texture2D> FromImage(std::string name, std::string_view bytes, std::string* error);
+  static std::shared_ptr<Texture> FromImage(std::string name, std::string_view bytes, std::string* error);
 
   // Coordinates outside the texture are clamped to its edge; an empty texture reads clear.
   Color32 GetPixel(int x, int y) const;
@@ -151,16 +151,16 @@ class Sprite : public Object {
  public:
   // `rect` in texture pixels (y from the bottom), `pivot` normalized within
   // it. Null (and an error log) when there is no texture or the rect leaves it.
-  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot = {0.5f, 0.5f},
+  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, Rect rect, Vector2 pivot = {0.5f, 0.5f},
                                         float pixelsPerUnit = 100, Vector4 border = {});
   // Same checks, reported through `error` instead of the log.
-  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, const SpriteSettings& settings,
+  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, const SpriteSettings& settings,
                                         std::string* error);
 
-  Sprite(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot, float pixelsPerUnit, Vector4 border);
+  Sprite(std::shared_ptr<Texture> texture, Rect rect, Vector2 pivot, float pixelsPerUnit, Vector4 border);
 
-  Texture2D* texture() const { return IsNull(texture_.get()) ? nullptr : texture_.get(); }
-  const std::shared_ptr<Texture2D>& textureShared() const { return texture_; }
+  Texture* texture() const { return IsNull(texture_.get()) ? nullptr : texture_.get(); }
+  const std::shared_ptr<Texture>& textureShared() const { return texture_; }
 
   Rect rect;
   Vector2 pivot;  // normalized
@@ -175,7 +175,7 @@ class Sprite : public Object {
   }
 
  private:
-  std::shared_ptr<Texture2D> texture_;
+  std::shared_ptr<Texture> texture_;
 };
 
 class AudioClip : public Object {
@@ -206,10 +206,10 @@ class AudioClip : public Object {
   std::vector<float> data_;
 };
 
-class TextAsset : public Object {
-  APPCRADLE_OBJECT(TextAsset, Object)
+class TextResource : public Object {
+  APPCRADLE_OBJECT(TextResource, Object)
  public:
-  TextAsset(std::string name, std::string bytes) : Object(std::move(name)), bytes_(std::move(bytes)) {}
+  TextResource(std::string name, std::string bytes) : Object(std::move(name)), bytes_(std::move(bytes)) {}
   // The bytes as text, without a leading UTF-8 byte-order mark.
   std::string text() const;
   const std::string& bytes() const { return bytes_; }
@@ -233,8 +233,8 @@ class Material : public Object {
 
   Color color() const { return GetColor("_Color"); }
   void SetColor(Color c) { SetColor("_Color", c); }
-  Texture* mainTexture() const { return GetTexture("_MainTex"); }
-  void SetMainTexture(std::shared_ptr<Texture> t) { SetTexture("_MainTex", std::move(t)); }
+  TextureBase* mainTexture() const { return GetTexture("_MainTex"); }
+  void SetMainTexture(std::shared_ptr<TextureBase> t) { SetTexture("_MainTex", std::move(t)); }
 
   bool HasProperty(std::string_view name) const;
   void SetFloat(const std::string& name, float v) { floats_[name] = v; }
@@ -245,8 +245,8 @@ class Material : public Object {
   Color GetColor(std::string_view name) const;  // white when unset
   void SetVector(const std::string& name, Vector4 v) { colors_[name] = Color{v.x, v.y, v.z, v.w}; }
   Vector4 GetVector(std::string_view name) const;
-  void SetTexture(const std::string& name, std::shared_ptr<Texture> t);
-  Texture* GetTexture(std::string_view name) const;  // null when unset or destroyed
+  void SetTexture(const std::string& name, std::shared_ptr<TextureBase> t);
+  TextureBase* GetTexture(std::string_view name) const;  // null when unset or destroyed
   void CopyPropertiesFromMaterial(const Material& other);
 
   void EnableKeyword(const std::string& k) { keywords_.insert(k); }
@@ -255,14 +255,14 @@ class Material : public Object {
 
   const std::map<std::string, float, std::less<>>& floats() const { return floats_; }
   const std::map<std::string, Color, std::less<>>& colors() const { return colors_; }
-  const std::map<std::string, std::shared_ptr<Texture>, std::less<>>& textures() const { return textures_; }
+  const std::map<std::string, std::shared_ptr<TextureBase>, std::less<>>& textures() const { return textures_; }
   // Texture properties named in the file whose asset was not found.
   std::map<std::string, std::string> texturePaths;
 
  private:
   std::map<std::string, float, std::less<>> floats_;
   std::map<std::string, Color, std::less<>> colors_;
-  std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures_;
+  std::map<std::string, std::shared_ptr<TextureBase>, std::less<>> textures_;
   std::set<std::string, std::less<>> keywords_;
 };
 

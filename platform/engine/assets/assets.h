@@ -3,5 +3,5 @@
 // and built-in resources.
 #include "engine/assets/asset_bundle.h"
 #include "engine/assets/asset_types.h"
+#include "engine/assets/builtin_resources.h"
 #include "engine/assets/package.h"
-#include "engine/assets/resources.h"

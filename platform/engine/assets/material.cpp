@@ -22,7 +22,7 @@ bool ReadColor(const nlohmann::json& j, Color* out) {
 
 }  // namespace
 
-std::string TextAsset::text() const {
+std::string TextResource::text() const {
   if (bytes_.size() >= 3 && bytes_.compare(0, 3, "\xEF\xBB\xBF") == 0) return bytes_.substr(3);
   return bytes_;
 }
@@ -66,12 +66,12 @@ Vector4 Material::GetVector(std::string_view n) const {
   return {it->second.r, it->second.g, it->second.b, it->second.a};
 }
 
-void Material::SetTexture(const std::string& n, std::shared_ptr<Texture> t) {
+void Material::SetTexture(const std::string& n, std::shared_ptr<TextureBase> t) {
   texturePaths.erase(n);
   textures_[n] = std::move(t);
 }
 
-Texture* Material::GetTexture(std::string_view n) const {
+TextureBase* Material::GetTexture(std::string_view n) const {
   auto it = textures_.find(n);
   if (it == textures_.end() || IsNull(it->second.get())) return nullptr;
   return it->second.get();
@@ -140,8 +140,8 @@ std::shared_ptr<Material> Material::FromJson(std::string name, std::string_view 
   }
   AssetSource* source = AssetSource::Current();
   for (auto& [property, path] : paths) {
-    std::shared_ptr<Texture> texture;
-    if (source && !path.empty()) texture = std::dynamic_pointer_cast<Texture>(source->LoadAsset(path, "Texture2D"));
+    std::shared_ptr<TextureBase> texture;
+    if (source && !path.empty()) texture = std::dynamic_pointer_cast<TextureBase>(source->LoadAsset(path, "Texture"));
     if (texture) material->SetTexture(property, std::move(texture));
     else material->texturePaths[property] = path;
   }

@@ -16,9 +16,9 @@
 namespace engine {
 namespace {
 
-static_assert(Texture2D::kMaxSize == STBI_MAX_DIMENSIONS);
+static_assert(Texture::kMaxSize == STBI_MAX_DIMENSIONS);
 
-bool ValidSize(int w, int h) { return w >= 0 && h >= 0 && w <= Texture2D::kMaxSize && h <= Texture2D::kMaxSize; }
+bool ValidSize(int w, int h) { return w >= 0 && h >= 0 && w <= Texture::kMaxSize && h <= Texture::kMaxSize; }
 
 std::string FormatFloat(float v) {
   char buf[32];
@@ -46,11 +46,11 @@ std::vector<uint8_t> TopDown(const std::vector<uint8_t>& pixels, int w, int h) {
 
 }  // namespace
 
-Texture2D::Texture2D(int width, int height, std::string name) : Texture(std::move(name)) {
+Texture::Texture(int width, int height, std::string name) : TextureBase(std::move(name)) {
   if (!Reinitialize(width, height)) Reinitialize(0, 0);
 }
 
-bool Texture2D::Reinitialize(int width, int height) {
+bool Texture::Reinitialize(int width, int height) {
   if (!ValidSize(width, height)) return false;
   width_ = width;
   height_ = height;
@@ -58,21 +58,21 @@ bool Texture2D::Reinitialize(int width, int height) {
   return true;
 }
 
-bool Texture2D::LoadImage(std::string_view bytes) {
+bool Texture::LoadImage(std::string_view bytes) {
   std::string error;
   if (LoadImage(bytes, &error)) return true;
-  Debug::LogError(error);
+  Log::Error(error);
   return false;
 }
 
-bool Texture2D::LoadImage(std::string_view bytes, std::string* error) {
+bool Texture::LoadImage(std::string_view bytes, std::string* error) {
   std::string why;
   if (Decode(bytes, &why)) return true;
-  if (error) *error = "Texture2D.LoadImage '" + name + "': " + why;
+  if (error) *error = "Texture.LoadImage '" + name + "': " + why;
   return false;
 }
 
-bool Texture2D::Decode(std::string_view bytes, std::string* error) {
+bool Texture::Decode(std::string_view bytes, std::string* error) {
   auto fail = [&](const std::string& why) {
     *error = why;
     return false;
@@ -100,8 +100,8 @@ bool Texture2D::Decode(std::string_view bytes, std::string* error) {
   return true;
 }
 
-std::shared_ptr<Texture2D> Texture2D::FromImage(std::string name, std::string_view bytes, std::string* error) {
-  auto texture = std::make_shared<Texture2D>(0, 0, std::move(name));
+std::shared_ptr<Texture> Texture::FromImage(std::string name, std::string_view bytes, std::string* error) {
+  auto texture = std::make_shared<Texture>(0, 0, std::move(name));
   std::string why;
   if (!texture->Decode(bytes, &why)) {
     if (error) *error = why;
@@ -110,7 +110,7 @@ std::shared_ptr<Texture2D> Texture2D::FromImage(std::string name, std::string_vi
   return texture;
 }
 
-Color32 Texture2D::GetPixel(int x, int y) const {
+Color32 Texture::GetPixel(int x, int y) const {
   if (width_ == 0 || height_ == 0) return Color32{0, 0, 0, 0};
   x = x < 0 ? 0 : (x >= width_ ? width_ - 1 : x);
   y = y < 0 ? 0 : (y >= height_ ? height_ - 1 : y);
@@ -118,7 +118,7 @@ Color32 Texture2D::GetPixel(int x, int y) const {
   return Color32{p[0], p[1], p[2], p[3]};
 }
 
-void Texture2D::SetPixel(int x, int y, Color32 c) {
+void Texture::SetPixel(int x, int y, Color32 c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   uint8_t* p = pixels_.data() + (static_cast<size_t>(y) * width_ + x) * 4;
   p[0] = c.r;
@@ -127,14 +127,14 @@ void Texture2D::SetPixel(int x, int y, Color32 c) {
   p[3] = c.a;
 }
 
-std::vector<Color32> Texture2D::GetPixels32() const {
+std::vector<Color32> Texture::GetPixels32() const {
   std::vector<Color32> out(static_cast<size_t>(width_) * height_);
   for (size_t i = 0; i < out.size(); ++i)
     out[i] = Color32{pixels_[i * 4], pixels_[i * 4 + 1], pixels_[i * 4 + 2], pixels_[i * 4 + 3]};
   return out;
 }
 
-bool Texture2D::SetPixels32(const std::vector<Color32>& colors) {
+bool Texture::SetPixels32(const std::vector<Color32>& colors) {
   if (colors.size() != static_cast<size_t>(width_) * height_) return false;
   for (size_t i = 0; i < colors.size(); ++i) {
     pixels_[i * 4] = colors[i].r;
@@ -145,7 +145,7 @@ bool Texture2D::SetPixels32(const std::vector<Color32>& colors) {
   return true;
 }
 
-std::string Texture2D::EncodeToPNG() const {
+std::string Texture::EncodeToPNG() const {
   if (width_ == 0 || height_ == 0) return {};
   auto rows = TopDown(pixels_, width_, height_);
   std::string out;
@@ -153,7 +153,7 @@ std::string Texture2D::EncodeToPNG() const {
   return out;
 }
 
-std::string Texture2D::EncodeToJPG(int quality) const {
+std::string Texture::EncodeToJPG(int quality) const {
   if (width_ == 0 || height_ == 0) return {};
   auto rows = TopDown(pixels_, width_, height_);
   std::string out;
@@ -201,7 +201,7 @@ std::optional<SpriteSettings> SpriteSettings::Parse(std::string_view text, std::
   return s;
 }
 
-Sprite::Sprite(std::shared_ptr<Texture2D> texture, Rect r, Vector2 p, float ppu, Vector4 b)
+Sprite::Sprite(std::shared_ptr<Texture> texture, Rect r, Vector2 p, float ppu, Vector4 b)
     : Object(texture ? texture->name : std::string()),
       rect(r),
       pivot(p),
@@ -209,7 +209,7 @@ Sprite::Sprite(std::shared_ptr<Texture2D> texture, Rect r, Vector2 p, float ppu,
       border(b),
       texture_(std::move(texture)) {}
 
-std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, const SpriteSettings& s,
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, const SpriteSettings& s,
                                        std::string* error) {
   auto fail = [&](const std::string& why) -> std::shared_ptr<Sprite> {
     if (error) *error = "Sprite.Create: " + why;
@@ -228,7 +228,7 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, const
   return std::make_shared<Sprite>(std::move(texture), rect, s.pivot, s.pixelsPerUnit, s.border);
 }
 
-std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot,
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, Rect rect, Vector2 pivot,
                                        float pixelsPerUnit, Vector4 border) {
   SpriteSettings s;
   s.rect = rect;
@@ -237,7 +237,7 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Rect 
   s.border = border;
   std::string error;
   auto sprite = Create(std::move(texture), s, &error);
-  if (!sprite) Debug::LogError(error);
+  if (!sprite) Log::Error(error);
   return sprite;
 }
 

@@ -118,11 +118,11 @@ JavaValue Invoke(std::string_view className, const std::map<std::string, Method,
   if (table) {
     if (auto it = table->find(method); it != table->end()) {
       if (Fits(it->second, args)) return it->second.fn(args);
-      Debug::LogError("Java bridge: bad arguments for " + Signature(className, method, it->second));
+      Log::Error("Java bridge: bad arguments for " + Signature(className, method, it->second));
       return {};
     }
   }
-  Debug::LogError("Java bridge: unknown method " + std::string(className) + "." + std::string(method));
+  Log::Error("Java bridge: unknown method " + std::string(className) + "." + std::string(method));
   return {};
 }
 
@@ -130,7 +130,7 @@ JavaValue Invoke(std::string_view className, const std::map<std::string, Method,
 
 struct JavaBridgeAccess {
   static JavaObjectRef Make(std::string className) {
-    return JavaObjectRef(new AndroidJavaObject(AndroidJavaObject::ClassOnly{}, std::move(className), true));
+    return JavaObjectRef(new JavaObject(JavaObject::ClassOnly{}, std::move(className), true));
   }
 };
 
@@ -171,44 +171,44 @@ std::string JavaValue::TypeName() const {
   return std::visit(Visitor{}, v_);
 }
 
-AndroidJavaObject::AndroidJavaObject(ClassOnly, std::string className, bool valid)
+JavaObject::JavaObject(ClassOnly, std::string className, bool valid)
     : className_(std::move(className)), valid_(valid) {}
 
-AndroidJavaObject::AndroidJavaObject(std::string className, std::vector<JavaValue> args)
+JavaObject::JavaObject(std::string className, std::vector<JavaValue> args)
     : className_(std::move(className)) {
   const ClassDef* def = FindClass(className_);
   if (!def) {
-    Debug::LogError("Java bridge: unknown class " + className_);
+    Log::Error("Java bridge: unknown class " + className_);
     return;
   }
   if (!def->constructible || !args.empty()) {
-    Debug::LogError("Java bridge: no constructor " + className_ + "(" + (args.empty() ? "" : "...") + ")");
+    Log::Error("Java bridge: no constructor " + className_ + "(" + (args.empty() ? "" : "...") + ")");
     return;
   }
   valid_ = true;
 }
 
-JavaValue AndroidJavaObject::Call(std::string_view method, std::vector<JavaValue> args) {
+JavaValue JavaObject::Call(std::string_view method, std::vector<JavaValue> args) {
   const ClassDef* def = valid_ ? FindClass(className_) : nullptr;
   return Invoke(className_, def ? &def->methods : nullptr, method, args);
 }
 
-JavaValue AndroidJavaObject::CallStatic(std::string_view method, std::vector<JavaValue> args) {
+JavaValue JavaObject::CallStatic(std::string_view method, std::vector<JavaValue> args) {
   const ClassDef* def = FindClass(className_);
   return Invoke(className_, def ? &def->statics : nullptr, method, args);
 }
 
-JavaValue AndroidJavaObject::GetStatic(std::string_view field) {
+JavaValue JavaObject::GetStatic(std::string_view field) {
   if (const ClassDef* def = FindClass(className_)) {
     if (auto it = def->staticFields.find(field); it != def->staticFields.end()) return it->second();
   }
-  Debug::LogError("Java bridge: unknown field " + className_ + "." + std::string(field));
+  Log::Error("Java bridge: unknown field " + className_ + "." + std::string(field));
   return {};
 }
 
-AndroidJavaClass::AndroidJavaClass(std::string className)
-    : AndroidJavaObject(ClassOnly{}, className, FindClass(className) != nullptr) {
-  if (isNull()) Debug::LogError("Java bridge: unknown class " + this->className());
+JavaClass::JavaClass(std::string className)
+    : JavaObject(ClassOnly{}, className, FindClass(className) != nullptr) {
+  if (isNull()) Log::Error("Java bridge: unknown class " + this->className());
 }
 
 namespace AndroidBridge {

@@ -2,12 +2,12 @@
 // A stand-in for the engine's bridge to Android Java classes. It answers the
 // few calls the shell makes, from the device profile:
 //
-//   AndroidJavaClass(kPlayerClass).GetStatic("currentActivity")  -> android.app.Activity
+//   JavaClass(kPlayerClass).GetStatic("currentActivity")  -> android.app.Activity
 //   activity.Call("getContentResolver")                           -> android.content.ContentResolver
 //   activity.Call("getPackageName")                               -> app.package_name
-//   AndroidJavaClass("android.provider.Settings$Secure")
+//   JavaClass("android.provider.Settings$Secure")
 //       .CallStatic("getString", {resolver, "android_id"})        -> device.android_id
-//   AndroidJavaObject(app.package_name + ".ClipboardHelper")
+//   JavaObject(app.package_name + ".ClipboardHelper")
 //       .Call("copyTextToClipboard", {activity, text})            -> clipboard = text
 //       .Call("getTextFromClipboard", {activity})                 -> clipboard
 //
@@ -22,8 +22,8 @@
 
 namespace engine {
 
-class AndroidJavaObject;
-using JavaObjectRef = std::shared_ptr<AndroidJavaObject>;
+class JavaObject;
+using JavaObjectRef = std::shared_ptr<JavaObject>;
 
 // A Java value: null, boolean, integer, floating-point, string or object.
 class JavaValue {
@@ -56,12 +56,12 @@ class JavaValue {
   std::variant<std::monostate, bool, int64_t, double, std::string, JavaObjectRef> v_;
 };
 
-class AndroidJavaObject {
+class JavaObject {
  public:
   // `new className(args...)`; an unknown class or constructor logs an error
   // and gives an object that isNull().
-  explicit AndroidJavaObject(std::string className, std::vector<JavaValue> args = {});
-  virtual ~AndroidJavaObject() = default;
+  explicit JavaObject(std::string className, std::vector<JavaValue> args = {});
+  virtual ~JavaObject() = default;
 
   const std::string& className() const { return className_; }
   bool isNull() const { return !valid_; }
@@ -85,7 +85,7 @@ class AndroidJavaObject {
 
  protected:
   struct ClassOnly {};
-  AndroidJavaObject(ClassOnly, std::string className, bool valid);
+  JavaObject(ClassOnly, std::string className, bool valid);
 
  private:
   friend struct JavaBridgeAccess;
@@ -94,9 +94,9 @@ class AndroidJavaObject {
 };
 
 // The class itself, for its statics; an unknown class logs an error.
-class AndroidJavaClass : public AndroidJavaObject {
+class JavaClass : public JavaObject {
  public:
-  explicit AndroidJavaClass(std::string className);
+  explicit JavaClass(std::string className);
 };
 
 namespace AndroidBridge {

@@ -6,10 +6,10 @@
 
 #include "engine/device/android_java.h"
 #include "engine/device/application.h"
-#include "engine/device/player_prefs.h"
+#include "engine/device/device_info.h"
+#include "engine/device/preferences.h"
 #include "engine/device/screen.h"
 #include "engine/device/settings.h"
-#include "engine/device/system_info.h"
 #include "engine/log.h"
 #include "engine/player.h"
 #include "engine/text.h"
@@ -180,10 +180,10 @@ void Application::SetTargetFrameRate(int fps) {
 
 void Application::OpenURL(std::string_view url) {
   if (url.empty()) {
-    Debug::LogWarning("Application.OpenURL: empty URL ignored");
+    Log::Warning("Application.OpenURL: empty URL ignored");
     return;
   }
-  Debug::Log("Application.OpenURL: " + EscapeControl(url));
+  Log::Info("Application.OpenURL: " + EscapeControl(url));
   P().openedUrls.emplace_back(url);
 }
 
@@ -194,12 +194,12 @@ void Application::Quit() {
   if (auto* player = Player::CurrentOrNull()) player->RequestQuit();
 }
 
-// SystemInfo, Screen
+// DeviceInfo, Screen
 
-std::string SystemInfo::deviceModel() { return P().deviceModel; }
-std::string SystemInfo::deviceName() { return P().deviceName; }
-std::string SystemInfo::operatingSystem() { return P().operatingSystem; }
-std::string SystemInfo::deviceUniqueIdentifier() { return P().uniqueId; }
+std::string DeviceInfo::deviceModel() { return P().deviceModel; }
+std::string DeviceInfo::deviceName() { return P().deviceName; }
+std::string DeviceInfo::operatingSystem() { return P().operatingSystem; }
+std::string DeviceInfo::deviceUniqueIdentifier() { return P().uniqueId; }
 
 int Screen::width() { return P().screenWidth; }
 int Screen::height() { return P().screenHeight; }
@@ -266,7 +266,7 @@ void Configure(const Settings& settings, const PlatformPaths& paths) {
 
   P() = std::move(next);
   AndroidBridge::Configure(P().androidId, P().identifier);
-  PlayerPrefs::Configure(paths.persistentDataPath);
+  Preferences::Configure(paths.persistentDataPath);
   if (auto* player = Player::CurrentOrNull()) AttachPlayer(*player);
 }
 
@@ -278,7 +278,7 @@ void AttachPlayer(Player& player) {
 }
 
 void Shutdown() {
-  PlayerPrefs::Shutdown();
+  Preferences::Shutdown();
   AndroidBridge::Configure({}, {});
   P() = Profile{};
 }

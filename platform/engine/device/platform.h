@@ -1,5 +1,5 @@
 #pragma once
-// One call fills the whole platform profile (Application, SystemInfo,
+// One call fills the whole platform profile (Application, DeviceInfo,
 // Screen, the Java-bridge stand-in and the preference store) from the
 // settings and the paths the command line chose. Tests configure again
 // between cases; a failed Configure leaves the previous profile untouched.
@@ -28,7 +28,7 @@ struct PlatformPaths {
 };
 
 namespace Platform {
-// Throws SettingsError. Also points PlayerPrefs at persistentDataPath (saving
+// Throws SettingsError. Also points Preferences at persistentDataPath (saving
 // the previous folder's store first), empties the clipboard and the list of
 // opened URLs, and applies the frame rate to the running Player, if any.
 void Configure(const Settings& settings, const PlatformPaths& paths);

@@ -128,7 +128,7 @@ void DownloadHandlerFile::Abandon() { CloseAndRemoveTemporary(); }
 
 bool DownloadHandlerTexture::CompleteContent(std::string* error) {
   std::string why;
-  texture_ = Texture2D::FromImage({}, data_, &why);
+  texture_ = Texture::FromImage({}, data_, &why);
   if (texture_) return true;
   *error = "Cannot decode the downloaded texture: " + why;
   return false;

@@ -13,7 +13,7 @@ namespace engine {
 
 class AssetBundle;
 class AudioClip;
-class Texture2D;
+class Texture;
 
 class DownloadHandler {
  public:
@@ -87,7 +87,7 @@ class DownloadHandlerFile : public DownloadHandler {
 class DownloadHandlerTexture : public DownloadHandler {
  public:
   explicit DownloadHandlerTexture(bool readable = true) : readable_(readable) {}
-  const std::shared_ptr<Texture2D>& texture() const { return texture_; }
+  const std::shared_ptr<Texture>& texture() const { return texture_; }
   bool readable() const { return readable_; }
 
  protected:
@@ -95,7 +95,7 @@ class DownloadHandlerTexture : public DownloadHandler {
 
  private:
   bool readable_;
-  std::shared_ptr<Texture2D> texture_;
+  std::shared_ptr<Texture> texture_;
 };
 
 // Decodes the bytes as a WAV clip, named `name` or else after the URL's file.

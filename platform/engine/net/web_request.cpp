@@ -345,14 +345,14 @@ void WebTransfers::SetExtraCaFile(std::string path) {
   ERR_clear_error();
   BIO* bio = BIO_new_file(extraCaFile_.c_str(), "r");
   if (!bio) {
-    Debug::LogError("WebRequest: cannot read CA file '" + extraCaFile_ + "': " + std::strerror(errno));
+    Log::Error("WebRequest: cannot read CA file '" + extraCaFile_ + "': " + std::strerror(errno));
     ERR_clear_error();
     return;
   }
   while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) extraCerts_.push_back(cert);
   BIO_free(bio);
   ERR_clear_error();  // the read that ended the loop
-  if (extraCerts_.empty()) Debug::LogError("WebRequest: no PEM certificate in CA file '" + extraCaFile_ + "'");
+  if (extraCerts_.empty()) Log::Error("WebRequest: no PEM certificate in CA file '" + extraCaFile_ + "'");
 }
 
 // --- curl callbacks -----------------------------------------------------------
@@ -418,9 +418,9 @@ CURLcode WebTransfers::OnSslContext(CURL*, void* sslContext, void*) {
 
 // --- form, certificate handler, operation ------------------------------------
 
-void WWWForm::AddField(std::string name, std::string value) { fields_.emplace_back(std::move(name), std::move(value)); }
+void WebForm::AddField(std::string name, std::string value) { fields_.emplace_back(std::move(name), std::move(value)); }
 
-std::string WWWForm::Encode(std::string_view text) {
+std::string WebForm::Encode(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
@@ -440,7 +440,7 @@ std::string WWWForm::Encode(std::string_view text) {
   return out;
 }
 
-std::string WWWForm::data() const {
+std::string WebForm::data() const {
   std::string out;
   for (const auto& [name, value] : fields_) {
     if (!out.empty()) out += '&';
@@ -470,7 +470,7 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
   return request;
 }
 
-std::shared_ptr<WebRequest> WebRequest::Post(std::string url, const WWWForm& form) {
+std::shared_ptr<WebRequest> WebRequest::Post(std::string url, const WebForm& form) {
   return Post(std::move(url), form.data(), form.contentType());
 }
 

@@ -30,7 +30,7 @@ namespace engine {
 
 // Form fields sent as an application/x-www-form-urlencoded body, in the order
 // they were added.
-class WWWForm {
+class WebForm {
  public:
   void AddField(std::string name, std::string value);
   void AddField(std::string name, int value) { AddField(std::move(name), std::to_string(value)); }
@@ -86,7 +86,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   // GET with a buffer download handler.
   static std::shared_ptr<WebRequest> Get(std::string url);
   // POST of the form's encoded fields with a buffer download handler.
-  static std::shared_ptr<WebRequest> Post(std::string url, const WWWForm& form);
+  static std::shared_ptr<WebRequest> Post(std::string url, const WebForm& form);
   // POST of `body` as it is, with a buffer download handler.
   static std::shared_ptr<WebRequest> Post(std::string url, std::string body, std::string contentType);
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "engine/game_object.h"
+#include "engine/scene_object.h"
 
 namespace engine {
 

@@ -13,8 +13,8 @@
 // Field types: bool, int, float, std::string, Vector2/3/4, Quaternion
 // (written as Euler degrees [x, y, z] or as [x, y, z, w]), Color, enums
 // (DefineEnum first), Ref<T> (an object or component of the same template;
-// Ref<GameObject> for objects), std::shared_ptr<T> of an asset type (Sprite,
-// Texture2D, Font, Material, AudioClip, TextAsset, GameObject for prefabs),
+// Ref<SceneObject> for objects), std::shared_ptr<T> of an asset type (Sprite,
+// Texture, Font, Material, AudioClip, TextResource, SceneObject for prefabs),
 // Event<...> (persistent listeners), std::vector of any of these, and plain
 // structs described with DefineStruct (lists of named references, say).
 // Methods take nothing or one bool, integer, float, string or object pointer.
@@ -144,7 +144,7 @@ class ComponentType {
   std::type_index cppType() const { return cppType_; }
   // True for this type's name and its bases' names.
   bool IsA(std::string_view typeName) const;
-  // False for abstract types (MonoBehaviour, Component) and GameObject.
+  // False for abstract types (Behaviour, Component) and SceneObject.
   bool canCreate() const { return static_cast<bool>(factory_); }
   std::shared_ptr<Component> Create() const { return factory_ ? factory_() : nullptr; }
 
@@ -157,7 +157,7 @@ class ComponentType {
 
   // Used by the builders. A field or method re-registered under an
   // inherited name replaces the inherited one, which moves to this place
-  // (RectTransform sets its anchors before its position that way).
+  // (UiRect sets its anchors before its position that way).
   void AddField(FieldInfo field);
   void AddMethod(MethodInfo method);
 
@@ -182,13 +182,13 @@ const ComponentType* FindFor(const Object& object);
 std::vector<const ComponentType*> All();
 }  // namespace ComponentRegistry
 
-// Registers the engine's own types (Transform, RectTransform, MonoBehaviour,
-// GameObject's methods) and the "GameObject" asset type for ".prefab"
+// Registers the engine's own types (Transform, UiRect, Behaviour,
+// SceneObject's methods) and the "SceneObject" asset type for ".prefab"
 // templates. Idempotent; the registry calls it on first use.
 void RegisterEngineComponents();
 
 // What a template's listener entry does: `event` calls `method` of `target`
-// (a GameObject or a component of a registered type) with `argument`, or
+// (a SceneObject or a component of a registered type) with `argument`, or
 // with the event's first argument when `dynamic`. False and an error when
 // the type has no such method or the argument does not fit.
 bool AddPersistentListener(EventBase& event, Object* target, std::string_view method, CallArgument argument = {},
@@ -492,7 +492,7 @@ MethodInfo MakeMethod(std::string name, M method) {
 ComponentType& BeginType(const char* name, std::type_index cppType, const std::type_info* base,
                          std::function<std::shared_ptr<Component>()> factory);
 template <class C>
-using DefaultBase = std::conditional_t<std::is_base_of_v<MonoBehaviour, C>, MonoBehaviour, Component>;
+using DefaultBase = std::conditional_t<std::is_base_of_v<Behaviour, C>, Behaviour, Component>;
 }  // namespace detail
 
 // Chained calls describing one type; see the top of the file.

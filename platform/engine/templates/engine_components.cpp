@@ -1,10 +1,10 @@
 // The engine's own component types, and prefab templates as assets.
 #include "engine/assets/asset_types.h"
-#include "engine/game_object.h"
-#include "engine/rect_transform.h"
+#include "engine/scene_object.h"
 #include "engine/templates/component_registry.h"
 #include "engine/templates/object_template.h"
 #include "engine/ui/ui_components.h"
+#include "engine/ui_rect.h"
 
 namespace engine {
 
@@ -12,14 +12,14 @@ namespace {
 
 void RegisterCoreTypes() {
   detail::BeginType(Component::kTypeName, typeid(Component), nullptr, {});
-  ComponentTypeBuilder<MonoBehaviour>(
-      detail::BeginType(MonoBehaviour::kTypeName, typeid(MonoBehaviour), &typeid(Component), {}))
-      .Property("enabled", &MonoBehaviour::enabled, &MonoBehaviour::SetEnabled)
-      .Method("SetEnabled", &MonoBehaviour::SetEnabled);
+  ComponentTypeBuilder<Behaviour>(
+      detail::BeginType(Behaviour::kTypeName, typeid(Behaviour), &typeid(Component), {}))
+      .Property("enabled", &Behaviour::enabled, &Behaviour::SetEnabled)
+      .Method("SetEnabled", &Behaviour::SetEnabled);
 
   // Not a component: its methods are what listeners may call on an object.
-  ComponentTypeBuilder<GameObject>(detail::BeginType(GameObject::kTypeName, typeid(GameObject), nullptr, {}))
-      .Method("SetActive", &GameObject::SetActive);
+  ComponentTypeBuilder<SceneObject>(detail::BeginType(SceneObject::kTypeName, typeid(SceneObject), nullptr, {}))
+      .Method("SetActive", &SceneObject::SetActive);
 
   RegisterComponent<Transform, Component>()
       .Property("localPosition", &Transform::localPosition, &Transform::SetLocalPosition)
@@ -30,15 +30,15 @@ void RegisterCoreTypes() {
 
   // The anchors and size come first: a local position is read against them,
   // and anchoredPosition, when given too, has the last word.
-  RegisterComponent<RectTransform, Transform>()
-      .Field("anchorMin", &RectTransform::anchorMin)
-      .Field("anchorMax", &RectTransform::anchorMax)
-      .Field("pivot", &RectTransform::pivot)
-      .Field("sizeDelta", &RectTransform::sizeDelta)
+  RegisterComponent<UiRect, Transform>()
+      .Field("anchorMin", &UiRect::anchorMin)
+      .Field("anchorMax", &UiRect::anchorMax)
+      .Field("pivot", &UiRect::pivot)
+      .Field("sizeDelta", &UiRect::sizeDelta)
       .Property("localPosition", &Transform::localPosition, &Transform::SetLocalPosition)
-      .Field("anchoredPosition", &RectTransform::anchoredPosition);
+      .Field("anchoredPosition", &UiRect::anchoredPosition);
 
-  RegisterAssetType(GameObject::kTypeName, {".prefab"},
+  RegisterAssetType(SceneObject::kTypeName, {".prefab"},
                     [](const std::string& name, const std::string& bytes, std::string* error) {
                       std::string why;
                       auto root = LoadObjectTemplate(bytes, name, &why);

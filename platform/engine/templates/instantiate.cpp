@@ -4,9 +4,9 @@
 #include <unordered_map>
 
 #include "engine/log.h"
-#include "engine/rect_transform.h"
 #include "engine/scene.h"
 #include "engine/templates/component_registry.h"
+#include "engine/ui_rect.h"
 
 namespace engine {
 namespace {
@@ -20,13 +20,13 @@ struct CloneFailure {
 };
 
 struct Clone {
-  std::shared_ptr<GameObject> root;
+  std::shared_ptr<SceneObject> root;
   std::unordered_map<const Object*, Object*> map;  // original -> copy
 };
 
 class Cloner {
  public:
-  Clone Run(const GameObject& original) {
+  Clone Run(const SceneObject& original) {
     Clone out;
     out.root = Build(original, nullptr, original.name, out.map);
     auto remap = [&](Object* o) -> Object* {
@@ -55,9 +55,9 @@ class Cloner {
     std::string path;
   };
 
-  std::shared_ptr<GameObject> Build(const GameObject& o, GameObject* parentCopy, const std::string& path,
+  std::shared_ptr<SceneObject> Build(const SceneObject& o, SceneObject* parentCopy, const std::string& path,
                                     std::unordered_map<const Object*, Object*>& map) {
-    auto copy = GameObject::CreateDetached(o.name, o.rectTransform() != nullptr);
+    auto copy = SceneObject::CreateDetached(o.name, o.uiRect() != nullptr);
     copy->tag = o.tag;
     copy->layer = o.layer;
     copy->SetActive(o.activeSelf());
@@ -79,41 +79,41 @@ class Cloner {
       pairs_.push_back({c, made, type, path});
     }
     for (Transform* child : o.transform()->children())
-      if (!child->gameObject()->IsDestroyed())
-        Build(*child->gameObject(), copy.get(), path + "/" + child->gameObject()->name, map);
+      if (!child->sceneObject()->IsDestroyed())
+        Build(*child->sceneObject(), copy.get(), path + "/" + child->sceneObject()->name, map);
     return copy;
   }
 
   std::vector<Pair> pairs_;
 };
 
-std::optional<Clone> CloneWithMap(const GameObject& original, std::string* error) {
+std::optional<Clone> CloneWithMap(const SceneObject& original, std::string* error) {
   try {
     return Cloner().Run(original);
   } catch (const CloneFailure& f) {
     if (error)
       *error = f.message;
     else
-      Debug::LogError("Instantiate: " + f.message);
+      Log::Error("Instantiate: " + f.message);
   }
   return std::nullopt;
 }
 
 // Attaches the copy: its components wake here.
-GameObject* Attach(const std::shared_ptr<GameObject>& copy, Transform* parent, bool worldPositionStays) {
+SceneObject* Attach(const std::shared_ptr<SceneObject>& copy, Transform* parent, bool worldPositionStays) {
   if (parent && !IsNull(parent)) {
     copy->transform()->SetParent(parent, worldPositionStays);
-  } else if (Scene* scene = SceneManager::GetActiveScene()) {
+  } else if (Scene* scene = Scenes::GetActiveScene()) {
     scene->AddRootObject(copy);
   } else {
-    Debug::LogError("Instantiate without a running Player; '" + copy->name + "' is lost");
+    Log::Error("Instantiate without a running Player; '" + copy->name + "' is lost");
     return nullptr;
   }
   return IsNull(copy.get()) ? nullptr : copy.get();
 }
 
 // Gives the detached copy the original's world placement as its own.
-void PlaceAtWorldOf(GameObject& copy, const GameObject& original) {
+void PlaceAtWorldOf(SceneObject& copy, const SceneObject& original) {
   Transform* from = original.transform();
   Transform* to = copy.transform();
   to->SetLocalPosition(from->position());
@@ -121,9 +121,9 @@ void PlaceAtWorldOf(GameObject& copy, const GameObject& original) {
   to->SetLocalScale(from->lossyScale());
 }
 
-std::shared_ptr<GameObject> MakeCopy(const GameObject* original, std::unordered_map<const Object*, Object*>* map) {
+std::shared_ptr<SceneObject> MakeCopy(const SceneObject* original, std::unordered_map<const Object*, Object*>* map) {
   if (IsNull(original)) {
-    Debug::LogError("Instantiate: the object to instantiate is null");
+    Log::Error("Instantiate: the object to instantiate is null");
     return nullptr;
   }
   auto clone = CloneWithMap(*original, nullptr);
@@ -135,24 +135,24 @@ std::shared_ptr<GameObject> MakeCopy(const GameObject* original, std::unordered_
 
 }  // namespace
 
-std::shared_ptr<GameObject> CloneDetached(const GameObject& original, std::string* error) {
+std::shared_ptr<SceneObject> CloneDetached(const SceneObject& original, std::string* error) {
   auto clone = CloneWithMap(original, error);
   return clone ? clone->root : nullptr;
 }
 
-GameObject* Instantiate(const GameObject* original) { return Instantiate(original, nullptr, true); }
+SceneObject* Instantiate(const SceneObject* original) { return Instantiate(original, nullptr, true); }
 
-GameObject* Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
+SceneObject* Instantiate(const SceneObject* original, Transform* parent, bool worldPositionStays) {
   auto copy = MakeCopy(original, nullptr);
   if (!copy) return nullptr;
   if (worldPositionStays) PlaceAtWorldOf(*copy, *original);
   return Attach(copy, parent, worldPositionStays);
 }
 
-GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation, Transform* parent) {
+SceneObject* Instantiate(const SceneObject* original, Vector3 position, Quaternion rotation, Transform* parent) {
   auto copy = MakeCopy(original, nullptr);
   if (!copy) return nullptr;
-  // Placed once it hangs in the tree (a RectTransform reads its parent), but
+  // Placed once it hangs in the tree (a UiRect reads its parent), but
   // before it wakes: attached inactive, then activated.
   const bool active = copy->activeSelf();
   copy->SetActive(false);
@@ -164,14 +164,14 @@ GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion
 }
 
 Component* InstantiateComponent(const Component* original, Transform* parent, bool worldPositionStays) {
-  if (IsNull(original) || !original->gameObject()) {
-    Debug::LogError("Instantiate: the object to instantiate is null");
+  if (IsNull(original) || !original->sceneObject()) {
+    Log::Error("Instantiate: the object to instantiate is null");
     return nullptr;
   }
   std::unordered_map<const Object*, Object*> map;
-  auto copy = MakeCopy(original->gameObject(), &map);
+  auto copy = MakeCopy(original->sceneObject(), &map);
   if (!copy) return nullptr;
-  if (worldPositionStays) PlaceAtWorldOf(*copy, *original->gameObject());
+  if (worldPositionStays) PlaceAtWorldOf(*copy, *original->sceneObject());
   Ref<Component> component(static_cast<Component*>(map[original]));  // Awake may destroy it
   if (!Attach(copy, parent, worldPositionStays)) return nullptr;
   return component.Get();

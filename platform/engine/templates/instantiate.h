@@ -1,8 +1,8 @@
 #pragma once
 // Copies of live objects and of prefab assets.
 //
-//   auto prefab = Resources::Load<GameObject>("Prefabs/Coin");  // a detached template object
-//   GameObject* coin = Instantiate(prefab.get(), parentTransform);
+//   auto prefab = BuiltinResources::Load<SceneObject>("Prefabs/Coin");  // a detached template object
+//   SceneObject* coin = Instantiate(prefab.get(), parentTransform);
 //
 // The whole copy is built detached and then attached, so every component's
 // Awake runs after all fields and references of the tree are set; then
@@ -17,19 +17,19 @@
 #include <string>
 #include <type_traits>
 
-#include "engine/game_object.h"
 #include "engine/math.h"
+#include "engine/scene_object.h"
 
 namespace engine {
 
 // At the root of the active scene, where the original is in the world.
-GameObject* Instantiate(const GameObject* original);
+SceneObject* Instantiate(const SceneObject* original);
 // Under `parent` (the scene root when null). With worldPositionStays the
 // copy keeps the original's world position, rotation and scale; otherwise
 // its local ones.
-GameObject* Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays = false);
+SceneObject* Instantiate(const SceneObject* original, Transform* parent, bool worldPositionStays = false);
 // At a world position and rotation, at the scene root or under `parent`.
-GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
+SceneObject* Instantiate(const SceneObject* original, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
 
 // The copy of a component's object; returns the copy's matching component.
 Component* InstantiateComponent(const Component* original, Transform* parent, bool worldPositionStays);
@@ -42,6 +42,6 @@ requires std::is_base_of_v<Component, T> T* Instantiate(const T* original, Trans
 
 // The copy, detached and dormant, named exactly like the original. Null and
 // the error (logged when `error` is null) when a component cannot be copied.
-std::shared_ptr<GameObject> CloneDetached(const GameObject& original, std::string* error = nullptr);
+std::shared_ptr<SceneObject> CloneDetached(const SceneObject& original, std::string* error = nullptr);
 
 }  // namespace engine

@@ -4,7 +4,7 @@
 //
 //   {"name": "ShopPanel", "ui": true, "layer": 5,
 //    "components": [
-//      {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+//      {"type": "UiRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
 //      {"type": "ShopView", "fields": {
 //        "title": "Shop",
 //        "content": {"ref": "Scroll/Content"},
@@ -19,13 +19,13 @@
 //      {"name": "Scroll", "active": false, "children": [{"name": "Content", "children": [{"name": "Item"}]}]}]}
 //
 // Object keys, all optional: "name" (a prefab root defaults to the
-// template's name, other objects to "GameObject"), "tag" ("Untagged"),
-// "layer" (0..31, default 0), "active" (true), "ui" (a RectTransform instead
-// of a Transform; default: the parent's, and true when a "RectTransform"
+// template's name, other objects to "SceneObject"), "tag" ("Untagged"),
+// "layer" (0..31, default 0), "active" (true), "ui" (a UiRect instead
+// of a Transform; default: the parent's, and true when a "UiRect"
 // entry is listed), "components", "children".
 //
 // A component entry has a "type" and optional "fields". Entries of type
-// "Transform" or "RectTransform" set the object's own transform instead of
+// "Transform" or "UiRect" set the object's own transform instead of
 // adding one. Fields are applied in the order their type registered them
 // (see component_registry.h), not in file order. Values:
 // - booleans, integers, numbers and strings as JSON values; enums by name;
@@ -59,16 +59,16 @@
 
 namespace engine {
 
-class GameObject;
+class SceneObject;
 
 // The object tree a prefab template describes, detached: its components stay
 // dormant (no Awake) until a copy of it is attached (Instantiate). Null and
 // the error in `error` (logged when null) on failure.
-std::shared_ptr<GameObject> LoadObjectTemplate(std::string_view json, const std::string& templateName,
+std::shared_ptr<SceneObject> LoadObjectTemplate(std::string_view json, const std::string& templateName,
                                                std::string* error = nullptr);
 
 // The root objects of a scene file, detached, in file order.
-std::optional<std::vector<std::shared_ptr<GameObject>>> LoadSceneTemplate(std::string_view json,
+std::optional<std::vector<std::shared_ptr<SceneObject>>> LoadSceneTemplate(std::string_view json,
                                                                           const std::string& templateName,
                                                                           std::string* error = nullptr);
 

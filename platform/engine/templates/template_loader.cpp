@@ -7,12 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/asset_types.h"
-#include "engine/assets/resources.h"
-#include "engine/game_object.h"
+#include "engine/assets/builtin_resources.h"
 #include "engine/log.h"
-#include "engine/rect_transform.h"
+#include "engine/scene_object.h"
 #include "engine/templates/component_registry.h"
 #include "engine/templates/object_template.h"
+#include "engine/ui_rect.h"
 
 namespace engine {
 namespace {
@@ -94,7 +94,7 @@ class Loader {
     }
   }
 
-  std::shared_ptr<GameObject> BuildObject(const Json& j, GameObject* parent, const std::string& parentPath,
+  std::shared_ptr<SceneObject> BuildObject(const Json& j, SceneObject* parent, const std::string& parentPath,
                                           bool parentUi, const std::string& defaultName) {
     const std::string at = parentPath.empty() ? std::string("the root") : "a child of " + Quote(parentPath);
     if (!j.is_object()) Fail(at + ": an object must be a JSON object, got " + JsonKind(j));
@@ -120,15 +120,15 @@ class Loader {
     bool listsRect = false;
     if (components)
       for (auto& c : *components)
-        if (c.is_object() && c.contains("type") && c["type"] == "RectTransform") listsRect = true;
+        if (c.is_object() && c.contains("type") && c["type"] == "UiRect") listsRect = true;
     bool ui = parentUi || listsRect;
     if (auto it = j.find("ui"); it != j.end()) {
       if (!it->is_boolean()) keyError("ui", "a boolean", *it);
       ui = it->get<bool>();
-      if (!ui && listsRect) Fail(where, "lists a RectTransform but says \"ui\": false");
+      if (!ui && listsRect) Fail(where, "lists a UiRect but says \"ui\": false");
     }
 
-    auto go = GameObject::CreateDetached(name, ui);
+    auto go = SceneObject::CreateDetached(name, ui);
     if (auto it = j.find("tag"); it != j.end()) {
       if (!it->is_string()) keyError("tag", "a string", *it);
       go->tag = it->get<std::string>();
@@ -149,12 +149,12 @@ class Loader {
     }
     if (auto it = j.find("children"); it != j.end()) {
       if (!it->is_array()) keyError("children", "a list", *it);
-      for (auto& child : *it) BuildObject(child, go.get(), where.object, ui, "GameObject");
+      for (auto& child : *it) BuildObject(child, go.get(), where.object, ui, "SceneObject");
     }
     return go;
   }
 
-  void AddComponent(const Json& c, GameObject& go, const Where& objectWhere, size_t index) {
+  void AddComponent(const Json& c, SceneObject& go, const Where& objectWhere, size_t index) {
     const std::string entry = objectWhere.Text() + ", components[" + std::to_string(index) + "]";
     if (!c.is_object()) Fail(entry + ": expected an object, got " + JsonKind(c));
     for (auto& [key, value] : c.items())
@@ -175,7 +175,7 @@ class Loader {
     Component* component = nullptr;
     if (type->IsA("Transform")) {
       component = go.transform();
-      // A plain Transform's fields also fit a RectTransform, not the other way.
+      // A plain Transform's fields also fit a UiRect, not the other way.
       if (!component->IsA(typeName))
         Fail(where, "the object's transform is a " + std::string(component->GetTypeName()));
     } else {
@@ -206,7 +206,7 @@ class Loader {
     }
   }
 
-  std::vector<std::shared_ptr<GameObject>> roots;
+  std::vector<std::shared_ptr<SceneObject>> roots;
 
  private:
   struct Pending {
@@ -256,13 +256,13 @@ class Loader {
     return true;
   }
 
-  GameObject* ResolvePath(const std::string& path) const {
+  SceneObject* ResolvePath(const std::string& path) const {
     if (roots.empty()) return nullptr;
     if (!scene_) {
-      GameObject* root = roots.front().get();
+      SceneObject* root = roots.front().get();
       if (path.empty() || path == "." || path == "/") return root;
       Transform* t = root->transform()->Find(path);
-      return t ? t->gameObject() : nullptr;
+      return t ? t->sceneObject() : nullptr;
     }
     std::string_view rest = path;
     while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
@@ -273,12 +273,12 @@ class Loader {
       if (root->name != first) continue;
       if (slash == std::string_view::npos) return root.get();
       Transform* t = root->transform()->Find(rest.substr(slash + 1));
-      return t ? t->gameObject() : nullptr;
+      return t ? t->sceneObject() : nullptr;
     }
     return nullptr;
   }
 
-  // {"ref": path, "component": type}: a GameObject, or one of its components.
+  // {"ref": path, "component": type}: a SceneObject, or one of its components.
   Object* ResolveReference(const Json& j, const std::string& fieldType, const Where& where) const {
     std::string path, component;
     bool hasComponent = false;
@@ -295,14 +295,14 @@ class Loader {
       }
     }
     if (!j.contains("ref")) Fail(where, "a reference needs \"ref\"");
-    GameObject* go = ResolvePath(path);
+    SceneObject* go = ResolvePath(path);
     if (!go) Fail(where, "reference " + Quote(path) + " names no object");
-    const bool wantsObject = fieldType == GameObject::kTypeName || fieldType == Object::kTypeName;
+    const bool wantsObject = fieldType == SceneObject::kTypeName || fieldType == Object::kTypeName;
     if (!hasComponent) {
       if (wantsObject) return go;
       component = fieldType;
-    } else if (fieldType == GameObject::kTypeName) {
-      Fail(where, "a GameObject reference takes no \"component\"");
+    } else if (fieldType == SceneObject::kTypeName) {
+      Fail(where, "a SceneObject reference takes no \"component\"");
     }
     const std::string label = path.empty() || path == "." || path == "/" ? "the root" : "object " + Quote(path);
     Component* c = go->GetComponent(component);
@@ -322,7 +322,7 @@ class Loader {
     std::shared_ptr<Object> asset;
     std::string why;
     if (resource) {
-      asset = Resources::Load(name, typeName, &why);
+      asset = BuiltinResources::Load(name, typeName, &why);
     } else {
       AssetSource* source = AssetSource::Current();
       if (!source) Fail(where, "asset " + Quote(name) + ": the template is not loaded from a bundle or the resources");
@@ -513,7 +513,7 @@ void Report(std::string* error, const std::string& message) {
   if (error)
     *error = message;
   else
-    Debug::LogError(message);
+    Log::Error(message);
 }
 
 struct NestingGuard {
@@ -523,7 +523,7 @@ struct NestingGuard {
 
 }  // namespace
 
-std::shared_ptr<GameObject> LoadObjectTemplate(std::string_view json, const std::string& templateName,
+std::shared_ptr<SceneObject> LoadObjectTemplate(std::string_view json, const std::string& templateName,
                                                std::string* error) {
   NestingGuard guard;
   Loader loader(templateName, false);
@@ -543,7 +543,7 @@ std::shared_ptr<GameObject> LoadObjectTemplate(std::string_view json, const std:
   return nullptr;
 }
 
-std::optional<std::vector<std::shared_ptr<GameObject>>> LoadSceneTemplate(std::string_view json,
+std::optional<std::vector<std::shared_ptr<SceneObject>>> LoadSceneTemplate(std::string_view json,
                                                                           const std::string& templateName,
                                                                           std::string* error) {
   NestingGuard guard;
@@ -558,7 +558,7 @@ std::optional<std::vector<std::shared_ptr<GameObject>>> LoadSceneTemplate(std::s
     auto it = j.find("objects");
     if (it == j.end()) loader.Fail("a scene needs \"objects\"");
     if (!it->is_array()) loader.Fail("\"objects\" must be a list, got " + JsonKind(*it));
-    for (auto& o : *it) loader.roots.push_back(loader.BuildObject(o, nullptr, {}, false, "GameObject"));
+    for (auto& o : *it) loader.roots.push_back(loader.BuildObject(o, nullptr, {}, false, "SceneObject"));
     loader.ApplyFields();
     return std::move(loader.roots);
   } catch (const Failure& f) {

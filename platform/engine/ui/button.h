@@ -1,11 +1,11 @@
 #pragma once
 #include "engine/event.h"
-#include "engine/ui/selectable.h"
+#include "engine/ui/control.h"
 
 namespace engine {
 
-class Button : public Selectable {
-  APPCRADLE_OBJECT(Button, Selectable)
+class Button : public Control {
+  APPCRADLE_OBJECT(Button, Control)
 
  public:
   Event<> onClick;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/event.h"
-#include "engine/ui/selectable.h"
+#include "engine/ui/control.h"
 
 namespace engine {
 
@@ -15,8 +15,8 @@ class Image;
 class Sprite;
 class Text;
 
-class Dropdown : public Selectable {
-  APPCRADLE_OBJECT(Dropdown, Selectable)
+class Dropdown : public Control {
+  APPCRADLE_OBJECT(Dropdown, Control)
 
  public:
   struct OptionData {

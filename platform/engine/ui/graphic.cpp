@@ -1,9 +1,9 @@
 #include "engine/ui/graphic.h"
 
-#include "engine/game_object.h"
+#include "engine/scene_object.h"
 
 namespace engine {
 
-RectTransform* Graphic::rectTransform() const { return gameObject() ? gameObject()->rectTransform() : nullptr; }
+UiRect* Graphic::uiRect() const { return sceneObject() ? sceneObject()->uiRect() : nullptr; }
 
 }  // namespace engine

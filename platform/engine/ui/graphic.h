@@ -6,17 +6,17 @@
 
 namespace engine {
 
-class RectTransform;
+class UiRect;
 
-class Graphic : public MonoBehaviour {
-  APPCRADLE_OBJECT(Graphic, MonoBehaviour)
+class Graphic : public Behaviour {
+  APPCRADLE_OBJECT(Graphic, Behaviour)
 
  public:
   Color color = Color::white();
   bool raycastTarget = true;
 
-  // The object's RectTransform (null on a plain Transform).
-  RectTransform* rectTransform() const;
+  // The object's UiRect (null on a plain Transform).
+  UiRect* uiRect() const;
 
  protected:
   Graphic() = default;

@@ -10,14 +10,14 @@
 #include <string_view>
 
 #include "engine/event.h"
-#include "engine/ui/selectable.h"
+#include "engine/ui/control.h"
 
 namespace engine {
 
 class Text;
 
-class InputField : public Selectable {
-  APPCRADLE_OBJECT(InputField, Selectable)
+class InputField : public Control {
+  APPCRADLE_OBJECT(InputField, Control)
 
  public:
   Ref<Text> textComponent;

@@ -3,12 +3,12 @@
 // onValueChanged fires only when the value changes, also when a new range
 // or wholeNumbers moves it.
 #include "engine/event.h"
-#include "engine/ui/selectable.h"
+#include "engine/ui/control.h"
 
 namespace engine {
 
-class Slider : public Selectable {
-  APPCRADLE_OBJECT(Slider, Selectable)
+class Slider : public Control {
+  APPCRADLE_OBJECT(Slider, Control)
 
  public:
   Event<float> onValueChanged;

@@ -6,7 +6,7 @@
 
 namespace engine {
 
-enum class TextAnchor {
+enum class TextAlign {
   UpperLeft,
   UpperCenter,
   UpperRight,
@@ -24,7 +24,7 @@ class Text : public Graphic {
  public:
   std::string text;
   int fontSize = 14;
-  TextAnchor alignment = TextAnchor::UpperLeft;
+  TextAlign alignment = TextAlign::UpperLeft;
 };
 
 }  // namespace engine

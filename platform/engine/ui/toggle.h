@@ -1,12 +1,12 @@
 #pragma once
 // An on/off switch. onValueChanged fires only when the state changes.
 #include "engine/event.h"
-#include "engine/ui/selectable.h"
+#include "engine/ui/control.h"
 
 namespace engine {
 
-class Toggle : public Selectable {
-  APPCRADLE_OBJECT(Toggle, Selectable)
+class Toggle : public Control {
+  APPCRADLE_OBJECT(Toggle, Control)
 
  public:
   Event<bool> onValueChanged;

@@ -5,11 +5,11 @@
 #include "engine/assets/asset_types.h"
 #include "engine/templates/component_registry.h"
 #include "engine/ui/button.h"
+#include "engine/ui/control.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
-#include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
@@ -29,15 +29,15 @@ void RegisterUiComponents() {
                                                {"Radial90", Image::FillMethod::Radial90},
                                                {"Radial180", Image::FillMethod::Radial180},
                                                {"Radial360", Image::FillMethod::Radial360}});
-  DefineEnum<TextAnchor>("TextAnchor", {{"UpperLeft", TextAnchor::UpperLeft},
-                                        {"UpperCenter", TextAnchor::UpperCenter},
-                                        {"UpperRight", TextAnchor::UpperRight},
-                                        {"MiddleLeft", TextAnchor::MiddleLeft},
-                                        {"MiddleCenter", TextAnchor::MiddleCenter},
-                                        {"MiddleRight", TextAnchor::MiddleRight},
-                                        {"LowerLeft", TextAnchor::LowerLeft},
-                                        {"LowerCenter", TextAnchor::LowerCenter},
-                                        {"LowerRight", TextAnchor::LowerRight}});
+  DefineEnum<TextAlign>("TextAlign", {{"UpperLeft", TextAlign::UpperLeft},
+                                        {"UpperCenter", TextAlign::UpperCenter},
+                                        {"UpperRight", TextAlign::UpperRight},
+                                        {"MiddleLeft", TextAlign::MiddleLeft},
+                                        {"MiddleCenter", TextAlign::MiddleCenter},
+                                        {"MiddleRight", TextAlign::MiddleRight},
+                                        {"LowerLeft", TextAlign::LowerLeft},
+                                        {"LowerCenter", TextAlign::LowerCenter},
+                                        {"LowerRight", TextAlign::LowerRight}});
   DefineStruct<Dropdown::OptionData>("OptionData", [](auto& s) {
     s.Field("text", &Dropdown::OptionData::text).Field("image", &Dropdown::OptionData::image);
   });
@@ -55,18 +55,18 @@ void RegisterUiComponents() {
       .Field("alignment", &Text::alignment)
       .Method("SetText", [](Text& t, const std::string& s) { t.text = s; });
 
-  RegisterComponent<Selectable>()
-      .Property("interactable", &Selectable::interactable, &Selectable::SetInteractable)
-      .Field("targetGraphic", &Selectable::targetGraphic)
-      .Method("SetInteractable", &Selectable::SetInteractable);
-  RegisterComponent<Button, Selectable>().Field("onClick", &Button::onClick).Method("Press", &Button::Press);
-  RegisterComponent<Toggle, Selectable>()
+  RegisterComponent<Control>()
+      .Property("interactable", &Control::interactable, &Control::SetInteractable)
+      .Field("targetGraphic", &Control::targetGraphic)
+      .Method("SetInteractable", &Control::SetInteractable);
+  RegisterComponent<Button, Control>().Field("onClick", &Button::onClick).Method("Press", &Button::Press);
+  RegisterComponent<Toggle, Control>()
       .Property("isOn", &Toggle::isOn, &Toggle::SetIsOnWithoutNotify)
       .Field("onValueChanged", &Toggle::onValueChanged)
       .Method("SetIsOn", &Toggle::SetIsOn)
       .Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify);
   // The label before the text, so that a loaded text shows at once.
-  RegisterComponent<InputField, Selectable>()
+  RegisterComponent<InputField, Control>()
       .Field("textComponent", &InputField::textComponent)
       .Field("characterLimit", &InputField::characterLimit)
       .Property(
@@ -76,7 +76,7 @@ void RegisterUiComponents() {
       .Field("onEndEdit", &InputField::onEndEdit)
       .Method("SetText", [](InputField& f, const std::string& s) { f.SetText(s); });
   // The options before the value, which is clamped to them.
-  RegisterComponent<Dropdown, Selectable>()
+  RegisterComponent<Dropdown, Control>()
       .Field("captionText", &Dropdown::captionText)
       .Field("captionImage", &Dropdown::captionImage)
       .Field("options", &Dropdown::options)
@@ -86,7 +86,7 @@ void RegisterUiComponents() {
       .Method("ClearOptions", &Dropdown::ClearOptions)
       .Method("RefreshShownValue", &Dropdown::RefreshShownValue);
   // The range before the value, which is clamped to it.
-  RegisterComponent<Slider, Selectable>()
+  RegisterComponent<Slider, Control>()
       .Property("minValue", &Slider::minValue, &Slider::SetMinValue)
       .Property("maxValue", &Slider::maxValue, &Slider::SetMaxValue)
       .Property("wholeNumbers", &Slider::wholeNumbers, &Slider::SetWholeNumbers)

@@ -1,6 +1,6 @@
 #pragma once
-// The engine as the scripts see it: Object, GameObject, Component,
-// MonoBehaviour, Transform, Application, Time, Debug, print and the UI
+// The engine as the scripts see it: Object, SceneObject, Component,
+// Behaviour, Transform, Application, Time, Debug, print and the UI
 // controls.
 //
 // The engine library cannot depend on Lua, so its script face lives here,
@@ -14,7 +14,7 @@ namespace lua {
 // Everything below, in dependency order.
 void OpenEngineView(State& state);
 
-void BindObjects(State& state);      // Object, GameObject, Component, MonoBehaviour
+void BindObjects(State& state);      // Object, SceneObject, Component, Behaviour
 void BindTransform(State& state);    // Transform (after BindObjects)
 void BindApplication(State& state);  // Application
 void BindTime(State& state);         // Time

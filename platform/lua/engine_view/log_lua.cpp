@@ -1,4 +1,4 @@
-// print and Debug: script output goes to the engine log.
+// print and Log: script output goes to the engine log.
 #include "engine/log.h"
 #include "lua/engine_view/engine_view.h"
 
@@ -7,7 +7,7 @@ namespace {
 
 bool WriteLog(engine::LogLevel level, const char* text, size_t length) noexcept {
   try {
-    engine::Debug::Write(level, std::string_view(text, length));
+    engine::Log::Write(level, std::string_view(text, length));
     return true;
   } catch (const std::exception&) {
     return false;
@@ -45,10 +45,10 @@ void BindLog(State& state) {
   lua_pushcfunction(L, Print);
   lua_rawset(L, LUA_GLOBALSINDEX);
 
-  StaticClass(state, "Debug")
-      .Function("Log", [](const Value& v) { engine::Debug::Log(v.ToString()); })
-      .Function("LogWarning", [](const Value& v) { engine::Debug::LogWarning(v.ToString()); })
-      .Function("LogError", [](const Value& v) { engine::Debug::LogError(v.ToString()); });
+  StaticClass(state, "Log")
+      .Function("Info", [](const Value& v) { engine::Log::Info(v.ToString()); })
+      .Function("Warning", [](const Value& v) { engine::Log::Warning(v.ToString()); })
+      .Function("Error", [](const Value& v) { engine::Log::Error(v.ToString()); });
 }
 
 }  // namespace lua

@@ -1,13 +1,13 @@
-// Script face of Object, GameObject, Component and MonoBehaviour.
+// Script face of Object, SceneObject, Component and Behaviour.
 #include "engine/component.h"
-#include "engine/game_object.h"
+#include "engine/scene_object.h"
 #include "lua/engine_view/engine_view.h"
 
 namespace lua {
 
 using engine::Component;
-using engine::GameObject;
-using engine::MonoBehaviour;
+using engine::SceneObject;
+using engine::Behaviour;
 using engine::Object;
 
 void BindObjects(State& state) {
@@ -19,43 +19,43 @@ void BindObjects(State& state) {
       .Function("Destroy", [](Object* o) { Object::Destroy(o); })
       .Function("Destroy", [](Object* o, float delay) { Object::Destroy(o, delay); })
       .Function("DestroyImmediate", &Object::DestroyImmediate)
-      .Function("DontDestroyOnLoad", &Object::DontDestroyOnLoad);
+      .Function("KeepAcrossScenes", &Object::KeepAcrossScenes);
 
-  Class<GameObject>(state, "GameObject")
+  Class<SceneObject>(state, "SceneObject")
       .Base<Object>()
-      .Property("tag", &GameObject::tag)
-      .Property("layer", &GameObject::layer)
-      .Property("activeSelf", &GameObject::activeSelf)
-      .Property("activeInHierarchy", &GameObject::activeInHierarchy)
-      .Property("transform", &GameObject::transform)
-      .Method("SetActive", &GameObject::SetActive)
-      .Method("CompareTag", &GameObject::CompareTag)
-      .Method("GetComponent", [](GameObject& go, std::string_view type) { return go.GetComponent(type); })
-      .Method("SendMessage", [](GameObject& go, std::string_view name) { return go.SendMessage(name); })
+      .Property("tag", &SceneObject::tag)
+      .Property("layer", &SceneObject::layer)
+      .Property("activeSelf", &SceneObject::activeSelf)
+      .Property("activeInHierarchy", &SceneObject::activeInHierarchy)
+      .Property("transform", &SceneObject::transform)
+      .Method("SetActive", &SceneObject::SetActive)
+      .Method("CompareTag", &SceneObject::CompareTag)
+      .Method("GetComponent", [](SceneObject& go, std::string_view type) { return go.GetComponent(type); })
+      .Method("SendMessage", [](SceneObject& go, std::string_view name) { return go.SendMessage(name); })
       .Method("SendMessage",
-              [](GameObject& go, std::string_view name, std::string_view arg) { return go.SendMessage(name, arg); })
-      .Function("New", [] { return GameObject::Create(); })
-      .Function("New", [](std::string name) { return GameObject::Create(std::move(name)); })
-      .Function("Find", &GameObject::Find)
-      .Function("FindWithTag", &GameObject::FindWithTag)
-      .Function("FindGameObjectsWithTag", &GameObject::FindGameObjectsWithTag);
+              [](SceneObject& go, std::string_view name, std::string_view arg) { return go.SendMessage(name, arg); })
+      .Function("New", [] { return SceneObject::Create(); })
+      .Function("New", [](std::string name) { return SceneObject::Create(std::move(name)); })
+      .Function("Find", &SceneObject::Find)
+      .Function("FindWithTag", &SceneObject::FindWithTag)
+      .Function("FindSceneObjectsWithTag", &SceneObject::FindSceneObjectsWithTag);
 
   // A component's name is its object's name.
   Class<Component>(state, "Component")
       .Base<Object>()
-      .Property("gameObject", &Component::gameObject)
+      .Property("sceneObject", &Component::sceneObject)
       .Property("transform", &Component::transform)
       .Property("tag", &Component::tag)
       .Property(
-          "name", [](Component& c) { return c.gameObject() ? c.gameObject()->name : c.name; },
-          [](Component& c, std::string name) { (c.gameObject() ? c.gameObject()->name : c.name) = std::move(name); })
+          "name", [](Component& c) { return c.sceneObject() ? c.sceneObject()->name : c.name; },
+          [](Component& c, std::string name) { (c.sceneObject() ? c.sceneObject()->name : c.name) = std::move(name); })
       .Method("GetComponent", [](Component& c, std::string_view type) { return c.GetComponent(type); })
       .Method("CompareTag", &Component::CompareTag);
 
-  Class<MonoBehaviour>(state, "MonoBehaviour")
+  Class<Behaviour>(state, "Behaviour")
       .Base<Component>()
-      .Property("enabled", &MonoBehaviour::enabled, &MonoBehaviour::SetEnabled)
-      .Property("isActiveAndEnabled", &MonoBehaviour::isActiveAndEnabled);
+      .Property("enabled", &Behaviour::enabled, &Behaviour::SetEnabled)
+      .Property("isActiveAndEnabled", &Behaviour::isActiveAndEnabled);
 }
 
 }  // namespace lua

@@ -10,11 +10,11 @@
 #include "engine/assets/asset_types.h"
 #include "engine/event.h"
 #include "engine/ui/button.h"
+#include "engine/ui/control.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
-#include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
@@ -71,7 +71,7 @@ void BindUi(State& state) {
   BindEvent<std::string>(state, "UIEvent_string");
 
   Class<Graphic>(state, "Graphic")
-      .Base<MonoBehaviour>()
+      .Base<Behaviour>()
       .Property("color", &Graphic::color)
       .Property("raycastTarget", &Graphic::raycastTarget);
 
@@ -91,7 +91,7 @@ void BindUi(State& state) {
                                               {"Radial180", Image::FillMethod::Radial180},
                                               {"Radial360", Image::FillMethod::Radial360}});
 
-  RegisterEnum(state, "TextAnchor",
+  RegisterEnum(state, "TextAlign",
                {{"UpperLeft", 0},
                 {"UpperCenter", 1},
                 {"UpperRight", 2},
@@ -101,33 +101,33 @@ void BindUi(State& state) {
                 {"LowerLeft", 6},
                 {"LowerCenter", 7},
                 {"LowerRight", 8}});
-  static_assert(static_cast<int>(TextAnchor::LowerRight) == 8);
+  static_assert(static_cast<int>(TextAlign::LowerRight) == 8);
   Class<Text>(state, "Text")
       .Base<Graphic>()
       .Property("text", &Text::text)
       .Property("fontSize", &Text::fontSize)
       .Property("alignment", &Text::alignment);
 
-  Class<Selectable>(state, "Selectable")
-      .Base<MonoBehaviour>()
-      .Property("interactable", &Selectable::interactable, &Selectable::SetInteractable)
-      .Property("targetGraphic", &Selectable::targetGraphic)
-      .Method("IsInteractable", &Selectable::IsInteractable);
+  Class<Control>(state, "Control")
+      .Base<Behaviour>()
+      .Property("interactable", &Control::interactable, &Control::SetInteractable)
+      .Property("targetGraphic", &Control::targetGraphic)
+      .Method("IsInteractable", &Control::IsInteractable);
 
   Class<Button>(state, "Button")
-      .Base<Selectable>()
+      .Base<Control>()
       .Property("onClick", HandleOf(&Button::onClick))
       .Method("Press", &Button::Press);
 
   Class<Toggle>(state, "Toggle")
-      .Base<Selectable>()
+      .Base<Control>()
       .Property("isOn", &Toggle::isOn, &Toggle::SetIsOn)
       .Property("onValueChanged", HandleOf(&Toggle::onValueChanged))
       .Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify)
       .Method("Press", &Toggle::Press);
 
   Class<InputField>(state, "InputField")
-      .Base<Selectable>()
+      .Base<Control>()
       .Property(
           "text", [](InputField& f) { return f.text(); },
           [](InputField& f, std::string_view s) { f.SetText(s); })
@@ -138,7 +138,7 @@ void BindUi(State& state) {
       .Method("SetTextWithoutNotify", [](InputField& f, std::string_view s) { f.SetTextWithoutNotify(s); });
 
   Class<Dropdown>(state, "Dropdown")
-      .Base<Selectable>()
+      .Base<Control>()
       .Property("value", &Dropdown::value, &Dropdown::SetValue)
       .Property("captionText", &Dropdown::captionText)
       .Property("captionImage", &Dropdown::captionImage)
@@ -155,7 +155,7 @@ void BindUi(State& state) {
       });
 
   Class<Slider>(state, "Slider")
-      .Base<Selectable>()
+      .Base<Control>()
       .Property("minValue", &Slider::minValue, &Slider::SetMinValue)
       .Property("maxValue", &Slider::maxValue, &Slider::SetMaxValue)
       .Property("wholeNumbers", &Slider::wholeNumbers, &Slider::SetWholeNumbers)

@@ -1,7 +1,7 @@
 #pragma once
-// Script face of the UI controls: Graphic, Image, Text, Selectable, Button,
+// Script face of the UI controls: Graphic, Image, Text, Control, Button,
 // Toggle, InputField, Dropdown and Slider. Bound after OpenEngineView (they
-// derive from MonoBehaviour), so GetComponent("Text") hands out a Text.
+// derive from Behaviour), so GetComponent("Text") hands out a Text.
 //
 // Control events are reached as fields and take Lua functions as run-time
 // listeners:

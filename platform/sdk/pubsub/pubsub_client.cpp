@@ -134,7 +134,7 @@ struct PubSubClient::Impl : std::enable_shared_from_this<Impl> {
   bool running() const { return poll != nullptr || retryScheduled; }
 
   void Trace(const std::string& what) const {
-    if (config.logVerbosity == LogVerbosity::Body) engine::Debug::Log("pubsub: " + what);
+    if (config.logVerbosity == LogVerbosity::Body) engine::Log::Info("pubsub: " + what);
   }
 
   // ---- events --------------------------------------------------------------

@@ -417,7 +417,7 @@ struct WebSocket::Core : std::enable_shared_from_this<Core> {
           ioc.run();
           return;
         } catch (const std::exception& e) {
-          engine::Debug::LogError(std::string("WebSocket: the client's thread caught: ") + e.what());
+          engine::Log::Error(std::string("WebSocket: the client's thread caught: ") + e.what());
         }
       }
     });
@@ -463,7 +463,7 @@ struct WebSocket::Core : std::enable_shared_from_this<Core> {
       try {
         handler(args...);
       } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("WebSocket: a handler failed: ") + e.what());
+        engine::Log::Error(std::string("WebSocket: a handler failed: ") + e.what());
       }
     }
   }
@@ -609,7 +609,7 @@ void WebSocket::DispatchMessageQueue() {
       try {
         handler(bytes);
       } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("WebSocket: a handler failed: ") + e.what());
+        engine::Log::Error(std::string("WebSocket: a handler failed: ") + e.what());
       }
     }
 }

@@ -5,7 +5,7 @@
 //   sdk::WebSocket ws("wss://chat.example.test/acc");
 //   ws.OnOpen += [] { ... };
 //   ws.OnMessage += [](const std::vector<uint8_t>& bytes) { ... };
-//   StartCoroutine(Run(ws.Connect()));   // finishes when the connection ends
+//   StartRoutine(Run(ws.Connect()));   // finishes when the connection ends
 //   ...each frame: ws.DispatchMessageQueue();
 //
 // The socket is served by one thread of the client's own, which receives

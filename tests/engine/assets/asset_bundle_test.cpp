@@ -13,10 +13,10 @@ using engine::AssetBundleManifest;
 using engine::AssetBundleWriter;
 
 // Stands in for object templates: made from a file naming another asset.
-class TestLink : public engine::TextAsset {
-  APPCRADLE_OBJECT(TestLink, engine::TextAsset)
+class TestLink : public engine::TextResource {
+  APPCRADLE_OBJECT(TestLink, engine::TextResource)
  public:
-  using TextAsset::TextAsset;
+  using TextResource::TextResource;
 };
 
 // Bundles stay loaded until unloaded; every test starts and ends with none.
@@ -31,7 +31,7 @@ class AssetBundleTest : public ::testing::Test {
     w.AddFile("ui/Btn.png.sprite", R"({"rect":[1,0,2,2],"pivot":[0,0],"border":[1,0,0,0]})");
     w.AddFile("data/cfg.txt", "cfg text");
     w.AddFile("Grey.mat", R"({"shader":"UI/Grey","mainTexture":"ui/btn.png"})");
-    w.AddAsset("LoginPanel.prefab", "TextAsset", "{\"template\":1}");
+    w.AddAsset("LoginPanel.prefab", "TextResource", "{\"template\":1}");
     w.AddFile("broken.png", "not a png");
     w.SetDependencies({"common.unity3d"});
     return w;
@@ -60,7 +60,7 @@ TEST_F(AssetBundleTest, LoadsFromFileAndFromMemory) {
   auto fromMemory = AssetBundle::LoadFromMemory(*UiWriter().ToBytes(), &error);
   ASSERT_TRUE(fromMemory) << error;
   EXPECT_EQ(fromMemory->path(), "");
-  auto text = fromMemory->LoadAsset<engine::TextAsset>("cfg");
+  auto text = fromMemory->LoadAsset<engine::TextResource>("cfg");
   ASSERT_TRUE(text);
   EXPECT_EQ(text->text(), "cfg text");
 }
@@ -73,12 +73,12 @@ TEST_F(AssetBundleTest, FindsAssetsByNameLikeTheEngine) {
     const char* type;
     bool found;
   };
-  for (auto [name, type, found] : {Case{"ui/Btn.png", "Texture2D", true}, Case{"UI/BTN.PNG", "Texture2D", true},
-                                   Case{"ui/btn", "Texture2D", true}, Case{"btn.png", "Sprite", true},
-                                   Case{"Btn", "Sprite", true}, Case{"btn", "Texture", true},
-                                   Case{"btn", "Object", true}, Case{"cfg.txt", "TextAsset", true},
-                                   Case{"loginpanel.prefab", "TextAsset", true}, Case{"btn", "TextAsset", false},
-                                   Case{"btn", "AudioClip", false}, Case{"tn.png", "Texture2D", false},
+  for (auto [name, type, found] : {Case{"ui/Btn.png", "Texture", true}, Case{"UI/BTN.PNG", "Texture", true},
+                                   Case{"ui/btn", "Texture", true}, Case{"btn.png", "Sprite", true},
+                                   Case{"Btn", "Sprite", true}, Case{"btn", "TextureBase", true},
+                                   Case{"btn", "Object", true}, Case{"cfg.txt", "TextResource", true},
+                                   Case{"loginpanel.prefab", "TextResource", true}, Case{"btn", "TextResource", false},
+                                   Case{"btn", "AudioClip", false}, Case{"tn.png", "Texture", false},
                                    Case{"missing", "Object", false}}) {
     engine::LogCapture log;
     EXPECT_EQ(bundle->LoadAsset(name, type) != nullptr, found) << name << " as " << type;
@@ -90,10 +90,10 @@ TEST_F(AssetBundleTest, FindsAssetsByNameLikeTheEngine) {
 TEST_F(AssetBundleTest, CachesLoadedAssetsAndSharesTheSpriteTexture) {
   auto bundle = AssetBundle::LoadFromMemory(*UiWriter().ToBytes());
   ASSERT_TRUE(bundle);
-  auto texture = bundle->LoadAsset<engine::Texture2D>("ui/btn.png");
+  auto texture = bundle->LoadAsset<engine::Texture>("ui/btn.png");
   auto sprite = bundle->LoadAsset<engine::Sprite>("btn");
   ASSERT_TRUE(texture && sprite);
-  EXPECT_EQ(bundle->LoadAsset<engine::Texture2D>("BTN"), texture);
+  EXPECT_EQ(bundle->LoadAsset<engine::Texture>("BTN"), texture);
   EXPECT_EQ(bundle->LoadAsset<engine::Sprite>("ui/btn.png"), sprite);
   EXPECT_EQ(sprite->texture(), texture.get());
   EXPECT_EQ(sprite->name, "Btn");
@@ -106,7 +106,7 @@ TEST_F(AssetBundleTest, CachesLoadedAssetsAndSharesTheSpriteTexture) {
   ASSERT_TRUE(material);
   EXPECT_EQ(material->mainTexture(), texture.get());
   engine::LogCapture log;
-  EXPECT_EQ(bundle->LoadAllAssets("Texture2D").size(), 1u);  // broken.png is skipped and logged
+  EXPECT_EQ(bundle->LoadAllAssets("Texture").size(), 1u);  // broken.png is skipped and logged
   EXPECT_EQ(log.texts().size(), 1u);
 }
 
@@ -114,9 +114,9 @@ TEST_F(AssetBundleTest, UndecodableAssetIsOneErrorLine) {
   auto bundle = AssetBundle::LoadFromMemory(*UiWriter().ToBytes());
   ASSERT_TRUE(bundle);
   engine::LogCapture log;
-  EXPECT_FALSE(bundle->LoadAsset("broken", "Texture2D"));
+  EXPECT_FALSE(bundle->LoadAsset("broken", "Texture"));
   ASSERT_EQ(log.texts().size(), 1u);
-  EXPECT_EQ(log.texts()[0].rfind("AssetBundle 'ui.unity3d', asset 'broken.png': Texture2D 'broken': not a decodable", 0),
+  EXPECT_EQ(log.texts()[0].rfind("AssetBundle 'ui.unity3d', asset 'broken.png': Texture 'broken': not a decodable", 0),
             0u)
       << log.texts()[0];
   std::string error;
@@ -153,7 +153,7 @@ TEST_F(AssetBundleTest, UnloadKeepsOrDestroysLoadedAssets) {
     engine::Ref<engine::Sprite> ref(sprite);
     bundle->Unload(all);
     EXPECT_TRUE(bundle->IsDestroyed());
-    EXPECT_FALSE(bundle->LoadAsset("cfg", "TextAsset"));
+    EXPECT_FALSE(bundle->LoadAsset("cfg", "TextResource"));
     EXPECT_TRUE(bundle->GetAllAssetNames().empty());
     EXPECT_EQ(sprite->IsDestroyed(), all);
     EXPECT_EQ(static_cast<bool>(ref), !all);
@@ -178,7 +178,7 @@ TEST_F(AssetBundleTest, BadArchivesFailWithOneClearLine) {
        "AssetBundle (from memory): bad bundle index (no bundle name)"},
       {"missing entry",
        assettest::Zip({{"bundle_index.json",
-                        R"({"format":1,"bundle":"x","assets":[{"name":"a","entry":"a.png","type":"Texture2D"}]})"}}),
+                        R"({"format":1,"bundle":"x","assets":[{"name":"a","entry":"a.png","type":"Texture"}]})"}}),
        "AssetBundle (from memory): bad bundle index (asset 'a' names a missing entry 'a.png')"},
   };
   for (const auto& c : cases) {
@@ -202,7 +202,7 @@ TEST_F(AssetBundleTest, WriterRefusesBadNamesAndHashesContent) {
   std::string error;
   EXPECT_FALSE(w.AddFile("../evil.txt", "x", &error));
   EXPECT_EQ(error, "AssetBundleWriter 'x': bad entry name '../evil.txt'");
-  EXPECT_FALSE(w.AddAsset("bundle_index.json", "TextAsset", "x", &error));
+  EXPECT_FALSE(w.AddAsset("bundle_index.json", "TextResource", "x", &error));
   std::string before = w.ContentHash();
   EXPECT_EQ(before.size(), 32u);
   w.AddFile("a.txt", "a");
@@ -244,7 +244,7 @@ TEST_F(AssetBundleTest, TemplatesResolveAssetsOfLoadedDependencies) {
   engine::RegisterAssetType("TestLink", {".link"}, [](const std::string& name, const std::string& bytes, std::string* error)
                                                        -> std::shared_ptr<engine::Object> {
     auto* source = engine::AssetSource::Current();
-    auto target = std::dynamic_pointer_cast<engine::TextAsset>(source ? source->LoadAsset(bytes, "Object") : nullptr);
+    auto target = std::dynamic_pointer_cast<engine::TextResource>(source ? source->LoadAsset(bytes, "Object") : nullptr);
     if (!target) {
       *error = "cannot resolve '" + bytes + "'";
       return nullptr;
@@ -263,7 +263,7 @@ TEST_F(AssetBundleTest, TemplatesResolveAssetsOfLoadedDependencies) {
   std::string error;
   auto linked = uiBundle->LoadAsset(std::string("a"), "Object", &error);
   ASSERT_TRUE(linked) << error;
-  EXPECT_EQ(static_cast<engine::TextAsset&>(*linked).text(), "from common");
+  EXPECT_EQ(static_cast<engine::TextResource&>(*linked).text(), "from common");
   engine::LogCapture log;
   EXPECT_FALSE(uiBundle->LoadAsset("self", "Object", &error));  // no endless recursion
   EXPECT_TRUE(log.Contains("AssetBundle 'ui.unity3d', asset 'self.link': refers to itself while loading as TestLink"));

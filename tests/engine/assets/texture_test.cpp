@@ -10,10 +10,10 @@ using engine::Color32;
 using engine::Rect;
 using engine::Sprite;
 using engine::SpriteSettings;
-using engine::Texture2D;
+using engine::Texture;
 
-TEST(Texture2D, DecodesPngWithRowsBottomUp) {
-  Texture2D texture(2, 2, "t");
+TEST(Texture, DecodesPngWithRowsBottomUp) {
+  Texture texture(2, 2, "t");
   ASSERT_TRUE(texture.LoadImage(assettest::Png(3, 2)));
   EXPECT_EQ(texture.width(), 3);
   EXPECT_EQ(texture.height(), 2);
@@ -24,8 +24,8 @@ TEST(Texture2D, DecodesPngWithRowsBottomUp) {
   EXPECT_EQ(texture.GetPixel(9, -4), texture.GetPixel(2, 0));  // clamped to the edge
 }
 
-TEST(Texture2D, DecodesJpeg) {
-  auto texture = Texture2D::FromImage("photo", assettest::Jpeg(8, 4, 200, 30, 90), nullptr);
+TEST(Texture, DecodesJpeg) {
+  auto texture = Texture::FromImage("photo", assettest::Jpeg(8, 4, 200, 30, 90), nullptr);
   ASSERT_TRUE(texture);
   EXPECT_EQ(texture->width(), 8);
   EXPECT_EQ(texture->height(), 4);
@@ -36,38 +36,38 @@ TEST(Texture2D, DecodesJpeg) {
   EXPECT_EQ(c.a, 255);
 }
 
-TEST(Texture2D, UndecodableDataLeavesTheTextureAndLogsOnce) {
+TEST(Texture, UndecodableDataLeavesTheTextureAndLogsOnce) {
   const std::string png = assettest::Png(4, 4);
   for (const std::string& bad : {std::string(), std::string("definitely not an image"), png.substr(0, png.size() / 2),
                                  std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 13)}) {
-    Texture2D texture(2, 1, "icon");
+    Texture texture(2, 1, "icon");
     texture.SetPixel(1, 0, {1, 2, 3, 4});
     engine::LogCapture log;
     EXPECT_FALSE(texture.LoadImage(bad));
     ASSERT_EQ(log.entries().size(), 1u);
     EXPECT_EQ(log.entries()[0].level, engine::LogLevel::Error);
-    EXPECT_EQ(log.texts()[0].rfind("Texture2D.LoadImage 'icon': ", 0), 0u) << log.texts()[0];
+    EXPECT_EQ(log.texts()[0].rfind("Texture.LoadImage 'icon': ", 0), 0u) << log.texts()[0];
     EXPECT_EQ(texture.width(), 2);
     EXPECT_EQ(texture.GetPixel(1, 0), (Color32{1, 2, 3, 4}));
   }
   std::string error;
-  EXPECT_FALSE(Texture2D::FromImage("x", "garbage", &error));
+  EXPECT_FALSE(Texture::FromImage("x", "garbage", &error));
   EXPECT_EQ(error.rfind("not a decodable PNG or JPEG image", 0), 0u) << error;
 }
 
-TEST(Texture2D, PngEncodingRoundTripsPixels) {
-  Texture2D texture(3, 2);
+TEST(Texture, PngEncodingRoundTripsPixels) {
+  Texture texture(3, 2);
   texture.SetPixel(0, 0, {10, 20, 30, 40});
   texture.SetPixel(2, 1, {250, 0, 5, 255});
   texture.SetPixel(5, 5, {1, 1, 1, 1});  // outside: ignored
-  Texture2D back(1, 1);
+  Texture back(1, 1);
   ASSERT_TRUE(back.LoadImage(texture.EncodeToPNG()));
   EXPECT_EQ(back.pixels(), texture.pixels());
-  EXPECT_EQ(Texture2D(0, 0).EncodeToPNG(), "");
+  EXPECT_EQ(Texture(0, 0).EncodeToPNG(), "");
 }
 
 TEST(Sprite, CreateChecksTheRectAgainstTheTexture) {
-  auto texture = std::make_shared<Texture2D>(16, 8, "atlas");
+  auto texture = std::make_shared<Texture>(16, 8, "atlas");
   auto sprite = Sprite::Create(texture, Rect{4, 2, 8, 6}, {0, 1}, 50, {1, 2, 3, 4});
   ASSERT_TRUE(sprite);
   EXPECT_EQ(sprite->texture(), texture.get());
@@ -108,7 +108,7 @@ TEST(SpriteSettings, ParsesTheSideFile) {
 
 TEST(AssetRegistry, MakesBuiltInKindsAndReportsUnknownOnes) {
   std::string error;
-  auto text = std::dynamic_pointer_cast<engine::TextAsset>(engine::CreateAsset("TextAsset", "t", "\xEF\xBB\xBFhi", &error));
+  auto text = std::dynamic_pointer_cast<engine::TextResource>(engine::CreateAsset("TextResource", "t", "\xEF\xBB\xBFhi", &error));
   ASSERT_TRUE(text);
   EXPECT_EQ(text->text(), "hi");
   EXPECT_EQ(text->bytes().size(), 5u);
@@ -119,10 +119,10 @@ TEST(AssetRegistry, MakesBuiltInKindsAndReportsUnknownOnes) {
 
   EXPECT_FALSE(engine::CreateAsset("Mesh", "m", "", &error));
   EXPECT_EQ(error, "unknown asset type 'Mesh'");
-  EXPECT_FALSE(engine::CreateAsset("Texture2D", "broken", "xx", &error));
-  EXPECT_EQ(error.rfind("Texture2D 'broken': not a decodable PNG or JPEG image", 0), 0u) << error;
+  EXPECT_FALSE(engine::CreateAsset("Texture", "broken", "xx", &error));
+  EXPECT_EQ(error.rfind("Texture 'broken': not a decodable PNG or JPEG image", 0), 0u) << error;
 
-  EXPECT_EQ(engine::DefaultAssetTypeForFile("ui/Btn.PNG"), "Texture2D");
+  EXPECT_EQ(engine::DefaultAssetTypeForFile("ui/Btn.PNG"), "Texture");
   EXPECT_TRUE(engine::AssetTypeReadsFile("Sprite", "a/b.jpeg"));
   EXPECT_FALSE(engine::AssetTypeReadsFile("Sprite", "a/b.png.sprite"));
   EXPECT_EQ(engine::AssetNameFromFile("ui/LoginPanel.prefab"), "LoginPanel");

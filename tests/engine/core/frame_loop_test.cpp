@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/component.h"
-#include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/paths.h"
+#include "engine/scene_object.h"
 #include "engine/time.h"
 #include "support/test_player.h"
 
@@ -13,11 +13,11 @@ using FrameLoopTest = testsupport::PlayerTest;
 
 TEST_F(FrameLoopTest, PumpsRunInTheirPhaseUntilRemoved) {
   std::vector<std::string> order;
-  struct Upd : MonoBehaviour {
+  struct Upd : Behaviour {
     std::vector<std::string>* o;
     void Update() override { o->push_back("update"); }
   };
-  GameObject::Create("u")->AddComponent<Upd>()->o = &order;
+  SceneObject::Create("u")->AddComponent<Upd>()->o = &order;
   auto eof = player().AddPump(FramePhase::EndOfFrame, [&] { order.push_back("eof"); });
   player().AddPump(FramePhase::Transfers, [&] { order.push_back("transfers"); });
   player().AddPump(FramePhase::Animation, [&] { order.push_back("animation"); });
@@ -55,14 +55,14 @@ TEST(RealClockLoop, UnpacedRunEndsAtSecondsLimit) {
 
 TEST(LogCaptureTest, RecordsLevelsAndNests) {
   LogCapture outer;
-  Debug::Log("one");
+  Log::Info("one");
   {
     LogCapture inner;
-    Debug::LogWarning("two");
+    Log::Warning("two");
     EXPECT_EQ(inner.entries().size(), 1u);
     EXPECT_EQ(inner.entries()[0].level, LogLevel::Warning);
   }
-  Debug::LogError("three");
+  Log::Error("three");
   EXPECT_EQ(outer.texts(), (std::vector<std::string>{"one", "three"}));
   EXPECT_EQ(outer.entries()[1].level, LogLevel::Error);
   EXPECT_EQ(outer.Count("one"), 1u);

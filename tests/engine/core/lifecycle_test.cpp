@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/component.h"
-#include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "engine/scene_object.h"
 #include "support/test_player.h"
 
 using namespace engine;
@@ -12,7 +12,7 @@ using namespace engine;
 namespace {
 std::vector<std::string>* g_calls = nullptr;
 
-class Recorder : public MonoBehaviour {
+class Recorder : public Behaviour {
  public:
   explicit Recorder(std::string l = "r") : label(std::move(l)) {}
   std::string label;
@@ -46,7 +46,7 @@ using Calls = std::vector<std::string>;
 }  // namespace
 
 TEST_F(LifecycleTest, HooksRunInEngineOrder) {
-  auto* go = GameObject::Create("a");
+  auto* go = SceneObject::Create("a");
   go->AddComponent<Recorder>();
   EXPECT_EQ(Take(), (Calls{"r.Awake", "r.OnEnable"}));  // at AddComponent
 
@@ -66,7 +66,7 @@ TEST_F(LifecycleTest, HooksRunInEngineOrder) {
 }
 
 TEST_F(LifecycleTest, InactiveObjectWakesOnFirstActivation) {
-  auto* go = GameObject::Create("a");
+  auto* go = SceneObject::Create("a");
   go->SetActive(false);
   auto* r = go->AddComponent<Recorder>();
   EXPECT_TRUE(Take().empty());
@@ -82,8 +82,8 @@ TEST_F(LifecycleTest, InactiveObjectWakesOnFirstActivation) {
 }
 
 TEST_F(LifecycleTest, ParentActivityReachesChildren) {
-  auto* parent = GameObject::Create("p");
-  auto* child = GameObject::Create("c");
+  auto* parent = SceneObject::Create("p");
+  auto* child = SceneObject::Create("c");
   child->transform()->SetParent(parent->transform());
   child->AddComponent<Recorder>("c");
   Take();
@@ -101,7 +101,7 @@ TEST_F(LifecycleTest, ParentActivityReachesChildren) {
 }
 
 TEST_F(LifecycleTest, DisabledComponentSkipsUpdatesButKeepsObject) {
-  auto* r = GameObject::Create("a")->AddComponent<Recorder>();
+  auto* r = SceneObject::Create("a")->AddComponent<Recorder>();
   Step();
   Take();
   r->SetEnabled(false);
@@ -114,7 +114,7 @@ TEST_F(LifecycleTest, DisabledComponentSkipsUpdatesButKeepsObject) {
 }
 
 TEST_F(LifecycleTest, StartWaitsForComponentToBeEnabled) {
-  auto* r = GameObject::Create("a")->AddComponent<Recorder>();
+  auto* r = SceneObject::Create("a")->AddComponent<Recorder>();
   r->SetEnabled(false);
   Take();
   Step(0.001f);
@@ -125,19 +125,19 @@ TEST_F(LifecycleTest, StartWaitsForComponentToBeEnabled) {
 }
 
 TEST_F(LifecycleTest, DetachedObjectsStayDormantUntilAttached) {
-  auto detached = GameObject::CreateDetached("d");
+  auto detached = SceneObject::CreateDetached("d");
   auto* r = detached->AddComponent<Recorder>();
   EXPECT_FALSE(detached->activeInHierarchy());
   EXPECT_TRUE(Take().empty());
-  SceneManager::GetActiveScene()->AddRootObject(detached);
+  Scenes::GetActiveScene()->AddRootObject(detached);
   EXPECT_EQ(Take(), (Calls{"r.Awake", "r.OnEnable"}));
   EXPECT_TRUE(r->isActiveAndEnabled());
 }
 
 TEST_F(LifecycleTest, RefsReadNullOnlyAfterDestruction) {
-  auto* go = GameObject::Create("a");
+  auto* go = SceneObject::Create("a");
   auto* r = go->AddComponent<Recorder>();
-  Ref<GameObject> goRef = go;
+  Ref<SceneObject> goRef = go;
   Ref<Recorder> compRef = r;
 
   Object::Destroy(go);
@@ -146,27 +146,27 @@ TEST_F(LifecycleTest, RefsReadNullOnlyAfterDestruction) {
   EXPECT_FALSE(goRef);
   EXPECT_FALSE(compRef);
   EXPECT_EQ(goRef.Get(), nullptr);
-  EXPECT_EQ(GameObject::Find("a"), nullptr);
+  EXPECT_EQ(SceneObject::Find("a"), nullptr);
 }
 
 TEST_F(LifecycleTest, DestroyImmediateTakesChildrenAndReleasesMemory) {
-  auto* parent = GameObject::Create("p");
-  auto* child = GameObject::Create("c");
+  auto* parent = SceneObject::Create("p");
+  auto* child = SceneObject::Create("c");
   child->transform()->SetParent(parent->transform());
   child->AddComponent<Recorder>("c");
-  std::weak_ptr<GameObject> weakChild = child->shared();
-  Ref<GameObject> childRef = child;
+  std::weak_ptr<SceneObject> weakChild = child->shared();
+  Ref<SceneObject> childRef = child;
   Take();
 
   Object::DestroyImmediate(parent);
   EXPECT_EQ(Take(), (Calls{"c.OnDisable", "c.OnDestroy"}));
   EXPECT_FALSE(childRef);
   EXPECT_TRUE(weakChild.expired());
-  EXPECT_EQ(SceneManager::GetActiveScene()->rootCount(), 0);
+  EXPECT_EQ(Scenes::GetActiveScene()->rootCount(), 0);
 }
 
 TEST_F(LifecycleTest, AnObjectsComponentsAreDestroyedLastAddedFirst) {
-  auto* go = GameObject::Create("a");
+  auto* go = SceneObject::Create("a");
   go->AddComponent<Recorder>("first");
   go->AddComponent<Recorder>("second");
   Take();
@@ -175,26 +175,26 @@ TEST_F(LifecycleTest, AnObjectsComponentsAreDestroyedLastAddedFirst) {
 }
 
 TEST_F(LifecycleTest, DestroyingOneComponentKeepsTheObject) {
-  auto* go = GameObject::Create("a");
+  auto* go = SceneObject::Create("a");
   auto* r = go->AddComponent<Recorder>();
   Take();
   Object::DestroyImmediate(r);
   EXPECT_EQ(Take(), (Calls{"r.OnDisable", "r.OnDestroy"}));
   EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
-  EXPECT_NE(GameObject::Find("a"), nullptr);
+  EXPECT_NE(SceneObject::Find("a"), nullptr);
 }
 
 TEST_F(LifecycleTest, TransformCannotBeDestroyedAlone) {
   LogCapture log;
-  auto* go = GameObject::Create("a");
+  auto* go = SceneObject::Create("a");
   Object::DestroyImmediate(go->transform());
   EXPECT_FALSE(go->transform()->IsDestroyed());
   EXPECT_TRUE(log.ContainsSubstring("Destroying the Transform of 'a' is not permitted"));
 }
 
 TEST_F(LifecycleTest, DelayedDestroyWaitsForScaledTime) {
-  auto* go = GameObject::Create("a");
-  Ref<GameObject> ref = go;
+  auto* go = SceneObject::Create("a");
+  Ref<SceneObject> ref = go;
   Object::Destroy(go, 1.0f);
   StepFrames(9, 0.1f);
   EXPECT_TRUE(ref);
@@ -203,14 +203,14 @@ TEST_F(LifecycleTest, DelayedDestroyWaitsForScaledTime) {
 }
 
 TEST_F(LifecycleTest, ComponentAddedDuringUpdateStartsNextFrame) {
-  struct Spawner : MonoBehaviour {
+  struct Spawner : Behaviour {
     bool spawned = false;
     void Update() override {
-      if (!spawned) gameObject()->AddComponent<Recorder>("late");
+      if (!spawned) sceneObject()->AddComponent<Recorder>("late");
       spawned = true;
     }
   };
-  GameObject::Create("a")->AddComponent<Spawner>();
+  SceneObject::Create("a")->AddComponent<Spawner>();
   Step(0.001f);
   EXPECT_EQ(Take(), (Calls{"late.Awake", "late.OnEnable"}));
   Step(0.001f);
@@ -218,10 +218,10 @@ TEST_F(LifecycleTest, ComponentAddedDuringUpdateStartsNextFrame) {
 }
 
 TEST_F(LifecycleTest, ShutdownDestroysEverySceneIncludingSurvivors) {
-  auto* kept = GameObject::Create("kept");
+  auto* kept = SceneObject::Create("kept");
   kept->AddComponent<Recorder>("k");
-  Object::DontDestroyOnLoad(kept);
-  GameObject::Create("plain")->AddComponent<Recorder>("p");
+  Object::KeepAcrossScenes(kept);
+  SceneObject::Create("plain")->AddComponent<Recorder>("p");
   Take();
   player().Shutdown();
   auto calls = Take();

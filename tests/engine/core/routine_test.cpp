@@ -2,19 +2,19 @@
 #include <gtest/gtest.h>
 
 #include "engine/component.h"
-#include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/scene_object.h"
 #include "engine/time.h"
 #include "support/test_player.h"
 
 using namespace engine;
 
 namespace {
-class Host : public MonoBehaviour {};
+class Host : public Behaviour {};
 
 class RoutineTest : public testsupport::PlayerTest {
  protected:
-  Host* host = GameObject::Create("host")->AddComponent<Host>();
+  Host* host = SceneObject::Create("host")->AddComponent<Host>();
   std::vector<std::string> trace;
 };
 
@@ -32,17 +32,17 @@ TEST_F(RoutineTest, RunsToFirstSuspensionAtOnceThenOncePerFrame) {
     co_await NextFrame{};
     t.push_back("end@" + std::to_string(Time::frameCount()));
   };
-  host->StartCoroutine(body(trace));
+  host->StartRoutine(body(trace));
   EXPECT_EQ(trace, std::vector<std::string>{"start@0"});
   StepFrames(3);
   EXPECT_EQ(trace, (std::vector<std::string>{"start@0", "next@1", "end@2"}));
   EXPECT_EQ(player().routines().count(), 0u);
 }
 
-TEST_F(RoutineTest, WaitForSecondsUsesScaledTimeAndRealtimeDoesNot) {
+TEST_F(RoutineTest, WaitSecondsUsesScaledTimeAndRealtimeDoesNot) {
   int scaled = 0, real = 0;
-  host->StartCoroutine([](int& n) -> Routine { co_await WaitForSeconds{1}; n = 1; }(scaled));
-  host->StartCoroutine([](int& n) -> Routine { co_await WaitForSecondsRealtime{1}; n = 1; }(real));
+  host->StartRoutine([](int& n) -> Routine { co_await WaitSeconds{1}; n = 1; }(scaled));
+  host->StartRoutine([](int& n) -> Routine { co_await WaitRealSeconds{1}; n = 1; }(real));
   Time::SetTimeScale(0.5f);
   StepFrames(11, 0.1f);  // 1.1 s real, 0.55 s scaled
   EXPECT_EQ(real, 1);
@@ -54,7 +54,7 @@ TEST_F(RoutineTest, WaitForSecondsUsesScaledTimeAndRealtimeDoesNot) {
 TEST_F(RoutineTest, WaitUntilWhileAndAsyncOperations) {
   bool flag = false;
   auto op = std::make_shared<Op>();
-  host->StartCoroutine([](bool& f, std::shared_ptr<Op> o, std::vector<std::string>& t) -> Routine {
+  host->StartRoutine([](bool& f, std::shared_ptr<Op> o, std::vector<std::string>& t) -> Routine {
     co_await WaitUntil{[&f] { return f; }};
     t.push_back("flag");
     co_await WaitWhile{[&f] { return f; }};
@@ -77,12 +77,12 @@ TEST_F(RoutineTest, WaitUntilWhileAndAsyncOperations) {
 }
 
 TEST_F(RoutineTest, EndOfFrameRunsAfterLateUpdateOfTheSameFrame) {
-  struct Late : MonoBehaviour {
+  struct Late : Behaviour {
     std::vector<std::string>* t;
     void LateUpdate() override { t->push_back("late"); }
   };
-  GameObject::Create("l")->AddComponent<Late>()->t = &trace;
-  host->StartCoroutine([](std::vector<std::string>& t) -> Routine {
+  SceneObject::Create("l")->AddComponent<Late>()->t = &trace;
+  host->StartRoutine([](std::vector<std::string>& t) -> Routine {
     co_await EndOfFrame{};
     t.push_back("eof1");
     co_await EndOfFrame{};
@@ -103,7 +103,7 @@ TEST_F(RoutineTest, NestedRoutinesResumeTheirParentAndPassErrors) {
       t.push_back("inner done");
     }
   };
-  host->StartCoroutine([](std::vector<std::string>& t) -> Routine {
+  host->StartRoutine([](std::vector<std::string>& t) -> Routine {
     co_await Inner::Run(t, false);
     t.push_back("outer");
     try {
@@ -118,7 +118,7 @@ TEST_F(RoutineTest, NestedRoutinesResumeTheirParentAndPassErrors) {
 
 TEST_F(RoutineTest, UncaughtErrorIsLoggedAndEndsTheRoutine) {
   LogCapture log;
-  host->StartCoroutine([]() -> Routine {
+  host->StartRoutine([]() -> Routine {
     co_await NextFrame{};
     throw std::runtime_error("broken");
   }());
@@ -135,27 +135,27 @@ TEST_F(RoutineTest, StoppedWithTheirComponentOrObject) {
       ++n;
     }
   };
-  host->StartCoroutine(forever(ticks));
+  host->StartRoutine(forever(ticks));
   Step();
   EXPECT_EQ(ticks, 1);
-  host->gameObject()->SetActive(false);  // deactivation stops routines
-  host->gameObject()->SetActive(true);
+  host->sceneObject()->SetActive(false);  // deactivation stops routines
+  host->sceneObject()->SetActive(true);
   StepFrames(2);
   EXPECT_EQ(ticks, 1);
 
-  host->StartCoroutine(forever(ticks));
+  host->StartRoutine(forever(ticks));
   Object::Destroy(host);
   StepFrames(3);
   EXPECT_EQ(ticks, 2);  // the frame of the Destroy still ran it
   EXPECT_EQ(player().routines().count(), 0u);
 }
 
-TEST_F(RoutineTest, StopCoroutineFromInsideItself) {
+TEST_F(RoutineTest, StopRoutineFromInsideItself) {
   RoutineHandle self;
   int after = 0;
-  self = host->StartCoroutine([](Host* h, RoutineHandle& me, int& a) -> Routine {
+  self = host->StartRoutine([](Host* h, RoutineHandle& me, int& a) -> Routine {
     co_await NextFrame{};
-    h->StopCoroutine(me);
+    h->StopRoutine(me);
     co_await NextFrame{};
     ++a;
   }(host, self, after));
@@ -166,32 +166,32 @@ TEST_F(RoutineTest, StopCoroutineFromInsideItself) {
 
 TEST_F(RoutineTest, CannotStartOnInactiveObject) {
   LogCapture log;
-  host->gameObject()->SetActive(false);
-  auto h = host->StartCoroutine([]() -> Routine { co_return; }());
+  host->sceneObject()->SetActive(false);
+  auto h = host->StartRoutine([]() -> Routine { co_return; }());
   EXPECT_FALSE(h);
   EXPECT_TRUE(log.ContainsSubstring("is inactive"));
 }
 
-TEST_F(RoutineTest, InvokeRepeatingFollowsScaledTimeUntilCancelled) {
+TEST_F(RoutineTest, RepeatFollowsScaledTimeUntilCancelled) {
   int beats = 0;
-  host->InvokeRepeating("beat", [&] { ++beats; }, 1.0f, 0.5f);
-  EXPECT_TRUE(host->IsInvoking("beat"));
+  host->Repeat("beat", [&] { ++beats; }, 1.0f, 0.5f);
+  EXPECT_TRUE(host->IsRepeating("beat"));
   StepFrames(9, 0.1f);  // t = 0.9
   EXPECT_EQ(beats, 0);
   StepFrames(2, 0.1f);  // t = 1.1
   EXPECT_EQ(beats, 1);
   StepFrames(10, 0.1f);  // t = 2.1: beats at 1.5, 2.0
   EXPECT_EQ(beats, 3);
-  host->CancelInvoke("beat");
-  EXPECT_FALSE(host->IsInvoking());
+  host->CancelRepeat("beat");
+  EXPECT_FALSE(host->IsRepeating());
   StepFrames(10, 0.1f);
   EXPECT_EQ(beats, 3);
 
   int once = 0;
-  host->Invoke("once", [&] { ++once; }, 0.2f);
+  host->Schedule("once", [&] { ++once; }, 0.2f);
   StepFrames(10, 0.1f);
   EXPECT_EQ(once, 1);
-  host->InvokeRepeating("x", [&] { ++once; }, 0, 0.1f);
+  host->Repeat("x", [&] { ++once; }, 0, 0.1f);
   Object::DestroyImmediate(host);
   StepFrames(3, 0.1f);
   EXPECT_EQ(once, 1);

@@ -2,17 +2,17 @@
 #include <gtest/gtest.h>
 
 #include "engine/component.h"
-#include "engine/game_object.h"
-#include "engine/rect_transform.h"
 #include "engine/scene.h"
+#include "engine/scene_object.h"
+#include "engine/ui_rect.h"
 #include "support/test_player.h"
 
 using namespace engine;
 using SceneQueryTest = testsupport::PlayerTest;
 
 namespace {
-struct Base : MonoBehaviour {
-  APPCRADLE_OBJECT(Base, MonoBehaviour)
+struct Base : Behaviour {
+  APPCRADLE_OBJECT(Base, Behaviour)
 };
 struct Derived : Base {
   APPCRADLE_OBJECT(Derived, Base)
@@ -20,58 +20,58 @@ struct Derived : Base {
 }  // namespace
 
 TEST_F(SceneQueryTest, FindByNameAndPathSkipsInactive) {
-  auto* root = GameObject::Create("Root");
-  auto* mid = GameObject::Create("Mid");
-  auto* leaf = GameObject::Create("Leaf");
+  auto* root = SceneObject::Create("Root");
+  auto* mid = SceneObject::Create("Mid");
+  auto* leaf = SceneObject::Create("Leaf");
   mid->transform()->SetParent(root->transform());
   leaf->transform()->SetParent(mid->transform());
 
-  EXPECT_EQ(GameObject::Find("Leaf"), leaf);
-  EXPECT_EQ(GameObject::Find("Root/Mid/Leaf"), leaf);
-  EXPECT_EQ(GameObject::Find("/Root"), root);
-  EXPECT_EQ(GameObject::Find("/Mid"), nullptr);  // rooted path: roots only
+  EXPECT_EQ(SceneObject::Find("Leaf"), leaf);
+  EXPECT_EQ(SceneObject::Find("Root/Mid/Leaf"), leaf);
+  EXPECT_EQ(SceneObject::Find("/Root"), root);
+  EXPECT_EQ(SceneObject::Find("/Mid"), nullptr);  // rooted path: roots only
   EXPECT_EQ(root->transform()->Find("Mid/Leaf"), leaf->transform());
   EXPECT_EQ(root->transform()->Find("Mid/None"), nullptr);
 
   mid->SetActive(false);
-  EXPECT_EQ(GameObject::Find("Leaf"), nullptr);
+  EXPECT_EQ(SceneObject::Find("Leaf"), nullptr);
   EXPECT_EQ(root->transform()->Find("Mid/Leaf"), leaf->transform());  // child lookup sees inactive ones
 }
 
 TEST_F(SceneQueryTest, FindWithTagReturnsActiveTaggedObjects) {
-  auto* a = GameObject::Create("a");
-  auto* b = GameObject::Create("b");
+  auto* a = SceneObject::Create("a");
+  auto* b = SceneObject::Create("b");
   a->tag = "ViewContent";
   b->tag = "ViewContent";
   b->SetActive(false);
-  EXPECT_EQ(GameObject::FindWithTag("ViewContent"), a);
-  EXPECT_EQ(GameObject::FindGameObjectsWithTag("ViewContent").size(), 1u);
-  EXPECT_EQ(GameObject::FindWithTag("PopContent"), nullptr);
+  EXPECT_EQ(SceneObject::FindWithTag("ViewContent"), a);
+  EXPECT_EQ(SceneObject::FindSceneObjectsWithTag("ViewContent").size(), 1u);
+  EXPECT_EQ(SceneObject::FindWithTag("PopContent"), nullptr);
 }
 
-TEST_F(SceneQueryTest, DontDestroyOnLoadObjectsAreStillFound) {
-  auto* go = GameObject::Create("GameManager");
-  Object::DontDestroyOnLoad(go);
-  EXPECT_EQ(go->scene(), SceneManager::GetDontDestroyOnLoadScene());
-  EXPECT_EQ(GameObject::Find("GameManager"), go);
+TEST_F(SceneQueryTest, KeepAcrossScenesObjectsAreStillFound) {
+  auto* go = SceneObject::Create("GameManager");
+  Object::KeepAcrossScenes(go);
+  EXPECT_EQ(go->scene(), Scenes::GetKeepAcrossScenesScene());
+  EXPECT_EQ(SceneObject::Find("GameManager"), go);
   player().ResetActiveScene("Next");
-  EXPECT_EQ(GameObject::Find("GameManager"), go);
+  EXPECT_EQ(SceneObject::Find("GameManager"), go);
 }
 
 TEST_F(SceneQueryTest, GetComponentByTypeNameIncludesBases) {
-  auto* go = GameObject::Create("a");
+  auto* go = SceneObject::Create("a");
   auto* d = go->AddComponent<Derived>();
   EXPECT_EQ(go->GetComponent("Derived"), d);
   EXPECT_EQ(go->GetComponent("Base"), d);
-  EXPECT_EQ(go->GetComponent("MonoBehaviour"), d);
+  EXPECT_EQ(go->GetComponent("Behaviour"), d);
   EXPECT_EQ(go->GetComponent("Transform"), go->transform());
-  EXPECT_EQ(go->GetComponent("RectTransform"), nullptr);
+  EXPECT_EQ(go->GetComponent("UiRect"), nullptr);
   EXPECT_EQ(go->GetComponent<Base>(), d);
 }
 
 TEST_F(SceneQueryTest, ComponentsInChildrenAndParent) {
-  auto* root = GameObject::Create("root");
-  auto* child = GameObject::Create("child");
+  auto* root = SceneObject::Create("root");
+  auto* child = SceneObject::Create("child");
   child->transform()->SetParent(root->transform());
   auto* d = child->AddComponent<Derived>();
   EXPECT_EQ(root->GetComponentInChildren<Derived>(), d);
@@ -83,11 +83,11 @@ TEST_F(SceneQueryTest, ComponentsInChildrenAndParent) {
 }
 
 TEST_F(SceneQueryTest, SendMessageReachesNamedHandlers) {
-  struct Listener : MonoBehaviour {
+  struct Listener : Behaviour {
     std::vector<std::string> got;
     Listener() { OnMessage("OnAnimEvent", [this](std::string_view arg) { got.emplace_back(arg); }); }
   };
-  auto* go = GameObject::Create("a");
+  auto* go = SceneObject::Create("a");
   auto* l1 = go->AddComponent<Listener>();
   auto* l2 = go->AddComponent<Listener>();
   EXPECT_TRUE(go->SendMessage("OnAnimEvent", "hit"));
@@ -99,20 +99,20 @@ TEST_F(SceneQueryTest, SendMessageReachesNamedHandlers) {
 }
 
 TEST_F(SceneQueryTest, InstanceIdsAreUnique) {
-  auto* a = GameObject::Create("a");
-  auto* b = GameObject::Create("a");
+  auto* a = SceneObject::Create("a");
+  auto* b = SceneObject::Create("a");
   EXPECT_NE(a->GetInstanceID(), b->GetInstanceID());
   EXPECT_NE(a->transform()->GetInstanceID(), a->GetInstanceID());
 }
 
-TEST_F(SceneQueryTest, AddingRectTransformReplacesPlainTransform) {
-  auto* parent = GameObject::Create("p");
-  auto* go = GameObject::Create("a");
+TEST_F(SceneQueryTest, AddingUiRectReplacesPlainTransform) {
+  auto* parent = SceneObject::Create("p");
+  auto* go = SceneObject::Create("a");
   go->transform()->SetParent(parent->transform());
   go->transform()->SetLocalScale({2, 2, 2});
-  auto* rt = go->AddComponent<RectTransform>();
+  auto* rt = go->AddComponent<UiRect>();
   EXPECT_EQ(go->transform(), rt);
-  EXPECT_EQ(go->rectTransform(), rt);
+  EXPECT_EQ(go->uiRect(), rt);
   EXPECT_EQ(rt->parent(), parent->transform());
   EXPECT_EQ(parent->transform()->GetChild(0), rt);
   EXPECT_EQ(rt->localScale(), (Vector3{2, 2, 2}));

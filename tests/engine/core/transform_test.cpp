@@ -1,8 +1,8 @@
-// Transform hierarchy maths and the RectTransform layout rules.
+// Transform hierarchy maths and the UiRect layout rules.
 #include <gtest/gtest.h>
 
-#include "engine/game_object.h"
-#include "engine/rect_transform.h"
+#include "engine/scene_object.h"
+#include "engine/ui_rect.h"
 #include "support/test_player.h"
 
 using namespace engine;
@@ -18,16 +18,16 @@ void ExpectNear(Vector2 a, Vector2 b) {
   EXPECT_NEAR(a.x, b.x, 1e-4);
   EXPECT_NEAR(a.y, b.y, 1e-4);
 }
-RectTransform* UiChild(RectTransform* parent, const char* name) {
-  auto* go = GameObject::Create(name, true);
+UiRect* UiChild(UiRect* parent, const char* name) {
+  auto* go = SceneObject::Create(name, true);
   if (parent) go->transform()->SetParent(parent, false);
-  return go->rectTransform();
+  return go->uiRect();
 }
 }  // namespace
 
 TEST_F(TransformTest, WorldPositionComposesParentChain) {
-  auto* parent = GameObject::Create("p")->transform();
-  auto* child = GameObject::Create("c")->transform();
+  auto* parent = SceneObject::Create("p")->transform();
+  auto* child = SceneObject::Create("c")->transform();
   child->SetParent(parent, false);
   parent->SetLocalPosition({10, 0, 0});
   parent->SetLocalScale({2, 2, 2});
@@ -40,27 +40,27 @@ TEST_F(TransformTest, WorldPositionComposesParentChain) {
 }
 
 TEST_F(TransformTest, SetParentKeepsWorldPlacementOnRequest) {
-  auto* parent = GameObject::Create("p")->transform();
+  auto* parent = SceneObject::Create("p")->transform();
   parent->SetLocalPosition({5, 5, 0});
   parent->SetLocalScale({2, 2, 1});
-  auto* a = GameObject::Create("a")->transform();
+  auto* a = SceneObject::Create("a")->transform();
   a->SetLocalPosition({7, 9, 0});
   a->SetParent(parent, true);
   ExpectNear(a->position(), {7, 9, 0});
   ExpectNear(a->localPosition(), {1, 2, 0});
   ExpectNear(a->localScale(), {0.5f, 0.5f, 1});
 
-  auto* b = GameObject::Create("b")->transform();
+  auto* b = SceneObject::Create("b")->transform();
   b->SetLocalPosition({7, 9, 0});
   b->SetParent(parent, false);
   ExpectNear(b->localPosition(), {7, 9, 0});
 }
 
 TEST_F(TransformTest, SiblingOrderAndCycles) {
-  auto* parent = GameObject::Create("p")->transform();
+  auto* parent = SceneObject::Create("p")->transform();
   std::vector<Transform*> kids;
   for (const char* n : {"a", "b", "c"}) {
-    kids.push_back(GameObject::Create(n)->transform());
+    kids.push_back(SceneObject::Create(n)->transform());
     kids.back()->SetParent(parent);
   }
   kids[2]->SetAsFirstSibling();
@@ -105,7 +105,7 @@ TEST_F(TransformTest, AnchoredPositionMapsToLocalPosition) {
 }
 
 struct EdgeCase {
-  RectTransform::Edge edge;
+  UiRect::Edge edge;
   float inset, size;
   Vector2 anchor;  // both min and max on the edge's axis
   Vector2 anchoredPosition;
@@ -113,7 +113,7 @@ struct EdgeCase {
 };
 
 TEST_F(TransformTest, InsetAndSizeFromEachParentEdge) {
-  using E = RectTransform::Edge;
+  using E = UiRect::Edge;
   const EdgeCase cases[] = {
       {E::Left, 10, 100, {0, 0.5f}, {60, 0}, {100, 50}},
       {E::Right, 10, 100, {1, 0.5f}, {-60, 0}, {100, 50}},
@@ -142,8 +142,8 @@ TEST_F(TransformTest, SizeWithCurrentAnchorsAndWorldCorners) {
   auto* rt = UiChild(canvas, "x");
   rt->anchorMin = {0, 0};
   rt->anchorMax = {0.5f, 1};
-  rt->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, 250);
-  rt->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, 100);
+  rt->SetSizeWithCurrentAnchors(UiRect::Axis::Horizontal, 250);
+  rt->SetSizeWithCurrentAnchors(UiRect::Axis::Vertical, 100);
   EXPECT_EQ(rt->rect().width, 250);
   EXPECT_EQ(rt->rect().height, 100);
   Vector3 corners[4];

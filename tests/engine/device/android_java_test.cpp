@@ -11,7 +11,7 @@ using namespace engine;
 
 namespace {
 
-class AndroidJavaTest : public ::testing::Test {
+class JavaBridgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const Settings s = Settings::Parse(R"({
@@ -23,20 +23,20 @@ class AndroidJavaTest : public ::testing::Test {
   void TearDown() override { Platform::Shutdown(); }
 
   static JavaObjectRef CurrentActivity() {
-    return AndroidJavaClass(AndroidBridge::kPlayerClass).GetStatic<JavaObjectRef>("currentActivity");
+    return JavaClass(AndroidBridge::kPlayerClass).GetStatic<JavaObjectRef>("currentActivity");
   }
 };
 
 }  // namespace
 
-TEST_F(AndroidJavaTest, AndroidIdThroughTheContentResolver) {
+TEST_F(JavaBridgeTest, AndroidIdThroughTheContentResolver) {
   LogCapture log;
   JavaObjectRef activity = CurrentActivity();
   ASSERT_TRUE(activity);
   EXPECT_EQ(activity->className(), "android.app.Activity");
   JavaObjectRef resolver = activity->Call<JavaObjectRef>("getContentResolver");
   ASSERT_TRUE(resolver);
-  AndroidJavaClass secure("android.provider.Settings$Secure");
+  JavaClass secure("android.provider.Settings$Secure");
   EXPECT_EQ(secure.CallStatic<std::string>("getString", {resolver, "android_id"}), "9774d56d682e549c");
   // A name the settings store does not keep is null, as on a phone.
   EXPECT_TRUE(secure.CallStatic("getString", {resolver, "bluetooth_name"}).isNull());
@@ -44,9 +44,9 @@ TEST_F(AndroidJavaTest, AndroidIdThroughTheContentResolver) {
   EXPECT_TRUE(log.texts().empty());
 }
 
-TEST_F(AndroidJavaTest, ClipboardHelperCopiesAndReads) {
+TEST_F(JavaBridgeTest, ClipboardHelperCopiesAndReads) {
   LogCapture log;
-  AndroidJavaObject helper("com.example.cradle.ClipboardHelper");
+  JavaObject helper("com.example.cradle.ClipboardHelper");
   ASSERT_FALSE(helper.isNull());
   JavaObjectRef activity = CurrentActivity();
   EXPECT_TRUE(helper.Call("copyTextToClipboard", {activity, "invite code 42"}).isNull());  // void
@@ -56,42 +56,42 @@ TEST_F(AndroidJavaTest, ClipboardHelperCopiesAndReads) {
   EXPECT_TRUE(log.texts().empty());
 }
 
-TEST_F(AndroidJavaTest, ClipboardHelperBelongsToTheConfiguredPackage) {
+TEST_F(JavaBridgeTest, ClipboardHelperBelongsToTheConfiguredPackage) {
   LogCapture log;
-  AndroidJavaObject other("com.other.app.ClipboardHelper");
+  JavaObject other("com.other.app.ClipboardHelper");
   EXPECT_TRUE(other.isNull());
   EXPECT_EQ(log.texts(), (std::vector<std::string>{"Java bridge: unknown class com.other.app.ClipboardHelper"}));
 }
 
-TEST_F(AndroidJavaTest, ConfigureEmptiesTheClipboard) {
+TEST_F(JavaBridgeTest, ConfigureEmptiesTheClipboard) {
   AndroidBridge::SetClipboardText("old");
   SetUp();
   EXPECT_EQ(AndroidBridge::clipboardText(), "");
 }
 
-TEST_F(AndroidJavaTest, UnknownNamesAndBadArgumentsLogAndGiveNull) {
+TEST_F(JavaBridgeTest, UnknownNamesAndBadArgumentsLogAndGiveNull) {
   JavaObjectRef activity = CurrentActivity();
   struct Case {
     std::function<JavaValue()> call;
     const char* error;
   };
   const Case cases[] = {
-      {[] { return AndroidJavaClass("com.nowhere.Thing").CallStatic("run"); },
+      {[] { return JavaClass("com.nowhere.Thing").CallStatic("run"); },
        "Java bridge: unknown method com.nowhere.Thing.run"},
       {[&] { return activity->Call("finishAffinity"); },
        "Java bridge: unknown method android.app.Activity.finishAffinity"},
-      {[] { return AndroidJavaClass(AndroidBridge::kPlayerClass).GetStatic("currentContext"); },
+      {[] { return JavaClass(AndroidBridge::kPlayerClass).GetStatic("currentContext"); },
        "Java bridge: unknown field com.appcradle.engine.Player.currentContext"},
-      {[] { return AndroidJavaClass("android.provider.Settings$Secure").CallStatic("getString", {"android_id"}); },
+      {[] { return JavaClass("android.provider.Settings$Secure").CallStatic("getString", {"android_id"}); },
        "Java bridge: bad arguments for android.provider.Settings$Secure.getString(android.content.ContentResolver, "
        "java.lang.String)"},
       {[&] {
-         return AndroidJavaObject("com.example.cradle.ClipboardHelper").Call("copyTextToClipboard", {nullptr, "x"});
+         return JavaObject("com.example.cradle.ClipboardHelper").Call("copyTextToClipboard", {nullptr, "x"});
        },
        "Java bridge: bad arguments for com.example.cradle.ClipboardHelper.copyTextToClipboard(android.app.Activity, "
        "java.lang.String)"},
       {[&] {
-         return AndroidJavaObject("com.example.cradle.ClipboardHelper").Call("copyTextToClipboard", {activity, 5});
+         return JavaObject("com.example.cradle.ClipboardHelper").Call("copyTextToClipboard", {activity, 5});
        },
        "Java bridge: bad arguments for com.example.cradle.ClipboardHelper.copyTextToClipboard(android.app.Activity, "
        "java.lang.String)"},
@@ -106,9 +106,9 @@ TEST_F(AndroidJavaTest, UnknownNamesAndBadArgumentsLogAndGiveNull) {
   EXPECT_EQ(AndroidBridge::clipboardText(), "");  // the bad calls changed nothing
 }
 
-TEST_F(AndroidJavaTest, UnknownClassObjectIsNullAndItsCallsLog) {
+TEST_F(JavaBridgeTest, UnknownClassObjectIsNullAndItsCallsLog) {
   LogCapture log;
-  AndroidJavaObject o("com.nowhere.Widget");
+  JavaObject o("com.nowhere.Widget");
   EXPECT_TRUE(o.isNull());
   EXPECT_EQ(o.Call<std::string>("name"), "");
   EXPECT_EQ(log.texts(), (std::vector<std::string>{"Java bridge: unknown class com.nowhere.Widget",

@@ -5,13 +5,13 @@
 
 #include "engine/component.h"
 #include "engine/device/application.h"
+#include "engine/device/device_info.h"
 #include "engine/device/platform.h"
-#include "engine/device/player_prefs.h"
+#include "engine/device/preferences.h"
 #include "engine/device/screen.h"
 #include "engine/device/settings.h"
-#include "engine/device/system_info.h"
-#include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/scene_object.h"
 #include "engine/time.h"
 #include "support/test_player.h"
 
@@ -75,22 +75,22 @@ TEST_F(PlatformTest, ProfileComesFromSettingsAndPaths) {
   EXPECT_EQ(Application::targetFrameRate(), 30);
   EXPECT_EQ(player().targetFrameRate(), 30);
 
-  EXPECT_EQ(SystemInfo::deviceModel(), "Pixel 7");
-  EXPECT_EQ(SystemInfo::deviceName(), "Ann's phone");
-  EXPECT_EQ(SystemInfo::operatingSystem(), "Android OS 14 / API-34");
-  EXPECT_EQ(SystemInfo::deviceUniqueIdentifier(), "uid-123");
-  EXPECT_EQ(SystemInfo::deviceType(), DeviceType::Handheld);
+  EXPECT_EQ(DeviceInfo::deviceModel(), "Pixel 7");
+  EXPECT_EQ(DeviceInfo::deviceName(), "Ann's phone");
+  EXPECT_EQ(DeviceInfo::operatingSystem(), "Android OS 14 / API-34");
+  EXPECT_EQ(DeviceInfo::deviceUniqueIdentifier(), "uid-123");
+  EXPECT_EQ(DeviceInfo::deviceType(), DeviceType::Handheld);
   EXPECT_EQ(Screen::width(), 1080);
   EXPECT_EQ(Screen::height(), 2400);
   EXPECT_EQ(Screen::dpi(), 420.f);
-  EXPECT_EQ(PlayerPrefs::filePath(), (data.path() / "playerprefs.json").string());
+  EXPECT_EQ(Preferences::filePath(), (data.path() / "playerprefs.json").string());
   EXPECT_EQ(Platform::settings().GetString("device.android_id"), "9774d56d682e549c");
 }
 
 TEST_F(PlatformTest, OptionalKeysTakeTheirDocumentedDefaults) {
   player().SetTargetFrameRate(45);
   Configure(kMinimal);
-  EXPECT_EQ(SystemInfo::deviceName(), "Model M");  // the model
+  EXPECT_EQ(DeviceInfo::deviceName(), "Model M");  // the model
   EXPECT_EQ(Application::systemLanguage(), SystemLanguage::English);
   EXPECT_EQ(Application::internetReachability(), NetworkReachability::ReachableViaLocalAreaNetwork);
   EXPECT_EQ(Screen::width(), 1920);
@@ -140,15 +140,15 @@ TEST_F(PlatformTest, FailedConfigureKeepsThePreviousProfile) {
 
 TEST_F(PlatformTest, ShutdownForgetsTheProfileAndSavesPrefs) {
   Configure(kDevice);
-  PlayerPrefs::SetInt("k", 3);
+  Preferences::SetInt("k", 3);
   Platform::Shutdown();
   EXPECT_FALSE(Platform::configured());
   EXPECT_EQ(Application::version(), "");
-  EXPECT_EQ(SystemInfo::deviceModel(), "");
+  EXPECT_EQ(DeviceInfo::deviceModel(), "");
   EXPECT_FALSE(Platform::settings().Has("app"));
-  EXPECT_FALSE(PlayerPrefs::HasKey("k"));
+  EXPECT_FALSE(Preferences::HasKey("k"));
   Configure(kDevice);
-  EXPECT_EQ(PlayerPrefs::GetInt("k"), 3);
+  EXPECT_EQ(Preferences::GetInt("k"), 3);
 }
 
 TEST(ReachabilityTest, SettingWordsMapBothWays) {
@@ -206,13 +206,13 @@ TEST_F(PlatformTest, OpenURLIsLoggedAndRecordedNeverOpened) {
 
 TEST_F(PlatformTest, QuitFromAComponentEndsThePlayerRun) {
   Configure(kDevice);
-  struct Quitter : MonoBehaviour {
+  struct Quitter : Behaviour {
     int frames = 0;
     void Update() override {
       if (++frames == 4) Application::Quit();
     }
   };
-  auto* q = GameObject::Create("q")->AddComponent<Quitter>();
+  auto* q = SceneObject::Create("q")->AddComponent<Quitter>();
   player().Run({1000, -1, true});
   EXPECT_TRUE(player().quitRequested());
   EXPECT_EQ(q->frames, 4);

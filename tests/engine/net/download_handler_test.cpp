@@ -135,7 +135,7 @@ class DecodingHandlerTest : public nettest::WebTest {
 };
 
 TEST_F(DecodingHandlerTest, TextureFromPngOrError) {
-  auto source = std::make_shared<Texture2D>(3, 2);
+  auto source = std::make_shared<Texture>(3, 2);
   source->SetPixel(2, 1, Color32{10, 20, 30, 255});
   auto request = Fetch<DownloadHandlerTexture>("t.png", source->EncodeToPNG());
   ASSERT_EQ(request->result(), WebRequest::Result::Success) << request->error();

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include "engine/component.h"
-#include "engine/game_object.h"
 #include "engine/routine.h"
+#include "engine/scene_object.h"
 #include "engine/time.h"
 #include "net_test_support.h"
 
@@ -113,7 +113,7 @@ TEST_F(HttpTest, GetCompletesInALaterFrameWithTextCodeAndHeaders) {
 }
 
 TEST_F(HttpTest, PostFormSendsEncodedFieldsInOrderWithHeaders) {
-  WWWForm form;
+  WebForm form;
   form.AddField("action", "login");
   form.AddField("user name", "a&b=c+d/é");
   form.AddField("n", 42);
@@ -331,8 +331,8 @@ TEST_F(HttpTest, DownloadProgressStaysZeroWhenTheSizeIsUnknown) {
 }
 
 TEST_F(HttpTest, RoutineAwaitsTheOperation) {
-  struct Host : MonoBehaviour {};
-  auto* host = GameObject::Create("host")->AddComponent<Host>();
+  struct Host : Behaviour {};
+  auto* host = SceneObject::Create("host")->AddComponent<Host>();
   std::string got;
   int64_t sentFrame = -1, doneFrame = -1;
   auto body = [&](std::string url) -> Routine {
@@ -342,7 +342,7 @@ TEST_F(HttpTest, RoutineAwaitsTheOperation) {
     doneFrame = Time::frameCount();
     got = request->downloadHandler->text();
   };
-  host->StartCoroutine(body(server->Url("/hello")));
+  host->StartRoutine(body(server->Url("/hello")));
   ASSERT_TRUE(StepUntil([&] { return !got.empty(); }));
   EXPECT_EQ(got, "hi there");
   EXPECT_GT(doneFrame, sentFrame);
@@ -376,7 +376,7 @@ TEST(WebRequestPlayers, SendingNeedsARunningPlayer) {
   EXPECT_THROW(request->SendWebRequest(), std::logic_error);
 }
 
-TEST(WWWFormTest, EncodesLikeAFormBody) {
+TEST(WebFormTest, EncodesLikeAFormBody) {
   struct Case {
     const char* in;
     const char* out;
@@ -384,8 +384,8 @@ TEST(WWWFormTest, EncodesLikeAFormBody) {
   for (const Case& c : {Case{"abcXYZ019", "abcXYZ019"}, Case{"*-._", "*-._"}, Case{"a b", "a+b"},
                         Case{"~!'()", "%7E%21%27%28%29"}, Case{"+&=%/?#", "%2B%26%3D%25%2F%3F%23"},
                         Case{"\xc3\xa9\n", "%C3%A9%0A"}, Case{"", ""}})
-    EXPECT_EQ(WWWForm::Encode(c.in), c.out) << c.in;
-  WWWForm form;
+    EXPECT_EQ(WebForm::Encode(c.in), c.out) << c.in;
+  WebForm form;
   EXPECT_EQ(form.data(), "");
   form.AddField("b", "2");
   form.AddField("a", "1");

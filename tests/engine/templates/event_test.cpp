@@ -20,7 +20,7 @@ class EventTest : public testsupport::PlayerTest {
   EventTest() {
     RegisterTestComponents();
     Journal().clear();
-    target = GameObject::Create("T")->AddComponent<Widget>();
+    target = SceneObject::Create("T")->AddComponent<Widget>();
     Journal().clear();
   }
   Widget* target;
@@ -114,7 +114,7 @@ TEST_F(EventTest, RemoveAllWhileRunningAndReentrantInvoke) {
 }
 
 TEST_F(EventTest, ListenerDestroyingTheEventsOwner) {
-  GameObject* owner = GameObject::Create("Owner");
+  SceneObject* owner = SceneObject::Create("Owner");
   auto* w = owner->AddComponent<Widget>();
   bool after = false;
   w->onClick.AddListener([&] { Object::DestroyImmediate(owner); });
@@ -125,7 +125,7 @@ TEST_F(EventTest, ListenerDestroyingTheEventsOwner) {
 
 TEST_F(EventTest, GoneTargetsAreSkipped) {
   Event<> e;
-  GameObject* other = GameObject::Create("Other");
+  SceneObject* other = SceneObject::Create("Other");
   ASSERT_TRUE(AddPersistentListener(e, other->AddComponent<Widget>(), "Ping"));
   ASSERT_TRUE(AddPersistentListener(e, target, "Ping"));
   Object::DestroyImmediate(other);
@@ -137,11 +137,11 @@ TEST_F(EventTest, GoneTargetsAreSkipped) {
 
 TEST_F(EventTest, ObjectAndConstantArguments) {
   Event<> e;
-  GameObject* aim = GameObject::Create("Aim");
+  SceneObject* aim = SceneObject::Create("Aim");
   ASSERT_TRUE(AddPersistentListener(e, target, "Aim", Ref<Object>(aim)));
   ASSERT_TRUE(AddPersistentListener(e, target, "SetFlag", true));
   ASSERT_TRUE(AddPersistentListener(e, target, "SetSpeed", 1.5f));
-  ASSERT_TRUE(AddPersistentListener(e, target->gameObject(), "SetActive", false));
+  ASSERT_TRUE(AddPersistentListener(e, target->sceneObject(), "SetActive", false));
   ASSERT_TRUE(AddPersistentListener(e, target, "Reset"));
   target->count = 9;
   e.Invoke();
@@ -149,7 +149,7 @@ TEST_F(EventTest, ObjectAndConstantArguments) {
   EXPECT_EQ(target->target.Get(), aim);
   EXPECT_TRUE(target->flag);
   EXPECT_FLOAT_EQ(target->speed, 1.5f);
-  EXPECT_FALSE(target->gameObject()->activeSelf());
+  EXPECT_FALSE(target->sceneObject()->activeSelf());
 }
 
 struct WiringCase {
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WiringCase{"UnregisteredType",
                                  [](Widget* w, std::string* e) {
                                    Event<> ev;
-                                   return AddPersistentListener(ev, w->gameObject()->AddComponent<Unregistered>(),
+                                   return AddPersistentListener(ev, w->sceneObject()->AddComponent<Unregistered>(),
                                                                 "Ping", {}, false, e);
                                  },
                                  "the target's type 'Unregistered' is not registered"},
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    Event<> ev;
                                    return AddPersistentListener(ev, w, "Aim", Ref<Object>(w), false, e);
                                  },
-                                 "method 'Widget.Aim' takes a GameObject, not a Widget"},
+                                 "method 'Widget.Aim' takes a SceneObject, not a Widget"},
                       WiringCase{"DynamicWithoutEventArgument",
                                  [](Widget* w, std::string* e) {
                                    Event<> ev;

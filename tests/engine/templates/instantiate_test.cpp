@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/log.h"
-#include "engine/rect_transform.h"
 #include "engine/scene.h"
 #include "engine/templates/object_template.h"
+#include "engine/ui_rect.h"
 #include "support/test_player.h"
 #include "test_components.h"
 
@@ -41,35 +41,35 @@ constexpr const char* kCard = R"({"name": "Card",
 TEST_F(InstantiateTest, PrefabCopyWakesOnceItsTreeIsComplete) {
   auto prefab = LoadObjectTemplate(kCard, "Card");
   ASSERT_TRUE(prefab);
-  GameObject* copy = Instantiate(prefab.get());
+  SceneObject* copy = Instantiate(prefab.get());
   ASSERT_TRUE(copy);
   // Each Awake sees its own fields and references already pointing into the copy.
   EXPECT_EQ(Take(), (Lines{"Awake Card(Clone) count=2 target=Face", "OnEnable Card(Clone)",
                            "Awake Face count=5 target=Card(Clone)", "OnEnable Face", "Awake Back count=9 target=null",
                            "OnEnable Back"}));
   EXPECT_EQ(copy->scene(), player().activeScene());
-  EXPECT_EQ(copy->transform()->Find("Back")->gameObject()->name, "Back");  // only the root is renamed
+  EXPECT_EQ(copy->transform()->Find("Back")->sceneObject()->name, "Back");  // only the root is renamed
   auto* w = copy->GetComponent<Widget>();
-  EXPECT_EQ(w->target.Get(), copy->transform()->Find("Face")->gameObject());
+  EXPECT_EQ(w->target.Get(), copy->transform()->Find("Face")->sceneObject());
 
   // The asset is untouched and stays dormant.
   EXPECT_EQ(prefab->name, "Card");
   EXPECT_FALSE(prefab->inScene());
   EXPECT_FALSE(prefab->GetComponent<Widget>()->awoken());
-  EXPECT_EQ(prefab->GetComponent<Widget>()->target.Get(), prefab->transform()->Find("Face")->gameObject());
+  EXPECT_EQ(prefab->GetComponent<Widget>()->target.Get(), prefab->transform()->Find("Face")->sceneObject());
 
-  GameObject* second = Instantiate(copy);
+  SceneObject* second = Instantiate(copy);
   ASSERT_TRUE(second);
   EXPECT_EQ(second->name, "Card(Clone)(Clone)");
 }
 
 TEST_F(InstantiateTest, LiveCopyRemapsInsideAndKeepsOutside) {
-  GameObject* outside = GameObject::Create("Outside");
+  SceneObject* outside = SceneObject::Create("Outside");
   auto* outsideWidget = outside->AddComponent<Widget>();
-  GameObject* root = GameObject::Create("Root");
+  SceneObject* root = SceneObject::Create("Root");
   root->tag = "Card";
   root->layer = 3;
-  GameObject* child = GameObject::Create("Child");
+  SceneObject* child = SceneObject::Create("Child");
   child->transform()->SetParent(root->transform());
   auto* childWidget = child->AddComponent<Widget>();
   auto* w = root->AddComponent<Widget>();
@@ -78,19 +78,19 @@ TEST_F(InstantiateTest, LiveCopyRemapsInsideAndKeepsOutside) {
   w->other = outsideWidget;
   w->targets = {child, outside};
   w->entries = {{"label", Ref<Object>(childWidget), true}};
-  w->text = std::make_shared<TextAsset>("note", "shared");
+  w->text = std::make_shared<TextResource>("note", "shared");
   ASSERT_TRUE(AddPersistentListener(w->onClick, childWidget, "Ping"));
   ASSERT_TRUE(AddPersistentListener(w->onValue, outsideWidget, "SetCount", {}, true));
   int runtimeCalls = 0;
   w->onClick.AddListener([&] { ++runtimeCalls; });
   Take();
 
-  GameObject* copy = Instantiate(root);
+  SceneObject* copy = Instantiate(root);
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->name, "Root(Clone)");
   EXPECT_EQ(copy->tag, "Card");
   EXPECT_EQ(copy->layer, 3);
-  GameObject* copyChild = copy->transform()->Find("Child")->gameObject();
+  SceneObject* copyChild = copy->transform()->Find("Child")->sceneObject();
   ASSERT_NE(copyChild, child);
   auto* copyChildWidget = copyChild->GetComponent<Widget>();
   auto* cw = copy->GetComponent<Widget>();
@@ -134,17 +134,17 @@ class PlacementTest : public InstantiateTest, public ::testing::WithParamInterfa
 
 TEST_P(PlacementTest, PlacesTheCopy) {
   const Placement& p = GetParam();
-  GameObject* parent = GameObject::Create("Parent");
+  SceneObject* parent = SceneObject::Create("Parent");
   parent->transform()->SetLocalPosition({10, 0, 0});
   parent->transform()->SetLocalScale({2, 2, 2});
-  GameObject* holder = GameObject::Create("Holder");
+  SceneObject* holder = SceneObject::Create("Holder");
   holder->transform()->SetLocalPosition({0, 100, 0});
-  GameObject* original = GameObject::Create("Original");
+  SceneObject* original = SceneObject::Create("Original");
   original->transform()->SetParent(holder->transform(), false);
   original->transform()->SetLocalPosition({1, 2, 3});
   original->AddComponent<Widget>();
 
-  GameObject* copy = nullptr;
+  SceneObject* copy = nullptr;
   switch (p.variant) {
     case 0:
       copy = Instantiate(original, parent->transform());
@@ -180,20 +180,20 @@ INSTANTIATE_TEST_SUITE_P(Variants, PlacementTest,
 
 TEST_F(InstantiateTest, UiCopyKeepsItsRectangles) {
   auto prefab = LoadObjectTemplate(R"({"name": "Row", "ui": true,
-      "components": [{"type": "RectTransform", "fields": {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0, 1],
+      "components": [{"type": "UiRect", "fields": {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0, 1],
                                                          "sizeDelta": [-8, 40], "anchoredPosition": [4, -2]}}],
-      "children": [{"name": "Label", "components": [{"type": "RectTransform", "fields": {
+      "children": [{"name": "Label", "components": [{"type": "UiRect", "fields": {
                     "anchorMin": [0.25, 0], "anchorMax": [0.75, 1], "anchoredPosition": [3, 1],
                     "localPosition": [0, 0, 7]}}]}]})",
                                    "Row");
   ASSERT_TRUE(prefab);
-  GameObject* canvas = GameObject::Create("Canvas", true);
-  canvas->rectTransform()->sizeDelta = {300, 200};
-  GameObject* copy = Instantiate(prefab.get(), canvas->transform());
+  SceneObject* canvas = SceneObject::Create("Canvas", true);
+  canvas->uiRect()->sizeDelta = {300, 200};
+  SceneObject* copy = Instantiate(prefab.get(), canvas->transform());
   ASSERT_TRUE(copy);
-  for (auto [from, to] : {std::pair{prefab->rectTransform(), copy->rectTransform()},
-                          std::pair{prefab->transform()->Find("Label")->gameObject()->rectTransform(),
-                                    copy->transform()->Find("Label")->gameObject()->rectTransform()}}) {
+  for (auto [from, to] : {std::pair{prefab->uiRect(), copy->uiRect()},
+                          std::pair{prefab->transform()->Find("Label")->sceneObject()->uiRect(),
+                                    copy->transform()->Find("Label")->sceneObject()->uiRect()}}) {
     ASSERT_TRUE(from && to);
     EXPECT_EQ(to->anchorMin, from->anchorMin);
     EXPECT_EQ(to->anchorMax, from->anchorMax);
@@ -202,11 +202,11 @@ TEST_F(InstantiateTest, UiCopyKeepsItsRectangles) {
     EXPECT_EQ(to->anchoredPosition, from->anchoredPosition);
     EXPECT_EQ(to->localPosition().z, from->localPosition().z);
   }
-  EXPECT_EQ(copy->rectTransform()->rect().width, 292);
+  EXPECT_EQ(copy->uiRect()->rect().width, 292);
 }
 
 TEST_F(InstantiateTest, ComponentCopyReturnsTheMatchingComponent) {
-  GameObject* root = GameObject::Create("Root");
+  SceneObject* root = SceneObject::Create("Root");
   root->AddComponent<Widget>()->count = 1;
   auto* second = root->AddComponent<Widget>();
   second->count = 2;
@@ -214,16 +214,16 @@ TEST_F(InstantiateTest, ComponentCopyReturnsTheMatchingComponent) {
   ASSERT_TRUE(copy);
   EXPECT_NE(copy, second);
   EXPECT_EQ(copy->count, 2);
-  EXPECT_EQ(copy->gameObject()->name, "Root(Clone)");
-  EXPECT_EQ(copy->gameObject()->GetComponents<Widget>().size(), 2u);
+  EXPECT_EQ(copy->sceneObject()->name, "Root(Clone)");
+  EXPECT_EQ(copy->sceneObject()->GetComponents<Widget>().size(), 2u);
 }
 
 TEST_F(InstantiateTest, InactiveCopyWaitsForActivation) {
-  GameObject* root = GameObject::Create("Root");
+  SceneObject* root = SceneObject::Create("Root");
   root->AddComponent<Widget>();
   root->SetActive(false);
   Take();
-  GameObject* copy = Instantiate(root);
+  SceneObject* copy = Instantiate(root);
   ASSERT_TRUE(copy);
   EXPECT_FALSE(copy->activeSelf());
   EXPECT_TRUE(Take().empty());
@@ -232,9 +232,9 @@ TEST_F(InstantiateTest, InactiveCopyWaitsForActivation) {
 }
 
 TEST_F(InstantiateTest, UnregisteredComponentStopsTheCopy) {
-  GameObject* root = GameObject::Create("Root");
+  SceneObject* root = SceneObject::Create("Root");
   root->AddComponent<Widget>();
-  GameObject* child = GameObject::Create("Child");
+  SceneObject* child = SceneObject::Create("Child");
   child->transform()->SetParent(root->transform());
   child->AddComponent<Unregistered>();
   const int roots = player().activeScene()->rootCount();
@@ -252,12 +252,12 @@ TEST_F(InstantiateTest, UnregisteredComponentStopsTheCopy) {
 
 TEST_F(InstantiateTest, NullOriginalIsAnError) {
   LogCapture log;
-  EXPECT_EQ(Instantiate(static_cast<GameObject*>(nullptr)), nullptr);
+  EXPECT_EQ(Instantiate(static_cast<SceneObject*>(nullptr)), nullptr);
   EXPECT_EQ(log.texts(), (Lines{"Instantiate: the object to instantiate is null"}));
 }
 
 TEST_F(InstantiateTest, CloneDetachedStaysDormant) {
-  GameObject* root = GameObject::Create("Root");
+  SceneObject* root = SceneObject::Create("Root");
   root->AddComponent<Widget>()->count = 6;
   Take();
   auto copy = CloneDetached(*root);

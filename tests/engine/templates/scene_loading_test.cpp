@@ -1,4 +1,4 @@
-// SceneManager::LoadScene / LoadSceneAsync with scene files of the package.
+// Scenes::LoadScene / LoadSceneAsync with scene files of the package.
 #include <gtest/gtest.h>
 
 #include "engine/assets/package.h"
@@ -34,42 +34,42 @@ class SceneLoadingTest : public testsupport::PlayerTest {
     EXPECT_TRUE(package) << error;
     Package::SetCurrent(package);
 
-    old = GameObject::Create("Old");
+    old = SceneObject::Create("Old");
     old->AddComponent<Widget>();
-    keeper = GameObject::Create("Keeper");
+    keeper = SceneObject::Create("Keeper");
     keeper->AddComponent<Widget>();
-    Object::DontDestroyOnLoad(keeper);
+    Object::KeepAcrossScenes(keeper);
     Journal().clear();
   }
   ~SceneLoadingTest() override { Package::SetCurrent(nullptr); }
   static Lines Take() { return std::exchange(Journal(), {}); }
 
   testsupport::TempDir dir;
-  GameObject* old = nullptr;
-  GameObject* keeper = nullptr;
+  SceneObject* old = nullptr;
+  SceneObject* keeper = nullptr;
 };
 
 TEST_F(SceneLoadingTest, LoadSceneReplacesTheActiveSceneAtTheEndOfTheFrame) {
-  Ref<GameObject> oldRef(old);
-  SceneManager::LoadScene("Menu");
+  Ref<SceneObject> oldRef(old);
+  Scenes::LoadScene("Menu");
   EXPECT_TRUE(oldRef);  // nothing changes before the end of the frame
-  EXPECT_EQ(GameObject::Find("Menu"), nullptr);
+  EXPECT_EQ(SceneObject::Find("Menu"), nullptr);
   Step();
 
   EXPECT_EQ(Take(), (Lines{"OnDestroy Old", "Awake Menu count=1 target=Bar", "OnEnable Menu",
                            "Awake Probe count=2 target=null", "OnEnable Probe"}));
   EXPECT_FALSE(oldRef);
-  EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Menu");
-  EXPECT_EQ(GameObject::Find("Keeper"), keeper);  // survives the load
-  GameObject* menu = GameObject::Find("Menu");
+  EXPECT_EQ(Scenes::GetActiveScene()->name(), "Menu");
+  EXPECT_EQ(SceneObject::Find("Keeper"), keeper);  // survives the load
+  SceneObject* menu = SceneObject::Find("Menu");
   ASSERT_TRUE(menu);
-  EXPECT_EQ(menu->GetComponent<Widget>()->target.Get(), GameObject::Find("Hud/Bar"));
+  EXPECT_EQ(menu->GetComponent<Widget>()->target.Get(), SceneObject::Find("Hud/Bar"));
   EXPECT_TRUE(menu->GetComponent<Seeker>()->found);  // every root was in the scene when the first woke
-  EXPECT_EQ(SceneManager::GetActiveScene()->rootCount(), 3);
+  EXPECT_EQ(Scenes::GetActiveScene()->rootCount(), 3);
 }
 
 TEST_F(SceneLoadingTest, LoadSceneAsyncReportsProgressAndFinishesAfterActivation) {
-  auto op = SceneManager::LoadSceneAsync("Menu");
+  auto op = Scenes::LoadSceneAsync("Menu");
   ASSERT_TRUE(op);
   EXPECT_FALSE(op->isDone());
   EXPECT_FLOAT_EQ(op->progress(), 0);
@@ -77,13 +77,13 @@ TEST_F(SceneLoadingTest, LoadSceneAsyncReportsProgressAndFinishesAfterActivation
   Step();  // built at the end of this frame, not active yet
   EXPECT_FALSE(op->isDone());
   EXPECT_FLOAT_EQ(op->progress(), 0.9f);
-  EXPECT_EQ(GameObject::Find("Menu"), nullptr);
-  EXPECT_EQ(GameObject::Find("Old"), old);
+  EXPECT_EQ(SceneObject::Find("Menu"), nullptr);
+  EXPECT_EQ(SceneObject::Find("Old"), old);
   EXPECT_TRUE(Take().empty());  // nothing of the new scene woke yet
 
   Step();  // activated at the end of this one
-  EXPECT_NE(GameObject::Find("Menu"), nullptr);
-  EXPECT_EQ(GameObject::Find("Old"), nullptr);
+  EXPECT_NE(SceneObject::Find("Menu"), nullptr);
+  EXPECT_EQ(SceneObject::Find("Old"), nullptr);
   EXPECT_FALSE(op->isDone());
   EXPECT_FLOAT_EQ(op->progress(), 0.9f);
 
@@ -93,7 +93,7 @@ TEST_F(SceneLoadingTest, LoadSceneAsyncReportsProgressAndFinishesAfterActivation
   EXPECT_TRUE(op->isDone());
   EXPECT_TRUE(completed);
   EXPECT_FLOAT_EQ(op->progress(), 1);
-  EXPECT_EQ(GameObject::Find("Keeper"), keeper);
+  EXPECT_EQ(SceneObject::Find("Keeper"), keeper);
 }
 
 struct BadScene {
@@ -111,9 +111,9 @@ TEST_P(BadSceneTest, LogsOneErrorAndKeepsTheCurrentScene) {
     LogCapture log;
     std::shared_ptr<AsyncOperation> op;
     if (async)
-      op = SceneManager::LoadSceneAsync(c.name);
+      op = Scenes::LoadSceneAsync(c.name);
     else
-      SceneManager::LoadScene(c.name);
+      Scenes::LoadScene(c.name);
     Step();
     Step();
     auto texts = log.texts();
@@ -127,8 +127,8 @@ TEST_P(BadSceneTest, LogsOneErrorAndKeepsTheCurrentScene) {
     if (op) {
       EXPECT_TRUE(op->isDone());  // nobody waits for a load that failed
     }
-    EXPECT_EQ(GameObject::Find("Old"), old);
-    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Untitled");
+    EXPECT_EQ(SceneObject::Find("Old"), old);
+    EXPECT_EQ(Scenes::GetActiveScene()->name(), "Untitled");
     EXPECT_EQ(Widget::live, widgets);
   }
   EXPECT_TRUE(Take().empty());
@@ -152,7 +152,7 @@ TEST_F(SceneLoadingTest, SceneReferencesStartAtARootName) {
       {"name": "B", "children": [{"name": "Deep"}]},
       {"name": "C", "components": [{"type": "Widget", "fields": {"target": {"ref": "Deep"}}}]}]})");
   LogCapture log;
-  SceneManager::LoadScene("Refs");
+  Scenes::LoadScene("Refs");
   Step();
   EXPECT_EQ(log.texts(), (Lines{"Scene 'Refs' couldn't be loaded: Template 'scenes/Refs.json': object 'C', component "
                                 "'Widget', field 'target': reference 'Deep' names no object"}));

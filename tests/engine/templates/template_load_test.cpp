@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/asset_bundle.h"
+#include "engine/assets/builtin_resources.h"
 #include "engine/assets/package.h"
-#include "engine/assets/resources.h"
 #include "engine/log.h"
-#include "engine/rect_transform.h"
 #include "engine/scene.h"
 #include "engine/templates/instantiate.h"
 #include "engine/templates/object_template.h"
+#include "engine/ui_rect.h"
 #include "support/test_player.h"
 #include "test_components.h"
 
@@ -29,7 +29,7 @@ class TemplateLoadTest : public testsupport::PlayerTest {
 constexpr const char* kPanel = R"({
   "name": "Panel", "tag": "Panel", "layer": 5, "ui": true,
   "components": [
-    {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-20, -10],
+    {"type": "UiRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-20, -10],
                                          "pivot": {"x": 0, "y": 1}}},
     {"type": "Widget", "fields": {
       "flag": true, "count": 7, "speed": 2.5, "title": "Shop",
@@ -69,26 +69,26 @@ TEST_F(TemplateLoadTest, BuildsTheTreeWithEveryFieldKind) {
   EXPECT_EQ(root->tag, "Panel");
   EXPECT_EQ(root->layer, 5);
   EXPECT_FALSE(root->inScene());
-  ASSERT_NE(root->rectTransform(), nullptr);
-  EXPECT_EQ(root->rectTransform()->anchorMax, (Vector2{1, 1}));
-  EXPECT_EQ(root->rectTransform()->sizeDelta, (Vector2{-20, -10}));
-  EXPECT_EQ(root->rectTransform()->pivot, (Vector2{0, 1}));
+  ASSERT_NE(root->uiRect(), nullptr);
+  EXPECT_EQ(root->uiRect()->anchorMax, (Vector2{1, 1}));
+  EXPECT_EQ(root->uiRect()->sizeDelta, (Vector2{-20, -10}));
+  EXPECT_EQ(root->uiRect()->pivot, (Vector2{0, 1}));
 
   Transform* content = root->transform()->Find("Content");
   Transform* item = root->transform()->Find("Content/Item");
   Transform* world = root->transform()->Find("World");
   ASSERT_TRUE(content && item && world);
-  EXPECT_FALSE(content->gameObject()->activeSelf());
-  EXPECT_NE(content->gameObject()->rectTransform(), nullptr);  // "ui" is inherited
-  EXPECT_NE(item->gameObject()->rectTransform(), nullptr);
-  EXPECT_EQ(item->gameObject()->tag, "Cell");
-  EXPECT_EQ(world->gameObject()->rectTransform(), nullptr);
+  EXPECT_FALSE(content->sceneObject()->activeSelf());
+  EXPECT_NE(content->sceneObject()->uiRect(), nullptr);  // "ui" is inherited
+  EXPECT_NE(item->sceneObject()->uiRect(), nullptr);
+  EXPECT_EQ(item->sceneObject()->tag, "Cell");
+  EXPECT_EQ(world->sceneObject()->uiRect(), nullptr);
   EXPECT_EQ(world->localPosition(), (Vector3{1, 2, 3}));
   EXPECT_EQ(world->localScale(), (Vector3{2, 2, 2}));
   EXPECT_NEAR(world->localEulerAngles().z, 90, 1e-3);
 
   auto* w = root->GetComponent<Widget>();
-  auto* itemWidget = item->gameObject()->GetComponent<Widget>();
+  auto* itemWidget = item->sceneObject()->GetComponent<Widget>();
   ASSERT_TRUE(w && itemWidget);
   EXPECT_FALSE(w->awoken());  // a template's own objects stay dormant
   EXPECT_TRUE(w->flag);
@@ -107,27 +107,27 @@ TEST_F(TemplateLoadTest, BuildsTheTreeWithEveryFieldKind) {
   EXPECT_EQ(itemWidget->mode, Mode::Slow);
   EXPECT_EQ(w->numbers, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(w->words, (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(w->target.Get(), item->gameObject());
+  EXPECT_EQ(w->target.Get(), item->sceneObject());
   EXPECT_EQ(w->targetTransform.Get(), content);
   EXPECT_EQ(w->other.Get(), itemWidget);
   EXPECT_EQ(w->anything.Get(), itemWidget);
   ASSERT_EQ(w->targets.size(), 3u);
   EXPECT_EQ(w->targets[0].Get(), root.get());
-  EXPECT_EQ(w->targets[1].Get(), content->gameObject());
+  EXPECT_EQ(w->targets[1].Get(), content->sceneObject());
   EXPECT_EQ(w->targets[2].Get(), nullptr);
   ASSERT_EQ(w->entries.size(), 2u);
   EXPECT_EQ(w->entries[0].key, "label");
-  EXPECT_EQ(w->entries[0].obj.Get(), item->gameObject());
+  EXPECT_EQ(w->entries[0].obj.Get(), item->sceneObject());
   EXPECT_FALSE(w->entries[0].arr);
   EXPECT_EQ(w->entries[1].key, "");
-  EXPECT_EQ(w->entries[1].obj.Get(), content->gameObject());
+  EXPECT_EQ(w->entries[1].obj.Get(), content->sceneObject());
   EXPECT_TRUE(w->entries[1].arr);
   EXPECT_EQ(w->doubled(), 10);  // through the property's setter
 
   ASSERT_EQ(w->onClick.GetPersistentEventCount(), 2);
   EXPECT_EQ(w->onClick.GetPersistentTarget(0), itemWidget);
   EXPECT_EQ(w->onClick.GetPersistentMethodName(0), "Ping");
-  EXPECT_EQ(w->onClick.GetPersistentTarget(1), content->gameObject());
+  EXPECT_EQ(w->onClick.GetPersistentTarget(1), content->sceneObject());
   EXPECT_EQ(w->onClick.listenerCount(), 0);
 }
 
@@ -135,7 +135,7 @@ TEST_F(TemplateLoadTest, WiredListenersCallTheirMethods) {
   auto root = LoadObjectTemplate(kPanel, "Panel");
   ASSERT_TRUE(root);
   auto* w = root->GetComponent<Widget>();
-  GameObject* content = root->transform()->Find("Content")->gameObject();
+  SceneObject* content = root->transform()->Find("Content")->sceneObject();
   content->SetActive(true);
 
   w->onClick.Invoke();
@@ -148,20 +148,20 @@ TEST_F(TemplateLoadTest, WiredListenersCallTheirMethods) {
   EXPECT_FLOAT_EQ(w->speed, 4);  // an integer constant for a float parameter
 }
 
-TEST_F(TemplateLoadTest, RectTransformAnchorsApplyBeforeItsPosition) {
+TEST_F(TemplateLoadTest, UiRectAnchorsApplyBeforeItsPosition) {
   // The file order puts the position first; the registered order still wins.
   auto root = LoadObjectTemplate(R"({"name": "R", "ui": true,
-    "components": [{"type": "RectTransform", "fields": {"sizeDelta": [200, 100]}}],
-    "children": [{"name": "A", "components": [{"type": "RectTransform", "fields": {
+    "components": [{"type": "UiRect", "fields": {"sizeDelta": [200, 100]}}],
+    "children": [{"name": "A", "components": [{"type": "UiRect", "fields": {
         "localPosition": [10, 20, 5], "anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [10, 10]}}]},
-      {"name": "B", "components": [{"type": "RectTransform", "fields": {
+      {"name": "B", "components": [{"type": "UiRect", "fields": {
         "localPosition": [10, 20, 5], "anchoredPosition": [1, 2]}}]}]})",
                                  "R");
   ASSERT_TRUE(root);
-  auto* a = root->transform()->Find("A")->gameObject()->rectTransform();
+  auto* a = root->transform()->Find("A")->sceneObject()->uiRect();
   EXPECT_EQ(a->localPosition(), (Vector3{10, 20, 5}));
   EXPECT_EQ(a->anchoredPosition, (Vector2{110, 70}));  // from the parent's bottom-left corner
-  auto* b = root->transform()->Find("B")->gameObject()->rectTransform();
+  auto* b = root->transform()->Find("B")->sceneObject()->uiRect();
   EXPECT_EQ(b->anchoredPosition, (Vector2{1, 2}));
   EXPECT_EQ(b->localPosition().z, 5);
 }
@@ -212,8 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"UnknownComponentType",
                   R"({"name": "R", "children": [{"name": "A", "components": [{"type": "Txt"}]}]})",
                   "Template 'T': object 'R/A': unknown component type 'Txt'"},
-        ErrorCase{"NotAComponentType", R"({"name": "R", "components": [{"type": "GameObject"}]})",
-                  "Template 'T': object 'R': unknown component type 'GameObject'"},
+        ErrorCase{"NotAComponentType", R"({"name": "R", "components": [{"type": "SceneObject"}]})",
+                  "Template 'T': object 'R': unknown component type 'SceneObject'"},
         ErrorCase{"AbstractType", R"({"name": "R", "components": [{"type": "AbstractPart"}]})",
                   "Template 'T': object 'R', component 'AbstractPart': component type 'AbstractPart' cannot be "
                   "added (it is abstract)"},
@@ -263,12 +263,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "Template 'T': object 'R', component 'Widget', field 'onClick[0]': method 'Widget.SetCount' "
                   "needs an argument (int)"},
         ErrorCase{"ListenerOnObjectWithoutThatMethod", R"("onClick": [{"target": {"ref": "A"}, "method": "Ping"}])",
-                  "Template 'T': object 'R', component 'Widget', field 'onClick[0]': 'GameObject' has no method "
+                  "Template 'T': object 'R', component 'Widget', field 'onClick[0]': 'SceneObject' has no method "
                   "'Ping'"},
         ErrorCase{"ListenerTargetToNothing", R"("onClick": [{"target": {"ref": "Z"}, "method": "SetActive"}])",
                   "Template 'T': object 'R', component 'Widget', field 'onClick[0]': reference 'Z' names no object"},
         ErrorCase{"MissingResource", R"("text": {"resource": "Texts/none"})",
-                  "Template 'T': object 'R', component 'Widget', field 'text': resource 'Texts/none' (TextAsset) "
+                  "Template 'T': object 'R', component 'Widget', field 'text': resource 'Texts/none' (TextResource) "
                   "not found"},
         ErrorCase{"AssetOutsideABundle", R"("text": {"asset": "x"})",
                   "Template 'T': object 'R', component 'Widget', field 'text': asset 'x': the template is not "
@@ -277,8 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Template 'T': object 'R': unknown key 'colour'"},
         ErrorCase{"LayerOutOfRange", R"({"name": "R", "layer": 40})",
                   "Template 'T': object 'R', key 'layer': expected an integer from 0 to 31, got an integer"},
-        ErrorCase{"RectTransformWithoutUi", R"({"name": "R", "ui": false, "components": [{"type": "RectTransform"}]})",
-                  "Template 'T': object 'R': lists a RectTransform but says \"ui\": false"},
+        ErrorCase{"UiRectWithoutUi", R"({"name": "R", "ui": false, "components": [{"type": "UiRect"}]})",
+                  "Template 'T': object 'R': lists a UiRect but says \"ui\": false"},
         ErrorCase{"NotAnObject", R"([1, 2])", "Template 'T': a template is a JSON object, got a list"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.label); });
 
@@ -298,7 +298,7 @@ TEST_F(TemplateLoadTest, InvalidJsonNamesTheTemplate) {
 class TemplateAssetTest : public TemplateLoadTest {
  protected:
   TemplateAssetTest() {
-    Texture2D dot(2, 2);
+    Texture dot(2, 2);
     dir.Write("Resources/Texts/hello.txt", "hi there");
     dir.Write("Resources/Images/dot.png", dot.EncodeToPNG());
     dir.Write("Resources/Prefabs/Chip.prefab", R"({"components": [{"type": "Widget", "fields": {"count": 3}}]})");
@@ -316,7 +316,7 @@ class TemplateAssetTest : public TemplateLoadTest {
 };
 
 TEST_F(TemplateAssetTest, PrefabResourceResolvesItsAssets) {
-  auto card = Resources::Load<GameObject>("Prefabs/Card");
+  auto card = BuiltinResources::Load<SceneObject>("Prefabs/Card");
   ASSERT_TRUE(card);
   EXPECT_EQ(card->name, "Card");
   EXPECT_FALSE(card->inScene());
@@ -329,7 +329,7 @@ TEST_F(TemplateAssetTest, PrefabResourceResolvesItsAssets) {
   EXPECT_EQ(w->sprite->rect.width, 2);
   ASSERT_TRUE(w->prefab);  // another template, by resource path through the loading source
   EXPECT_EQ(w->prefab->GetComponent<Widget>()->count, 3);
-  EXPECT_EQ(Resources::Load<GameObject>("Prefabs/Card"), card);  // one asset, shared
+  EXPECT_EQ(BuiltinResources::Load<SceneObject>("Prefabs/Card"), card);  // one asset, shared
 
   Step();
   EXPECT_FALSE(w->awoken());  // frames pass; the asset never wakes
@@ -337,7 +337,7 @@ TEST_F(TemplateAssetTest, PrefabResourceResolvesItsAssets) {
 
 TEST_F(TemplateAssetTest, BrokenPrefabResourceReportsTheTemplate) {
   std::string error;
-  EXPECT_EQ(Resources::Load("Prefabs/Broken", "GameObject", &error), nullptr);
+  EXPECT_EQ(BuiltinResources::Load("Prefabs/Broken", "SceneObject", &error), nullptr);
   EXPECT_NE(error.find("Template 'Broken': object 'Broken', component 'Widget', field 'count': expected an integer, "
                        "got a string"),
             std::string::npos)
@@ -347,14 +347,14 @@ TEST_F(TemplateAssetTest, BrokenPrefabResourceReportsTheTemplate) {
 TEST_F(TemplateAssetTest, BundleAssetsResolveInTheirBundle) {
   AssetBundleWriter writer("cards.unity3d");
   ASSERT_TRUE(writer.AddFile("texts/note.txt", "from the bundle"));
-  ASSERT_TRUE(writer.AddAsset("Deck.prefab", "GameObject", R"({"components": [{"type": "Widget", "fields": {
+  ASSERT_TRUE(writer.AddAsset("Deck.prefab", "SceneObject", R"({"components": [{"type": "Widget", "fields": {
       "text": {"asset": "texts/note"}, "sprite": {"resource": "Images/dot"}}}]})"));
   auto bytes = writer.ToBytes();
   ASSERT_TRUE(bytes);
   std::string error;
   auto bundle = AssetBundle::LoadFromMemory(*bytes, &error);
   ASSERT_TRUE(bundle) << error;
-  auto deck = bundle->LoadAsset<GameObject>("Deck");
+  auto deck = bundle->LoadAsset<SceneObject>("Deck");
   ASSERT_TRUE(deck);
   auto* w = deck->GetComponent<Widget>();
   ASSERT_TRUE(w && w->text);

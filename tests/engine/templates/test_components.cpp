@@ -10,12 +10,12 @@ std::vector<std::string>& Journal() {
 void Widget::Awake() {
   positionAtAwake = transform()->position();
   std::string t = target ? target->name : "null";
-  std::string inScene = target && target->scene() == gameObject()->scene() ? "" : " (elsewhere)";
+  std::string inScene = target && target->scene() == sceneObject()->scene() ? "" : " (elsewhere)";
   Journal().push_back("Awake " + Owner() + " count=" + std::to_string(count) + " target=" + t +
                       (target ? inScene : ""));
 }
 
-void Seeker::Awake() { found = engine::GameObject::Find(lookFor) != nullptr; }
+void Seeker::Awake() { found = engine::SceneObject::Find(lookFor) != nullptr; }
 
 void RegisterTestComponents() {
   using namespace engine;

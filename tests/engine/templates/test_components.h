@@ -7,8 +7,8 @@
 #include "engine/assets/asset_types.h"
 #include "engine/component.h"
 #include "engine/event.h"
-#include "engine/game_object.h"
 #include "engine/math.h"
+#include "engine/scene_object.h"
 #include "engine/templates/component_registry.h"
 
 namespace tmpl_test {
@@ -24,8 +24,8 @@ struct Entry {
 // What the hooks saw, in call order ("Awake Root count=3 target=Child").
 std::vector<std::string>& Journal();
 
-class Widget : public engine::MonoBehaviour {
-  APPCRADLE_OBJECT(Widget, engine::MonoBehaviour)
+class Widget : public engine::Behaviour {
+  APPCRADLE_OBJECT(Widget, engine::Behaviour)
 
  public:
   Widget() { ++live; }
@@ -44,15 +44,15 @@ class Widget : public engine::MonoBehaviour {
   Mode mode = Mode::Off;
   std::vector<int> numbers;
   std::vector<std::string> words;
-  engine::Ref<engine::GameObject> target;
+  engine::Ref<engine::SceneObject> target;
   engine::Ref<engine::Transform> targetTransform;
   engine::Ref<Widget> other;
   engine::Ref<engine::Object> anything;
-  std::vector<engine::Ref<engine::GameObject>> targets;
+  std::vector<engine::Ref<engine::SceneObject>> targets;
   std::vector<Entry> entries;
-  std::shared_ptr<engine::TextAsset> text;
+  std::shared_ptr<engine::TextResource> text;
   std::shared_ptr<engine::Sprite> sprite;
-  std::shared_ptr<engine::GameObject> prefab;
+  std::shared_ptr<engine::SceneObject> prefab;
   engine::Event<> onClick;
   engine::Event<int> onValue;
   engine::Vector3 positionAtAwake;  // where the object was when it woke
@@ -66,26 +66,26 @@ class Widget : public engine::MonoBehaviour {
   void SetSpeed(float v) { speed = v; }
   void SetTitle(const std::string& v) { title = v; }
   void SetFlag(bool v) { flag = v; }
-  void Aim(engine::GameObject* go) { target = go; }
+  void Aim(engine::SceneObject* go) { target = go; }
   void Fail() { throw std::runtime_error("widget failed"); }
 
   void Awake() override;
   void OnEnable() override { Journal().push_back("OnEnable " + Owner()); }
   void OnDestroy() override { Journal().push_back("OnDestroy " + Owner()); }
 
-  std::string Owner() const { return gameObject() ? gameObject()->name : "?"; }
+  std::string Owner() const { return sceneObject() ? sceneObject()->name : "?"; }
 
  private:
   int half_ = 0;
 };
 
 // Has no registered type: objects carrying it cannot be copied.
-class Unregistered : public engine::MonoBehaviour {
-  APPCRADLE_OBJECT(Unregistered, engine::MonoBehaviour)
+class Unregistered : public engine::Behaviour {
+  APPCRADLE_OBJECT(Unregistered, engine::Behaviour)
 };
 
-class AbstractPart : public engine::MonoBehaviour {
-  APPCRADLE_OBJECT(AbstractPart, engine::MonoBehaviour)
+class AbstractPart : public engine::Behaviour {
+  APPCRADLE_OBJECT(AbstractPart, engine::Behaviour)
  public:
   virtual void Must() = 0;
 };
@@ -98,8 +98,8 @@ class FancyWidget : public Widget {
 };
 
 // Finds other scene objects while it wakes.
-class Seeker : public engine::MonoBehaviour {
-  APPCRADLE_OBJECT(Seeker, engine::MonoBehaviour)
+class Seeker : public engine::Behaviour {
+  APPCRADLE_OBJECT(Seeker, engine::Behaviour)
  public:
   std::string lookFor;
   bool found = false;

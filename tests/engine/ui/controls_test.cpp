@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/assets/asset_types.h"
-#include "engine/game_object.h"
+#include "engine/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/image.h"
@@ -27,7 +27,7 @@ class ControlsTest : public testsupport::PlayerTest {
  protected:
   template <class C>
   C* Make(const char* name) {
-    return GameObject::Create(name, true)->AddComponent<C>();
+    return SceneObject::Create(name, true)->AddComponent<C>();
   }
 };
 
@@ -60,7 +60,7 @@ TEST_F(ControlsTest, UserActionsNeedAnActiveInteractableControl) {
   button->SetEnabled(false);
   EXPECT_FALSE(button->Press());
   button->SetEnabled(true);
-  button->gameObject()->SetActive(false);
+  button->sceneObject()->SetActive(false);
   EXPECT_FALSE(button->Press());
   EXPECT_EQ(clicks, 1);
   // Code may still invoke the event itself.
@@ -196,7 +196,7 @@ TEST_F(ControlsTest, DropdownCaptionImageShowsTheOptionImage) {
   auto* list = Make<Dropdown>("List");
   auto* icon = Make<Image>("Icon");
   list->captionImage = icon;
-  auto sprite = Sprite::Create(std::make_shared<Texture2D>(4, 4), Rect{0, 0, 4, 4});
+  auto sprite = Sprite::Create(std::make_shared<Texture>(4, 4), Rect{0, 0, 4, 4});
   ASSERT_TRUE(sprite);
   list->AddOptions(std::vector<Dropdown::OptionData>{{"plain", nullptr}, {"coin", sprite}});
   EXPECT_EQ(icon->sprite, nullptr);

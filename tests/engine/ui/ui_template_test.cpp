@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "engine/scene_object.h"
 #include "engine/templates/component_registry.h"
 #include "engine/templates/instantiate.h"
 #include "engine/templates/object_template.h"
@@ -25,8 +25,8 @@ using namespace engine;
 namespace {
 
 // A listener target with public methods, as a panel script would have.
-class Counter : public MonoBehaviour {
-  APPCRADLE_OBJECT(Counter, MonoBehaviour)
+class Counter : public Behaviour {
+  APPCRADLE_OBJECT(Counter, Behaviour)
 
  public:
   int hits = 0;
@@ -86,23 +86,23 @@ class UiTemplateTest : public testsupport::PlayerTest {
   }
 
   // A live copy of the panel template in the scene.
-  GameObject* LoadPanel() {
+  SceneObject* LoadPanel() {
     std::string error;
     prefab = LoadObjectTemplate(kPanel, "Panel", &error);
     EXPECT_TRUE(prefab) << error;
     return prefab ? Instantiate(prefab.get()) : nullptr;
   }
   template <class C>
-  static C* Find(GameObject* root, const char* path) {
+  static C* Find(SceneObject* root, const char* path) {
     Transform* t = root->transform()->Find(path);
-    return t ? t->gameObject()->GetComponent<C>() : nullptr;
+    return t ? t->sceneObject()->GetComponent<C>() : nullptr;
   }
 
-  std::shared_ptr<GameObject> prefab;
+  std::shared_ptr<SceneObject> prefab;
 };
 
 TEST_F(UiTemplateTest, FieldsLoadWithoutNotifyingListeners) {
-  GameObject* panel = LoadPanel();
+  SceneObject* panel = LoadPanel();
   ASSERT_TRUE(panel);
   auto* counter = panel->GetComponent<Counter>();
   auto* enter = Find<Button>(panel, "Enter");
@@ -120,7 +120,7 @@ TEST_F(UiTemplateTest, FieldsLoadWithoutNotifyingListeners) {
   ASSERT_EQ(servers->options.size(), 3u);
   EXPECT_EQ(servers->value(), 2);  // clamped to the list
   EXPECT_EQ(Find<Text>(panel, "Servers/Label")->text, "prod");
-  EXPECT_EQ(Find<Text>(panel, "Servers/Label")->alignment, TextAnchor::MiddleLeft);
+  EXPECT_EQ(Find<Text>(panel, "Servers/Label")->alignment, TextAlign::MiddleLeft);
   EXPECT_FALSE(field->interactable());
   EXPECT_EQ(field->text(), "abcd");
   EXPECT_EQ(Find<Text>(panel, "Field/Text")->text, "abcd");
@@ -132,14 +132,14 @@ TEST_F(UiTemplateTest, FieldsLoadWithoutNotifyingListeners) {
   // Neither the template nor its copy told the listeners anything.
   EXPECT_EQ(counter->hits, 0);
   EXPECT_TRUE(counter->calls.empty());
-  EXPECT_TRUE(panel->transform()->Find("Extra")->gameObject()->activeSelf());
+  EXPECT_TRUE(panel->transform()->Find("Extra")->sceneObject()->activeSelf());
 }
 
 TEST_F(UiTemplateTest, PersistentListenersCallTheCopiedTargets) {
-  GameObject* panel = LoadPanel();
+  SceneObject* panel = LoadPanel();
   ASSERT_TRUE(panel);
   auto* counter = panel->GetComponent<Counter>();
-  GameObject* extra = panel->transform()->Find("Extra")->gameObject();
+  SceneObject* extra = panel->transform()->Find("Extra")->sceneObject();
   int runTime = 0;
   Find<Button>(panel, "Enter")->onClick.AddListener([&] { ++runTime; });
 
@@ -168,12 +168,12 @@ TEST_F(UiTemplateTest, PersistentListenersCallTheCopiedTargets) {
 }
 
 TEST_F(UiTemplateTest, ControlsAreFoundByTheirBaseTypes) {
-  GameObject* panel = LoadPanel();
+  SceneObject* panel = LoadPanel();
   ASSERT_TRUE(panel);
-  GameObject* enter = panel->transform()->Find("Enter")->gameObject();
+  SceneObject* enter = panel->transform()->Find("Enter")->sceneObject();
   EXPECT_EQ(enter->GetComponent("Graphic"), enter->GetComponent<Image>());
-  EXPECT_EQ(enter->GetComponent("Selectable"), enter->GetComponent<Button>());
-  EXPECT_EQ(ComponentRegistry::Find("Slider")->base()->name(), "Selectable");
+  EXPECT_EQ(enter->GetComponent("Control"), enter->GetComponent<Button>());
+  EXPECT_EQ(ComponentRegistry::Find("Slider")->base()->name(), "Control");
   EXPECT_EQ(ComponentRegistry::Find("Text")->base()->name(), "Graphic");
 }
 
@@ -192,7 +192,7 @@ TEST_F(UiTemplateTest, BadControlEntriesNameTheirPlace) {
        "Template 'P': object 'P', component 'Dropdown', field 'options[0]': unknown field 'label' of OptionData"},
       {R"({"name": "P", "components": [{"type": "Toggle", "fields": {"onValueChanged": [
            {"target": {"ref": ""}, "method": "SetActive", "arg": 3}]}}]})",
-       "Template 'P': object 'P', component 'Toggle', field 'onValueChanged[0]': method 'GameObject.SetActive' takes "
+       "Template 'P': object 'P', component 'Toggle', field 'onValueChanged[0]': method 'SceneObject.SetActive' takes "
        "bool, not int"},
   };
   for (const Case& c : cases) {

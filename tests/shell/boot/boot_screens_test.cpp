@@ -7,15 +7,15 @@
 #include <sstream>
 
 #include "content_update_fixture.h"
-#include "engine/assets/resources.h"
+#include "engine/assets/builtin_resources.h"
 #include "engine/device/application.h"
-#include "engine/device/player_prefs.h"
+#include "engine/device/preferences.h"
 #include "engine/device/screen.h"
-#include "engine/game_object.h"
-#include "engine/rect_transform.h"
+#include "engine/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui_rect.h"
 #include "framework/facade.h"
 #include "framework/lua_manager.h"
 #include "framework/resource_manager.h"
@@ -34,7 +34,7 @@ class BootScreensTest : public BootTest {
   void PrepareUpdate() {
     for (auto& [name, content] : packaged) data.Write("appcradle/" + name, content);
     data.Write("appcradle/files.txt", ListOf(packaged));
-    engine::PlayerPrefs::SetString("version", "1.0.0");
+    engine::Preferences::SetString("version", "1.0.0");
     Files newer = packaged;
     newer["lua/64/New.lua"] = "-- new";
     ServeVersion(newer);
@@ -51,23 +51,23 @@ class BootScreensTest : public BootTest {
 TEST_F(BootScreensTest, LoadingPanelFillsTheViewRootAndShowsLoading) {
   ServePackaged();
   Start();
-  engine::GameObject* panel = loadingPanel();
+  engine::SceneObject* panel = loadingPanel();
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(log.Contains("--------------------Resources加载loading--------------------------------"));
   EXPECT_EQ(panel->layer, 0);
-  auto* rt = panel->rectTransform();
+  auto* rt = panel->uiRect();
   ASSERT_NE(rt, nullptr);
   EXPECT_EQ(rt->anchorMin, (engine::Vector2{0, 0}));
   EXPECT_EQ(rt->anchorMax, (engine::Vector2{1, 1}));
   EXPECT_EQ(rt->sizeDelta, (engine::Vector2{0, 0}));
   EXPECT_EQ(rt->anchoredPosition, (engine::Vector2{0, 0}));
-  EXPECT_EQ(rt->rect().size(), engine::GameObject::FindWithTag("ViewContent")->rectTransform()->rect().size());
+  EXPECT_EQ(rt->rect().size(), engine::SceneObject::FindWithTag("ViewContent")->uiRect()->rect().size());
   EXPECT_EQ(panel->transform()->localScale(), engine::Vector3::one());
   shell::GameManager* gm = game();
   ASSERT_TRUE(gm->_slider && gm->_text);
   EXPECT_EQ(gm->_slider->value(), gm->_slider->maxValue());  // 5, held to the bar's range
   EXPECT_EQ(gm->_text->text, "Loading...");
-  EXPECT_EQ(gm->_slider->gameObject(), panel->transform()->Find("Panel/Slider")->gameObject());
+  EXPECT_EQ(gm->_slider->sceneObject(), panel->transform()->Find("Panel/Slider")->sceneObject());
 }
 
 struct ScreenCase {
@@ -112,10 +112,10 @@ TEST_F(BootScreensTest, PromptSitsOnThePopRootAndAnswersOnce) {
   PrepareUpdate();
   Start();
   ASSERT_TRUE(RunUntil([&] { return prompt() != nullptr; }));
-  engine::GameObject* p = prompt();
-  EXPECT_EQ(p->transform()->parent()->gameObject(), engine::GameObject::FindWithTag("PopContent"));
+  engine::SceneObject* p = prompt();
+  EXPECT_EQ(p->transform()->parent()->sceneObject(), engine::SceneObject::FindWithTag("PopContent"));
   EXPECT_EQ(p->layer, 0);
-  EXPECT_EQ(p->rectTransform()->anchorMax, (engine::Vector2{1, 1}));
+  EXPECT_EQ(p->uiRect()->anchorMax, (engine::Vector2{1, 1}));
   EXPECT_NE(loadingPanel(), nullptr);
   // A second click before the prompt is gone starts nothing more.
   Press(kConfirm);
@@ -253,14 +253,14 @@ TEST_F(BootScreensTest, ScriptsReachTheBootScreens) {
   auto* lua = framework::Facade::Instance().GetManager<framework::LuaManager>(shell::ManagerName::Lua);
   ASSERT_TRUE(lua->state()->DoString(R"(
     assert(GameManager.initialize == true)
-    local gm = GameObject.Find("GameManager"):GetComponent("GameManager")
+    local gm = SceneObject.Find("GameManager"):GetComponent("GameManager")
     gm:CreateLoadingPanelFromResource()
     gm:CreateUpdatePop()
   )"));
   EXPECT_NE(loadingPanel(), nullptr);
   EXPECT_NE(prompt(), nullptr);
   ASSERT_TRUE(
-      lua->state()->DoString(R"(GameObject.Find("GameManager"):GetComponent("GameManager"):RemoveLoadingPanel())"));
+      lua->state()->DoString(R"(SceneObject.Find("GameManager"):GetComponent("GameManager"):RemoveLoadingPanel())"));
   Step();
   EXPECT_EQ(loadingPanel(), nullptr);
 }
@@ -268,17 +268,17 @@ TEST_F(BootScreensTest, ScriptsReachTheBootScreens) {
 // ---- the demo package's screens -------------------------------------------------------
 
 TEST_F(BootScreensTest, BuiltInScreensHaveThePartsTheCodeUses) {
-  auto loading = engine::Resources::Load<engine::GameObject>("VHResourcesLoading");
+  auto loading = engine::BuiltinResources::Load<engine::SceneObject>("VHResourcesLoading");
   ASSERT_NE(loading, nullptr);
   ASSERT_NE(loading->transform()->Find("Panel/default"), nullptr);
-  EXPECT_NE(loading->transform()->Find("Panel/Slider")->gameObject()->GetComponent<engine::Slider>(), nullptr);
-  EXPECT_NE(loading->transform()->Find("Panel/Text")->gameObject()->GetComponent<engine::Text>(), nullptr);
-  auto ask = engine::Resources::Load<engine::GameObject>("VHUpdateAskPopup");
+  EXPECT_NE(loading->transform()->Find("Panel/Slider")->sceneObject()->GetComponent<engine::Slider>(), nullptr);
+  EXPECT_NE(loading->transform()->Find("Panel/Text")->sceneObject()->GetComponent<engine::Text>(), nullptr);
+  auto ask = engine::BuiltinResources::Load<engine::SceneObject>("VHUpdateAskPopup");
   ASSERT_NE(ask, nullptr);
   for (const char* path : {kConfirm, kSkip}) {
     engine::Transform* t = ask->transform()->Find(path);
     ASSERT_NE(t, nullptr) << path;
-    EXPECT_NE(t->gameObject()->GetComponent<engine::Button>(), nullptr) << path;
+    EXPECT_NE(t->sceneObject()->GetComponent<engine::Button>(), nullptr) << path;
   }
 }
 

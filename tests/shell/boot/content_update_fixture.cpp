@@ -5,10 +5,10 @@
 #include <chrono>
 #include <filesystem>
 
-#include "engine/game_object.h"
 #include "engine/net/web_request.h"
-#include "engine/rect_transform.h"
+#include "engine/scene_object.h"
 #include "engine/ui/button.h"
+#include "engine/ui_rect.h"
 #include "framework/facade.h"
 #include "framework/lua_manager.h"
 #include "framework/thread_manager.h"
@@ -24,11 +24,11 @@ namespace fs = std::filesystem;
 namespace {
 constexpr const char* kContentRoot = "/graphics/unityasset/android/";
 
-engine::GameObject* UiRoot(const char* name, engine::Transform* parent) {
-  engine::GameObject* go = engine::GameObject::Create(name, true);
+engine::SceneObject* UiRoot(const char* name, engine::Transform* parent) {
+  engine::SceneObject* go = engine::SceneObject::Create(name, true);
   go->tag = name;
   go->transform()->SetParent(parent, false);
-  auto* rt = go->rectTransform();
+  auto* rt = go->uiRect();
   rt->anchorMin = {0, 0};
   rt->anchorMax = {1, 1};
   rt->sizeDelta = {0, 0};
@@ -199,12 +199,12 @@ void BootTest::UseContentServer(const std::string& base) {
 }
 
 void BootTest::Start() {
-  engine::GameObject* recorder = engine::GameObject::Create("NoticeRecorder");
+  engine::SceneObject* recorder = engine::SceneObject::Create("NoticeRecorder");
   recorder_ = recorder->AddComponent<NoticeRecorder>();
-  engine::GameObject::Create("Main")->AddComponent<shell::Main>();
-  engine::GameObject::Create("GameManager");
-  engine::GameObject* canvas = engine::GameObject::Create("Canvas", true);
-  canvas->rectTransform()->sizeDelta = {1920, 1080};
+  engine::SceneObject::Create("Main")->AddComponent<shell::Main>();
+  engine::SceneObject::Create("GameManager");
+  engine::SceneObject* canvas = engine::SceneObject::Create("Canvas", true);
+  canvas->uiRect()->sizeDelta = {1920, 1080};
   UiRoot("ViewContent", canvas->transform());
   UiRoot("LayerContent", canvas->transform());
   UiRoot("PopContent", canvas->transform());
@@ -233,24 +233,24 @@ shell::GameManager* BootTest::game() const {
   return framework::Facade::Instance().GetManager<shell::GameManager>(shell::ManagerName::Game);
 }
 
-engine::GameObject* BootTest::prompt() const {
-  engine::GameObject* root = engine::GameObject::FindWithTag("PopContent");
+engine::SceneObject* BootTest::prompt() const {
+  engine::SceneObject* root = engine::SceneObject::FindWithTag("PopContent");
   engine::Transform* t = root ? root->transform()->Find("UpdateAskPopup") : nullptr;
-  return t && !t->gameObject()->IsDestroyed() ? t->gameObject() : nullptr;
+  return t && !t->sceneObject()->IsDestroyed() ? t->sceneObject() : nullptr;
 }
 
-engine::GameObject* BootTest::loadingPanel() const {
-  engine::GameObject* root = engine::GameObject::FindWithTag("ViewContent");
+engine::SceneObject* BootTest::loadingPanel() const {
+  engine::SceneObject* root = engine::SceneObject::FindWithTag("ViewContent");
   engine::Transform* t = root ? root->transform()->Find("ResourcesLoading") : nullptr;
-  return t && !t->gameObject()->IsDestroyed() ? t->gameObject() : nullptr;
+  return t && !t->sceneObject()->IsDestroyed() ? t->sceneObject() : nullptr;
 }
 
 void BootTest::Press(const std::string& buttonPath) {
-  engine::GameObject* p = prompt();
+  engine::SceneObject* p = prompt();
   ASSERT_NE(p, nullptr) << "no update prompt";
   engine::Transform* t = p->transform()->Find(buttonPath);
   ASSERT_NE(t, nullptr) << buttonPath;
-  auto* button = t->gameObject()->GetComponent<engine::Button>();
+  auto* button = t->sceneObject()->GetComponent<engine::Button>();
   ASSERT_NE(button, nullptr) << buttonPath;
   EXPECT_TRUE(button->Press());
 }

@@ -103,8 +103,8 @@ class BootTest : public testsupport::PlatformTest {
   void Pump(float dt = 1.f / 60.f);
 
   shell::GameManager* game() const;
-  engine::GameObject* prompt() const;  // the update prompt, or null
-  engine::GameObject* loadingPanel() const;
+  engine::SceneObject* prompt() const;  // the update prompt, or null
+  engine::SceneObject* loadingPanel() const;
   void Press(const std::string& buttonPath);  // a button of the update prompt
   std::vector<std::string> scriptOrder() const;
   std::string ReadData(const std::string& name) const { return data.Read("appcradle/" + name); }

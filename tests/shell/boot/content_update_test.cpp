@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "content_update_fixture.h"
-#include "engine/device/player_prefs.h"
-#include "engine/game_object.h"
+#include "engine/device/preferences.h"
 #include "engine/net/web_request.h"
+#include "engine/scene_object.h"
 #include "shell/boot/game_manager.h"
 
 using namespace boottest;
@@ -29,7 +29,7 @@ class ContentUpdateTest : public BootTest {
   void SeedDataFolder(const Files& files, const std::string& version) {
     for (auto& [name, content] : files) data.Write("appcradle/" + name, content);
     data.Write("appcradle/files.txt", ListOf(files));
-    engine::PlayerPrefs::SetString("version", version);
+    engine::Preferences::SetString("version", version);
   }
   fs::file_time_type MTime(const std::string& name) const {
     return fs::last_write_time(data.path() / "appcradle" / name);
@@ -62,7 +62,7 @@ TEST_F(ContentUpdateTest, FirstRunExtractsEveryPackagedFileThenStartsOnIdentical
   for (auto& [name, content] : packaged) EXPECT_EQ(ReadData(name), content) << name;
   EXPECT_EQ(ReadData("files.txt"), ListOf(packaged));
   EXPECT_EQ(ReadData("files2.txt"), ListOf(packaged));
-  EXPECT_EQ(engine::PlayerPrefs::GetString("version"), "1.0.0");
+  EXPECT_EQ(engine::Preferences::GetString("version"), "1.0.0");
   EXPECT_EQ(prompt(), nullptr);
   EXPECT_EQ(loadingPanel(), nullptr);
   EXPECT_EQ(server.requests(), (std::vector<std::string>{"1.0.0/files.txt"}));
@@ -87,7 +87,7 @@ TEST_F(ContentUpdateTest, DataFolderWithoutLuaIsWipedAndExtractedAgain) {
   ServePackaged();
   data.Write("appcradle/files.txt", ListOf(packaged));
   data.Write("appcradle/stray.bin", "left over");
-  engine::PlayerPrefs::SetString("version", "1.0.0");
+  engine::Preferences::SetString("version", "1.0.0");
   Start();
   ASSERT_TRUE(RunUntilStarted());
   EXPECT_TRUE(log.Contains("开始释放本地文件"));
@@ -118,7 +118,7 @@ TEST_F(ContentUpdateTest, UpgradeRefreshesOnlyChangedPackagedFilesOnce) {
   EXPECT_TRUE(Has(messages, "正在解包文件:>lua/64/Logic/Game.lua"));
   EXPECT_FALSE(Has(messages, "正在解包文件:>lua/64/Main.lua"));
   // The check stored the version, so the next start goes straight to the server.
-  EXPECT_EQ(engine::PlayerPrefs::GetString("version"), "1.0.0");
+  EXPECT_EQ(engine::Preferences::GetString("version"), "1.0.0");
   EXPECT_FALSE(game()->CheckVersion());
 }
 

@@ -50,10 +50,10 @@ class StartUpTest : public testsupport::PlatformTest {
   std::string list_;
   // The start-up scene: Main, the managers' object and the UI roots.
   void BuildScene() {
-    engine::GameObject::Create("Main")->AddComponent<Main>();
-    engine::GameObject::Create("GameManager");
-    engine::GameObject::Create("ViewContent")->tag = "ViewContent";
-    engine::GameObject::Create("PopContent")->tag = "PopContent";
+    engine::SceneObject::Create("Main")->AddComponent<Main>();
+    engine::SceneObject::Create("GameManager");
+    engine::SceneObject::Create("ViewContent")->tag = "ViewContent";
+    engine::SceneObject::Create("PopContent")->tag = "PopContent";
   }
   framework::Facade& facade() { return framework::Facade::Instance(); }
   lua::State* lua() { return facade().GetManager<framework::LuaManager>(ManagerName::Lua)->state(); }
@@ -73,8 +73,8 @@ TEST_F(StartUpTest, ManagersComeInTheirFixedOrderBeforeTheFirstFrame) {
   EXPECT_TRUE(facade().HasCommand(NotiConst::DISPATCH_MESSAGE));
   EXPECT_FALSE(facade().HasCommand(NotiConst::START_UP));
   // The managers' object survives scene loads.
-  engine::GameObject* host = engine::GameObject::Find("GameManager");
-  EXPECT_EQ(host->scene(), engine::SceneManager::GetDontDestroyOnLoadScene());
+  engine::SceneObject* host = engine::SceneObject::Find("GameManager");
+  EXPECT_EQ(host->scene(), engine::Scenes::GetKeepAcrossScenesScene());
   EXPECT_EQ(host->GetComponents<GameManager>().size(), 1u);
 }
 
@@ -92,10 +92,10 @@ TEST_F(StartUpTest, StartUpHappensOnlyOnce) {
   BuildScene();
   StartScripts();
   facade().StartUp();
-  engine::GameObject::Create("late")->AddComponent<Main>();
+  engine::SceneObject::Create("late")->AddComponent<Main>();
   StepFrames(2);
   EXPECT_EQ(lua()->GetGlobal("okCount").number(), 1);
-  EXPECT_EQ(engine::GameObject::Find("GameManager")->GetComponents<GameManager>().size(), 1u);
+  EXPECT_EQ(engine::SceneObject::Find("GameManager")->GetComponents<GameManager>().size(), 1u);
 }
 
 TEST_F(StartUpTest, NamedCallsFollowTheConvention) {
@@ -125,8 +125,8 @@ TEST_F(StartUpTest, ShutDownClosesTheScriptsAndLogs) {
 }
 
 TEST_F(StartUpTest, DeveloperSceneGetsTheMessageView) {
-  engine::GameObject::Create("GlobalGenerator");
+  engine::SceneObject::Create("GlobalGenerator");
   BuildScene();
   Step();
-  EXPECT_NE(engine::GameObject::Find("GlobalGenerator")->GetComponent("DeveloperMessageView"), nullptr);
+  EXPECT_NE(engine::SceneObject::Find("GlobalGenerator")->GetComponent("DeveloperMessageView"), nullptr);
 }

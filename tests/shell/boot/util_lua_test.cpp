@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/device/android_java.h"
-#include "engine/game_object.h"
 #include "engine/log.h"
-#include "lua/engine_view/engine_view.h"
+#include "engine/scene_object.h"
 #include "framework/framework_lua.h"
+#include "lua/engine_view/engine_view.h"
 #include "shell/bindings.h"
 #include "support/platform_fixture.h"
 
@@ -65,11 +65,11 @@ TEST_F(UtilLuaTest, Md5fileFailureIsAnErrorForTheScript) {
 }
 
 TEST_F(UtilLuaTest, TreeLookupsAndConstants) {
-  auto* root = engine::GameObject::Create("root");
-  auto* child = engine::GameObject::Create("child");
+  auto* root = engine::SceneObject::Create("root");
+  auto* child = engine::SceneObject::Create("child");
   child->transform()->SetParent(root->transform());
   Run(R"(
-    local root = GameObject.Find("root")
+    local root = SceneObject.Find("root")
     assert(Util.Child(root, "child").name == "child")
     assert(Util.Child(root.transform, "child").name == "child")
     assert(Util.Child(root, "none") == nil)

@@ -134,15 +134,15 @@ TEST(UtilPaths, ParentDirAndFileText) {
 using UtilTreeTest = testsupport::PlayerTest;
 
 TEST_F(UtilTreeTest, ChildPeerAndClearChild) {
-  using engine::GameObject;
-  auto* root = GameObject::Create("root");
-  auto* a = GameObject::Create("a");
-  auto* b = GameObject::Create("b");
+  using engine::SceneObject;
+  auto* root = SceneObject::Create("root");
+  auto* a = SceneObject::Create("a");
+  auto* b = SceneObject::Create("b");
   a->transform()->SetParent(root->transform());
   b->transform()->SetParent(a->transform());
   EXPECT_EQ(Util::Child(root, "a/b"), b);
   EXPECT_EQ(Util::Child(root->transform(), "a"), a);
-  EXPECT_EQ(Util::Child(static_cast<GameObject*>(nullptr), "a"), nullptr);
+  EXPECT_EQ(Util::Child(static_cast<SceneObject*>(nullptr), "a"), nullptr);
   EXPECT_EQ(Util::Peer(b, "b"), b);
   EXPECT_EQ(Util::Peer(root, "a"), nullptr);  // a root has no parent
   EXPECT_EQ(Util::Get<engine::Transform>(root, "a/b"), b->transform());
@@ -155,8 +155,8 @@ TEST_F(UtilTreeTest, ChildPeerAndClearChild) {
 }
 
 TEST_F(UtilTreeTest, AddReplacesComponentsOfTheType) {
-  struct Marker : engine::MonoBehaviour {};
-  auto* go = engine::GameObject::Create("x");
+  struct Marker : engine::Behaviour {};
+  auto* go = engine::SceneObject::Create("x");
   auto* first = go->AddComponent<Marker>();
   go->AddComponent<Marker>();
   auto* fresh = Util::Add<Marker>(go);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "engine/device/platform.h"
-#include "engine/device/player_prefs.h"
+#include "engine/device/preferences.h"
 #include "engine/device/settings.h"
 #include "lua/lua_test.h"
 #include "shell/i18n/localization_system.h"
@@ -23,7 +23,7 @@ inline constexpr const char* kSettings = R"({
 class LocalizationTest : public luatest::LuaFixture<testsupport::PlayerTest> {
  protected:
   LocalizationTest() {
-    engine::PlayerPrefs::DeleteAll();
+    engine::Preferences::DeleteAll();
     SetLanguage("English");
   }
   ~LocalizationTest() override {

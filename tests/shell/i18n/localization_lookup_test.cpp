@@ -299,14 +299,14 @@ TEST_F(LocalizationTest, TranslateSwitchFollowsThePreference) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "unset");
     LocalizationSystem::ResetForTests();
-    engine::PlayerPrefs::DeleteAll();
-    if (c.stored) engine::PlayerPrefs::SetInt(LocalizationSystem::kTranslateKeyPref, *c.stored);
+    engine::Preferences::DeleteAll();
+    if (c.stored) engine::Preferences::SetInt(LocalizationSystem::kTranslateKeyPref, *c.stored);
     EXPECT_EQ(l10n().isTranslateKey(), c.translate);
   }
 }
 
 TEST_F(LocalizationTest, RawKeysWhenTranslationIsOff) {
-  engine::PlayerPrefs::SetInt(LocalizationSystem::kTranslateKeyPref, 0);
+  engine::Preferences::SetInt(LocalizationSystem::kTranslateKeyPref, 0);
   LocalizationSystem::ResetForTests();
   l10n().InitContentTable(Table(R"({pair = "{0} and {1}", items = "You have {count} items"})"));
   const std::string rubyKey = "<ruby value=" + kKana + ">" + kKanji + "</ruby>{0}";
@@ -315,7 +315,7 @@ TEST_F(LocalizationTest, RawKeysWhenTranslationIsOff) {
   EXPECT_EQ(l10n().GetLocalizeWithMultiValueWithTable("items", Table("{count = 2}"), " (max)"), "items");
   for (auto& e : log.entries()) EXPECT_NE(e.level, engine::LogLevel::Error) << e.text;
 
-  engine::PlayerPrefs::SetInt(LocalizationSystem::kTranslateKeyPref, 1);
+  engine::Preferences::SetInt(LocalizationSystem::kTranslateKeyPref, 1);
   EXPECT_EQ(l10n().GetLocalizeValue("pair", {"a", "b"}), "pair");  // read at construction ...
   l10n().UpdateTranslateKeyState();                                 // ... and when asked to
   EXPECT_EQ(l10n().GetLocalizeValue("pair", {"a", "b"}), "a and b");

@@ -11,7 +11,7 @@
 
 #include "engine/assets/asset_types.h"
 #include "engine/assets/package.h"
-#include "engine/game_object.h"
+#include "engine/scene_object.h"
 #include "localization_fixture.h"
 #include "shell/bindings.h"
 #include "shell/i18n/localization_rich_text.h"
@@ -126,7 +126,7 @@ class RecordingLabel : public shell::LocalizationRichText {
   std::vector<std::string>* calls = nullptr;
   std::function<void()> action;
   void OnSwitchLanguage() override {
-    calls->push_back(gameObject()->name);
+    calls->push_back(sceneObject()->name);
     if (action) action();
   }
 };
@@ -134,7 +134,7 @@ class RecordingLabel : public shell::LocalizationRichText {
 class LocalizationLabelTest : public LocalizationTest {
  protected:
   RecordingLabel* Label(const std::string& name) {
-    auto* label = engine::GameObject::Create(name, true)->AddComponent<RecordingLabel>();
+    auto* label = engine::SceneObject::Create(name, true)->AddComponent<RecordingLabel>();
     label->calls = &calls;
     return label;
   }
@@ -159,7 +159,7 @@ TEST_F(LocalizationLabelTest, RegisteredLabelsRefreshInOrder) {
   l10n().AddLocalizationText(nullptr);
   EXPECT_EQ(Refresh(), (Names{"a", "b", "c", "a"}));
 
-  engine::Object::DestroyImmediate(b->gameObject());
+  engine::Object::DestroyImmediate(b->sceneObject());
   EXPECT_EQ(Refresh(), (Names{"a", "c", "a"}));
 
   calls.clear();
@@ -203,7 +203,7 @@ TEST_F(LocalizationLabelTest, ManyDestroyedLabelsAreNotRefreshed) {
   for (int i = 0; i < 300; ++i) {
     auto* label = Label("gone" + std::to_string(i));
     l10n().AddLocalizationText(label);
-    engine::Object::DestroyImmediate(label->gameObject());
+    engine::Object::DestroyImmediate(label->sceneObject());
   }
   l10n().AddLocalizationText(Label("kept"));
   EXPECT_EQ(Refresh(), (Names{"kept"}));

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "engine/async_operation.h"
-#include "engine/device/player_prefs.h"
-#include "engine/game_object.h"
+#include "engine/device/preferences.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "engine/scene_object.h"
 #include "engine/templates/component_registry.h"
 #include "engine/ui/button.h"
 #include "engine/ui/dropdown.h"
@@ -38,8 +38,8 @@ const char* kBen = "https://127.0.0.1:9/ben/vesperhold";
 const std::vector<std::string> kDevelop = {"build.WITH_SERVERLIST=true"};
 
 // Counts the main scene's wake-ups: it must start once.
-class MainProbe : public MonoBehaviour {
-  APPCRADLE_OBJECT(MainProbe, MonoBehaviour)
+class MainProbe : public Behaviour {
+  APPCRADLE_OBJECT(MainProbe, Behaviour)
 
  public:
   static inline int awakes = 0;
@@ -47,7 +47,7 @@ class MainProbe : public MonoBehaviour {
 };
 
 // Records what the progress bar shows at the end of each frame's updates.
-class BarProbe : public MonoBehaviour {
+class BarProbe : public Behaviour {
  public:
   BarProbe(Ref<Image> bar, std::vector<float>* seen) : bar_(bar), seen_(seen) {}
   void LateUpdate() override {
@@ -81,9 +81,9 @@ class DevelopPanelTest : public testsupport::PlatformTest {
 
   // `sceneOptions` are drop-down options placed in the scene, before the servers.
   void MakePanel(bool toggleOn = true, std::vector<std::string> sceneOptions = {}) {
-    root = GameObject::Create("DevelopPanel", true);
+    root = SceneObject::Create("DevelopPanel", true);
     auto part = [&](const char* name) {
-      GameObject* go = GameObject::Create(name, true);
+      SceneObject* go = SceneObject::Create(name, true);
       go->transform()->SetParent(root->transform());
       return go;
     };
@@ -124,10 +124,10 @@ class DevelopPanelTest : public testsupport::PlatformTest {
       if (e.text == text) out.push_back(e);
     return out;
   }
-  bool MainSceneLoaded() const { return GameObject::Find("MainMarker") != nullptr; }
+  bool MainSceneLoaded() const { return SceneObject::Find("MainMarker") != nullptr; }
 
   LogCapture log;
-  GameObject* root = nullptr;
+  SceneObject* root = nullptr;
   DevelopPanel* panel = nullptr;
   Button* enter = nullptr;
   Dropdown* list = nullptr;
@@ -144,7 +144,7 @@ class DevelopBuildPanelTest : public DevelopPanelTest {
 };
 
 TEST_F(DevelopBuildPanelTest, StartListsTheServersAndAppliesTheStoredChoice) {
-  PlayerPrefs::SetInt(DevelopPanel::kServerId, 1);
+  Preferences::SetInt(DevelopPanel::kServerId, 1);
   StartPanel();
   EXPECT_EQ(OptionTexts(), (std::vector<std::string>{"ann", "ben", "cai", "dee", "qa", "prod"}));
   EXPECT_EQ(list->value(), 1);
@@ -159,11 +159,11 @@ TEST_F(DevelopBuildPanelTest, StartListsTheServersAndAppliesTheStoredChoice) {
   EXPECT_EQ(VHConst::SERVER_URL(), kQa);
   EXPECT_EQ(caption->text, "qa");
   // The choice is stored only by enter.
-  EXPECT_EQ(PlayerPrefs::GetInt(DevelopPanel::kServerId), 1);
+  EXPECT_EQ(Preferences::GetInt(DevelopPanel::kServerId), 1);
 }
 
 TEST_F(DevelopBuildPanelTest, AStoredPositionOutsideTheListSelectsItsEnd) {
-  PlayerPrefs::SetInt(DevelopPanel::kServerId, 42);
+  Preferences::SetInt(DevelopPanel::kServerId, 42);
   StartPanel();
   EXPECT_EQ(list->value(), 5);
   EXPECT_EQ(caption->text, "prod");
@@ -173,7 +173,7 @@ TEST_F(DevelopBuildPanelTest, AStoredPositionOutsideTheListSelectsItsEnd) {
 // A release build lists the servers too, but the API stays on "prod".
 TEST_F(DevelopPanelTest, AReleaseBuildStaysOnProdWhateverIsChosen) {
   ASSERT_FALSE(VHConst::IS_DEVELOP());
-  PlayerPrefs::SetInt(DevelopPanel::kServerId, 4);
+  Preferences::SetInt(DevelopPanel::kServerId, 4);
   StartPanel();
   EXPECT_EQ(caption->text, "qa");
   EXPECT_EQ(VHConst::SERVER_URL(), kProd);
@@ -220,35 +220,35 @@ TEST_F(DevelopBuildPanelTest, TheToggleGatesTheInputAndStoresModDvid) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "toggle " << c.toggleInScene << ", stored " << c.stored);
-    PlayerPrefs::DeleteAll();
-    if (c.stored >= 0) PlayerPrefs::SetInt(DevelopPanel::kModDvid, c.stored);
+    Preferences::DeleteAll();
+    if (c.stored >= 0) Preferences::SetInt(DevelopPanel::kModDvid, c.stored);
     StartPanel(c.toggleInScene);
     EXPECT_EQ(box->isOn(), c.stored == 1);
     EXPECT_EQ(input->interactable(), c.inputInteractable);
-    EXPECT_EQ(PlayerPrefs::HasKey(DevelopPanel::kModDvid), c.storedAfterStart >= 0);
+    EXPECT_EQ(Preferences::HasKey(DevelopPanel::kModDvid), c.storedAfterStart >= 0);
     if (c.storedAfterStart >= 0) {
-      EXPECT_EQ(PlayerPrefs::GetInt(DevelopPanel::kModDvid), c.storedAfterStart);
+      EXPECT_EQ(Preferences::GetInt(DevelopPanel::kModDvid), c.storedAfterStart);
     }
     Object::DestroyImmediate(root);
   }
 
-  PlayerPrefs::DeleteAll();
+  Preferences::DeleteAll();
   StartPanel(false);
   EXPECT_TRUE(box->Press());
   EXPECT_TRUE(input->interactable());
-  EXPECT_EQ(PlayerPrefs::GetInt(DevelopPanel::kModDvid), 1);
+  EXPECT_EQ(Preferences::GetInt(DevelopPanel::kModDvid), 1);
   EXPECT_TRUE(input->Type("abc"));
   box->Press();
   EXPECT_FALSE(input->interactable());
-  EXPECT_EQ(PlayerPrefs::GetInt(DevelopPanel::kModDvid), 0);
+  EXPECT_EQ(Preferences::GetInt(DevelopPanel::kModDvid), 0);
   EXPECT_FALSE(input->Type("d"));
   EXPECT_EQ(input->text(), "abc");
 }
 
 // The input is refilled from "CustomDVID", but only enter applies it.
 TEST_F(DevelopBuildPanelTest, TheStoredOverrideIsShownNotApplied) {
-  PlayerPrefs::SetInt(DevelopPanel::kModDvid, 1);
-  PlayerPrefs::SetString(DevelopPanel::kCustomDvid, "tester-01");
+  Preferences::SetInt(DevelopPanel::kModDvid, 1);
+  Preferences::SetString(DevelopPanel::kCustomDvid, "tester-01");
   StartPanel(false);
   EXPECT_EQ(input->text(), "tester-01");
   EXPECT_TRUE(input->interactable());
@@ -258,7 +258,7 @@ TEST_F(DevelopBuildPanelTest, TheStoredOverrideIsShownNotApplied) {
 }
 
 TEST_F(DevelopBuildPanelTest, EnterStoresTheChoiceAndLoadsTheMainScene) {
-  PlayerPrefs::SetInt(DevelopPanel::kModDvid, 1);
+  Preferences::SetInt(DevelopPanel::kModDvid, 1);
   StartPanel(false);
   list->Choose(4);
   input->Type("dev-42");
@@ -267,8 +267,8 @@ TEST_F(DevelopBuildPanelTest, EnterStoresTheChoiceAndLoadsTheMainScene) {
 
   EXPECT_TRUE(enter->Press());
   EXPECT_EQ(VHConst::CUSTOM_DVID, "dev-42");
-  EXPECT_EQ(PlayerPrefs::GetString(DevelopPanel::kCustomDvid), "dev-42");
-  EXPECT_EQ(PlayerPrefs::GetInt(DevelopPanel::kServerId), 4);
+  EXPECT_EQ(Preferences::GetString(DevelopPanel::kCustomDvid), "dev-42");
+  EXPECT_EQ(Preferences::GetInt(DevelopPanel::kServerId), 4);
   ASSERT_TRUE(panel->async);
   auto load = panel->async;
   EXPECT_FALSE(load->isDone());
@@ -277,7 +277,7 @@ TEST_F(DevelopBuildPanelTest, EnterStoresTheChoiceAndLoadsTheMainScene) {
   ASSERT_TRUE(StepUntil([&] { return load->isDone(); }, 10));
   EXPECT_EQ(shown, (std::vector<float>{0, 0.9f}));  // the bar follows until the panel's scene goes
   EXPECT_TRUE(MainSceneLoaded());
-  EXPECT_EQ(GameObject::Find("DevelopPanel"), nullptr);
+  EXPECT_EQ(SceneObject::Find("DevelopPanel"), nullptr);
   EXPECT_EQ(MainProbe::awakes, 1);
   StepFrames(3);
   EXPECT_EQ(MainProbe::awakes, 1);
@@ -292,15 +292,15 @@ TEST_F(DevelopBuildPanelTest, EnterWithoutAnOverrideKeepsTheIdentifier) {
   const Case cases[] = {{false, "dev-42"}, {true, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "toggle " << c.toggleOn << ", typed '" << c.typed << "'");
-    PlayerPrefs::DeleteAll();
-    PlayerPrefs::SetInt(DevelopPanel::kModDvid, 1);
+    Preferences::DeleteAll();
+    Preferences::SetInt(DevelopPanel::kModDvid, 1);
     StartPanel(false);
     input->Type(c.typed);
     box->SetIsOn(c.toggleOn);
     enter->Press();
     EXPECT_EQ(VHConst::CUSTOM_DVID, "");
-    EXPECT_FALSE(PlayerPrefs::HasKey(DevelopPanel::kCustomDvid));
-    EXPECT_EQ(PlayerPrefs::GetInt(DevelopPanel::kServerId, -1), 0);
+    EXPECT_FALSE(Preferences::HasKey(DevelopPanel::kCustomDvid));
+    EXPECT_EQ(Preferences::GetInt(DevelopPanel::kServerId, -1), 0);
     ASSERT_TRUE(StepUntil([&] { return MainSceneLoaded(); }, 10));
   }
 }
@@ -323,13 +323,13 @@ TEST_F(DevelopBuildPanelTest, TheDemoDevelopSceneRunsThePanel) {
   const std::string json = ReadFile(scene);
   ASSERT_FALSE(json.empty()) << scene;
   package.Write("scenes/DevelopScene.json", json);
-  PlayerPrefs::SetInt(DevelopPanel::kServerId, 1);
-  PlayerPrefs::SetInt(DevelopPanel::kModDvid, 1);
-  PlayerPrefs::SetString(DevelopPanel::kCustomDvid, "tester-01");
+  Preferences::SetInt(DevelopPanel::kServerId, 1);
+  Preferences::SetInt(DevelopPanel::kModDvid, 1);
+  Preferences::SetString(DevelopPanel::kCustomDvid, "tester-01");
 
-  SceneManager::LoadScene("DevelopScene");
+  Scenes::LoadScene("DevelopScene");
   StepFrames(2);  // loaded, then started
-  GameObject* panelObject = GameObject::Find("Canvas/DevelopPanel");
+  SceneObject* panelObject = SceneObject::Find("Canvas/DevelopPanel");
   ASSERT_TRUE(panelObject) << (log.texts().empty() ? "" : log.texts().front());
   auto* p = panelObject->GetComponent<DevelopPanel>();
   ASSERT_TRUE(p && p->button && p->dropdown && p->progress && p->avaliableDvid && p->dvidInput && p->timestamp);
@@ -351,11 +351,11 @@ TEST_F(DevelopBuildPanelTest, TheDemoDevelopSceneRunsThePanel) {
   ASSERT_TRUE(p->button->Press());
   ASSERT_TRUE(StepUntil([&] { return MainSceneLoaded(); }, 10));
   EXPECT_EQ(shown, (std::vector<float>{0, 0.9f}));
-  EXPECT_EQ(GameObject::Find("Canvas"), nullptr);
+  EXPECT_EQ(SceneObject::Find("Canvas"), nullptr);
   EXPECT_EQ(VHConst::SERVER_URL(), kQa);
   EXPECT_EQ(VHConst::CUSTOM_DVID, "tester-01b");
-  EXPECT_EQ(PlayerPrefs::GetString(DevelopPanel::kCustomDvid), "tester-01b");
-  EXPECT_EQ(PlayerPrefs::GetInt(DevelopPanel::kServerId), 4);
+  EXPECT_EQ(Preferences::GetString(DevelopPanel::kCustomDvid), "tester-01b");
+  EXPECT_EQ(Preferences::GetInt(DevelopPanel::kServerId), 4);
 }
 
 }  // namespace

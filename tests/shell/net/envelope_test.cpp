@@ -8,8 +8,8 @@
 #include <set>
 
 #include "engine/device/android_java.h"
-#include "engine/device/player_prefs.h"
-#include "engine/game_object.h"
+#include "engine/device/preferences.h"
+#include "engine/scene_object.h"
 #include "identity_fixture.h"
 #include "shell/net/bridge_project.h"
 #include "shell/net/certificate_pinning.h"
@@ -29,7 +29,7 @@ constexpr int64_t kM = 3;
 
 class EnvelopeTest : public identitytest::IdentityTest {
  protected:
-  EnvelopeTest() { manager = engine::GameObject::Create("GameManager")->AddComponent<WebRequestManager>(); }
+  EnvelopeTest() { manager = engine::SceneObject::Create("GameManager")->AddComponent<WebRequestManager>(); }
 
   // A developer build with a fixed client identifier, so the envelope is known.
   void FixedIdentity() {
@@ -190,18 +190,18 @@ TEST_F(EnvelopeTest, AnIdentifierFileThatDoesNotDecipherStopsTheRequest) {
 
 TEST_F(EnvelopeTest, IgnoreAdIdIsOneShot) {
   FixedIdentity();
-  engine::PlayerPrefs::SetInt(WebRequestManager::kNewAdId, 1);
+  engine::Preferences::SetInt(WebRequestManager::kNewAdId, 1);
   std::string q = manager->QueryString();
   EXPECT_EQ(Field(q, "adId"), "");
   EXPECT_EQ(Field(q, "adEnabled"), "N");
-  EXPECT_FALSE(engine::PlayerPrefs::HasKey("shouldIgnoreAdId"));
+  EXPECT_FALSE(engine::Preferences::HasKey("shouldIgnoreAdId"));
   q = manager->QueryString();
   EXPECT_EQ(Field(q, "adId"), kAdId);
 
   // Only the value 1 counts; other values stay.
-  engine::PlayerPrefs::SetInt(WebRequestManager::kNewAdId, 2);
+  engine::Preferences::SetInt(WebRequestManager::kNewAdId, 2);
   EXPECT_EQ(Field(manager->QueryString(), "adId"), kAdId);
-  EXPECT_EQ(engine::PlayerPrefs::GetInt(WebRequestManager::kNewAdId), 2);
+  EXPECT_EQ(engine::Preferences::GetInt(WebRequestManager::kNewAdId), 2);
 }
 
 TEST_F(EnvelopeTest, WithoutAndroidIdTheAdFieldsAreEmpty) {
@@ -257,7 +257,7 @@ TEST_F(EnvelopeTest, LanguageComesFromLocalizationAndIsKept) {
   Configure({"device.system_language=French"});
   EXPECT_EQ(manager->CurLanguage, std::nullopt);
   EXPECT_EQ(manager->GetCurLanguge(), "fr");
-  engine::PlayerPrefs::SetString(WebRequestManager::kForceEnglish, "1");
+  engine::Preferences::SetString(WebRequestManager::kForceEnglish, "1");
   EXPECT_EQ(manager->GetCurLanguge(), "fr");  // computed once
   manager->CurLanguage = "de";
   EXPECT_EQ(manager->GetCurLanguge(), "de");
@@ -278,15 +278,15 @@ TEST_F(EnvelopeTest, ForceEnglishWinsOverTheGameLanguage) {
   };
   for (const auto& c : cases) {
     Configure({std::string("device.system_language=") + c.systemLanguage});
-    engine::PlayerPrefs::DeleteKey(WebRequestManager::kForceEnglish);
-    if (c.forceEnglish) engine::PlayerPrefs::SetString(WebRequestManager::kForceEnglish, *c.forceEnglish);
-    WebRequestManager* fresh = engine::GameObject::Create("Other")->AddComponent<WebRequestManager>();
+    engine::Preferences::DeleteKey(WebRequestManager::kForceEnglish);
+    if (c.forceEnglish) engine::Preferences::SetString(WebRequestManager::kForceEnglish, *c.forceEnglish);
+    WebRequestManager* fresh = engine::SceneObject::Create("Other")->AddComponent<WebRequestManager>();
     EXPECT_EQ(fresh->GetCurLanguge(), c.code) << c.systemLanguage << " " << c.forceEnglish.value_or("(none)");
   }
   // An integer 1 is not the text "1".
   Configure({"device.system_language=Japanese"});
-  engine::PlayerPrefs::SetInt(WebRequestManager::kForceEnglish, 1);
-  WebRequestManager* fresh = engine::GameObject::Create("Other")->AddComponent<WebRequestManager>();
+  engine::Preferences::SetInt(WebRequestManager::kForceEnglish, 1);
+  WebRequestManager* fresh = engine::SceneObject::Create("Other")->AddComponent<WebRequestManager>();
   EXPECT_EQ(fresh->GetCurLanguge(), "ja");
 }
 

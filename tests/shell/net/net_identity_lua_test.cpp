@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "engine/device/player_prefs.h"
-#include "engine/game_object.h"
+#include "engine/device/preferences.h"
+#include "engine/scene_object.h"
 #include "framework/framework_lua.h"
 #include "identity_fixture.h"
 #include "lua/engine_view/engine_view.h"
@@ -26,7 +26,7 @@ class NetIdentityLuaTest : public identitytest::IdentityTest {
     framework::BindFramework(lua);
     shell::BindNetIdentity(lua);
     lua.DoString(luatest::kHelpers, "helpers");
-    manager = engine::GameObject::Create("GameManager")->AddComponent<WebRequestManager>();
+    manager = engine::SceneObject::Create("GameManager")->AddComponent<WebRequestManager>();
     lua.SetGlobal("mgr", manager);
   }
 
@@ -140,7 +140,7 @@ TEST_F(NetIdentityLuaTest, LanguageFromAScript) {
     assert(mgr:GetCurLanguge() == "it")
     mgr.CurLanguage = nil
   )lua");
-  engine::PlayerPrefs::SetString("forceEnglish", "1");
+  engine::Preferences::SetString("forceEnglish", "1");
   Run(R"lua(assert(mgr:GetCurLanguge() == "en"))lua");
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/scene_object.h"
 #include "lua/engine_view/engine_view.h"
 #include "lua/lua_test.h"
 #include "sdk/pubsub/pubsub_client.h"
@@ -35,12 +35,12 @@ class ChatConnectionTest : public testsupport::PlatformTest {
     lua::OpenEngineView(lua);
     shell::BindPubsub(lua);
     lua.DoString(luatest::kHelpers, "helpers");
-    chat = engine::GameObject::Create("Chat")->AddComponent<PubnubChatConnection>();
+    chat = engine::SceneObject::Create("Chat")->AddComponent<PubnubChatConnection>();
     lua.SetGlobal("chat", chat);
     Run("received = {}; chat.subscribeCallback = function(text) received[#received + 1] = text end");
   }
   ~ChatConnectionTest() override {
-    if (chat) engine::Object::DestroyImmediate(chat->gameObject());  // before the server goes
+    if (chat) engine::Object::DestroyImmediate(chat->sceneObject());  // before the server goes
     engine::WebRequest::SetExtraCaFile("");
     engine::WebRequest::SetPumpWaitMilliseconds(0);
   }
@@ -300,7 +300,7 @@ TEST_F(ChatConnectionTest, ASecondSetConfigMovesTheChannelsToTheNewClient) {
 TEST_F(ChatConnectionTest, DestroyingTheComponentStopsItsClient) {
   chat->SetConfig("player-1");
   Join("room-1");
-  engine::Object::DestroyImmediate(chat->gameObject());
+  engine::Object::DestroyImmediate(chat->sceneObject());
   chat = nullptr;
   const size_t calls = server.subscribeCalls().size();
   server.Publish("room-1", "1");
@@ -311,7 +311,7 @@ TEST_F(ChatConnectionTest, DestroyingTheComponentStopsItsClient) {
 
 TEST_F(ChatConnectionTest, ScriptFace) {
   Run(R"lua(
-    local c = GameObject.Find("Chat"):GetComponent("PubnubChatConnection")
+    local c = SceneObject.Find("Chat"):GetComponent("PubnubChatConnection")
     assert(c ~= nil and c.subscribeCallback ~= nil)
     c:SetConfig("player-9")
     c:SubscribeToChannel("room-9")
@@ -325,7 +325,7 @@ TEST_F(ChatConnectionTest, ScriptFace) {
   ASSERT_TRUE(StepUntil([&] { return lua.GetGlobal("got").type() == lua::Value::Type::String; }));
   EXPECT_EQ(lua.GetGlobal("got").string(), R"({"n":9})");
   Run(R"lua(
-    local c = GameObject.Find("Chat"):GetComponent("PubnubChatConnection")
+    local c = SceneObject.Find("Chat"):GetComponent("PubnubChatConnection")
     c:UnsubscribeFromChannel("room-9")
     c.subscribeCallback = nil
     assert(c.subscribeCallback == nil)

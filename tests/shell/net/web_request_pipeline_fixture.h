@@ -15,14 +15,14 @@
 
 #include "engine/device/application.h"
 #include "engine/device/settings.h"
-#include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/net/net_test_support.h"
 #include "engine/net/web_request.h"
+#include "engine/scene_object.h"
 #include "engine/time.h"
 #include "framework/facade.h"
 #include "framework/lua_manager.h"
 #include "lua/lua_test.h"
-#include "engine/net/net_test_support.h"
 #include "sdk/firebase_messaging.h"
 #include "sdk/main_thread.h"
 #include "sdk/play_games.h"
@@ -85,7 +85,7 @@ class PipelineTest : public testsupport::PlatformTest {
     engine::WebRequest::SetExtraCaFile(server->caFile());
     UseSettings({});
 
-    engine::GameObject::Create("GameManager");
+    engine::SceneObject::Create("GameManager");
     auto& facade = framework::Facade::Instance();
     facade.RegisterCommand<shell::WebCommand>(shell::NotiConst::DISPATCH_MESSAGE);
     luaManager = facade.AddManager<framework::LuaManager>(shell::ManagerName::Lua);

@@ -11,19 +11,19 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/net/net_test_support.h"
+#include "engine/scene_object.h"
 #include "framework/facade.h"
 #include "framework/framework_lua.h"
 #include "lua/engine_view/engine_view.h"
 #include "lua/lua_test.h"
-#include "tools/common/channel_server.h"
 #include "sdk/websocket/web_socket.h"
 #include "shell/bindings.h"
 #include "shell/boot/names.h"
 #include "shell/net/web_socket_manager.h"
 #include "support/platform_fixture.h"
+#include "tools/common/channel_server.h"
 
 namespace wstest {
 using devtools::ChannelServer;
@@ -40,7 +40,7 @@ class WebSocketManagerTest : public testsupport::PlatformTest {
     lua.DoString(luatest::kHelpers, "helpers");
   }
   ~WebSocketManagerTest() override {
-    if (engine::GameObject* host = engine::GameObject::Find("GameManager")) engine::Object::DestroyImmediate(host);
+    if (engine::SceneObject* host = engine::SceneObject::Find("GameManager")) engine::Object::DestroyImmediate(host);
     framework::Facade::Reset();
     sdk::WebSocket::SetPumpWaitMilliseconds(0);
     engine::WebRequest::SetExtraCaFile("");
@@ -48,7 +48,7 @@ class WebSocketManagerTest : public testsupport::PlatformTest {
 
   // The manager as the registry makes it, started.
   shell::WebSocketManager* AddManager() {
-    if (!engine::GameObject::Find("GameManager")) engine::GameObject::Create("GameManager");
+    if (!engine::SceneObject::Find("GameManager")) engine::SceneObject::Create("GameManager");
     manager = framework::Facade::Instance().AddManager<shell::WebSocketManager>(shell::ManagerName::WebSocket);
     Step();
     return manager;

@@ -196,14 +196,14 @@ TEST_F(WebSocketManagerTest, AMissingOrPlainAddressTurnsTheChannelOff) {
     Wait(31);
     Run("Managers.GetWebSocketManager():unsubscribeChannel()");
     EXPECT_TRUE(log.Contains("unsubscribeFromChannel"));
-    engine::Object::DestroyImmediate(engine::GameObject::Find("GameManager"));
+    engine::Object::DestroyImmediate(engine::SceneObject::Find("GameManager"));
     framework::Facade::Reset();
   }
   EXPECT_EQ(server->Accepted(), 0);
 }
 
 TEST_F(WebSocketManagerTest, ASubscriptionBeforeTheFirstFrameConnectsWhenTheManagerStarts) {
-  engine::GameObject::Create("GameManager");
+  engine::SceneObject::Create("GameManager");
   manager = framework::Facade::Instance().AddManager<WebSocketManager>(shell::ManagerName::WebSocket);
   manager->subscribeToChannel("room-7");
   EXPECT_EQ(manager->websocket, nullptr);

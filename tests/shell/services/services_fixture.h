@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/scene_object.h"
 #include "framework/facade.h"
 #include "sdk/firebase_messaging.h"
 #include "sdk/main_thread.h"
@@ -57,7 +57,7 @@ class ServicesTest : public testsupport::PlatformTest {
   }
 
   shell::WebRequestManager* RegisterWebRequestManager() {
-    if (!engine::GameObject::Find("GameManager")) engine::GameObject::Create("GameManager");
+    if (!engine::SceneObject::Find("GameManager")) engine::SceneObject::Create("GameManager");
     return framework::Facade::Instance().AddManager<shell::WebRequestManager>(shell::ManagerName::Webrequest);
   }
 

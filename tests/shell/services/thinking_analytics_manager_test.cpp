@@ -28,7 +28,7 @@ class ThinkingAnalyticsManagerTest : public servicestest::ServicesTest {
  protected:
   // Registered as at start-up; it sets up before its first frame.
   ThinkingAnalyticsManager* StartManager() {
-    if (!engine::GameObject::Find("GameManager")) engine::GameObject::Create("GameManager");
+    if (!engine::SceneObject::Find("GameManager")) engine::SceneObject::Create("GameManager");
     auto* manager =
         framework::Facade::Instance().AddManager<ThinkingAnalyticsManager>(shell::ManagerName::ThinkingAnalytics);
     Step();

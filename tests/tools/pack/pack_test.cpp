@@ -111,7 +111,7 @@ TEST_F(PackTest, BundlesAndManifestRoundTripThroughTheEngine) {
   auto commonBundle = AssetBundle::LoadFromFile(Path("out/common.unity3d"), &error);
   ASSERT_TRUE(commonBundle) << error;
   EXPECT_EQ(commonBundle->GetAllAssetNames(), (std::vector<std::string>{"data/config.json", "texts/greeting.txt"}));
-  auto greeting = commonBundle->LoadAsset<engine::TextAsset>("greeting");
+  auto greeting = commonBundle->LoadAsset<engine::TextResource>("greeting");
   ASSERT_TRUE(greeting);
   EXPECT_EQ(greeting->text(), "hello");
 

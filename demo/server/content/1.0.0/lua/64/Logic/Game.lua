@@ -36,7 +36,7 @@ end
 
 -- The chat room runs on the pub/sub service.
 local function joinChatRoom(playerId)
-  local chat = GameObject.Find("Chat"):GetComponent("PubnubChatConnection")
+  local chat = SceneObject.Find("Chat"):GetComponent("PubnubChatConnection")
   chat.subscribeCallback = function(json)
     print("Game: chat room message: " .. json)
     got.chat = true

@@ -1,4 +1,4 @@
-#include "engine/assets/resources.h"
+#include "engine/assets/builtin_resources.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 
 namespace {
 
-namespace Resources = engine::Resources;
+namespace BuiltinResources = engine::BuiltinResources;
 using engine::Package;
 
 // The built-in resources of a folder package and of the same package zipped.
-class ResourcesTest : public ::testing::TestWithParam<bool> {
+class BuiltinResourcesTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     std::map<std::string, std::string> files = {
@@ -42,70 +42,70 @@ class ResourcesTest : public ::testing::TestWithParam<bool> {
   testsupport::TempDir dir_;
 };
 
-TEST_P(ResourcesTest, LoadsByPathWithoutExtension) {
-  auto emoji = Resources::Load<engine::TextAsset>("emoji");
+TEST_P(BuiltinResourcesTest, LoadsByPathWithoutExtension) {
+  auto emoji = BuiltinResources::Load<engine::TextResource>("emoji");
   ASSERT_TRUE(emoji);
   EXPECT_EQ(emoji->text(), "smile=1");
   EXPECT_EQ(emoji->name, "emoji");
-  auto font = Resources::Load<engine::Font>("Font/FontBank/Arial@en");
+  auto font = BuiltinResources::Load<engine::Font>("Font/FontBank/Arial@en");
   ASSERT_TRUE(font);
   EXPECT_EQ(font->name, "Arial@en");
-  EXPECT_TRUE(Resources::Load("UI/BAR", "Texture2D"));  // case does not matter
+  EXPECT_TRUE(BuiltinResources::Load("UI/BAR", "Texture"));  // case does not matter
 }
 
-TEST_P(ResourcesTest, SpriteUsesItsSideFileAndSharesTheTexture) {
-  auto sprite = Resources::Load<engine::Sprite>("ui/Bar");
-  auto texture = Resources::Load<engine::Texture2D>("ui/Bar");
+TEST_P(BuiltinResourcesTest, SpriteUsesItsSideFileAndSharesTheTexture) {
+  auto sprite = BuiltinResources::Load<engine::Sprite>("ui/Bar");
+  auto texture = BuiltinResources::Load<engine::Texture>("ui/Bar");
   ASSERT_TRUE(sprite && texture);
   EXPECT_EQ(sprite->texture(), texture.get());
   EXPECT_EQ(sprite->rect, (engine::Rect{0, 0, 4, 2}));
   EXPECT_EQ(sprite->pixelsPerUnit, 4);
-  auto grey = Resources::Load<engine::Material>("Material/uigrey");
+  auto grey = BuiltinResources::Load<engine::Material>("Material/uigrey");
   ASSERT_TRUE(grey);
   EXPECT_EQ(grey->shaderName, "UI/Grey");
   EXPECT_EQ(grey->mainTexture(), texture.get());
 }
 
-TEST_P(ResourcesTest, MissingResourcesAreNullWithoutALog) {
+TEST_P(BuiltinResourcesTest, MissingResourcesAreNullWithoutALog) {
   engine::LogCapture log;
   for (const char* path : {"nothing", "emoji.txt", "assets/outside", "../assets/outside", "ui", "ui/Bar.png"})
-    EXPECT_FALSE(Resources::Load(path, "Object")) << path;
-  EXPECT_FALSE(Resources::Load<engine::AudioClip>("emoji"));  // exists, but not as a clip
+    EXPECT_FALSE(BuiltinResources::Load(path, "Object")) << path;
+  EXPECT_FALSE(BuiltinResources::Load<engine::AudioClip>("emoji"));  // exists, but not as a clip
   EXPECT_TRUE(log.entries().empty());
 }
 
-TEST_P(ResourcesTest, UndecodableResourceIsAnError) {
+TEST_P(BuiltinResourcesTest, UndecodableResourceIsAnError) {
   engine::LogCapture log;
-  EXPECT_FALSE(Resources::Load<engine::Texture2D>("bad"));
+  EXPECT_FALSE(BuiltinResources::Load<engine::Texture>("bad"));
   ASSERT_EQ(log.texts().size(), 1u);
-  EXPECT_EQ(log.texts()[0].rfind("Resources 'bad' (Resources/bad.png): Texture2D 'bad': not a decodable", 0), 0u)
+  EXPECT_EQ(log.texts()[0].rfind("Resources 'bad' (Resources/bad.png): Texture 'bad': not a decodable", 0), 0u)
       << log.texts()[0];
 }
 
-TEST_P(ResourcesTest, CachesUntilUnusedAssetsAreUnloaded) {
-  auto first = Resources::Load<engine::TextAsset>("emoji");
-  EXPECT_EQ(Resources::Load<engine::TextAsset>("emoji"), first);
-  EXPECT_EQ(Resources::Load("emoji", "Object"), first);  // the same file and type
-  Resources::UnloadUnusedAssets();
-  EXPECT_EQ(Resources::Load<engine::TextAsset>("emoji"), first);  // still held here
+TEST_P(BuiltinResourcesTest, CachesUntilUnusedAssetsAreUnloaded) {
+  auto first = BuiltinResources::Load<engine::TextResource>("emoji");
+  EXPECT_EQ(BuiltinResources::Load<engine::TextResource>("emoji"), first);
+  EXPECT_EQ(BuiltinResources::Load("emoji", "Object"), first);  // the same file and type
+  BuiltinResources::UnloadUnusedAssets();
+  EXPECT_EQ(BuiltinResources::Load<engine::TextResource>("emoji"), first);  // still held here
   int32_t id = first->GetInstanceID();
   first.reset();
-  Resources::UnloadUnusedAssets();
-  EXPECT_NE(Resources::Load<engine::TextAsset>("emoji")->GetInstanceID(), id);
+  BuiltinResources::UnloadUnusedAssets();
+  EXPECT_NE(BuiltinResources::Load<engine::TextResource>("emoji")->GetInstanceID(), id);
 }
 
-TEST_P(ResourcesTest, LoadAllListsAFolder) {
-  auto textures = Resources::LoadAll<engine::Texture2D>("ui");
+TEST_P(BuiltinResourcesTest, LoadAllListsAFolder) {
+  auto textures = BuiltinResources::LoadAll<engine::Texture>("ui");
   ASSERT_EQ(textures.size(), 1u);
   EXPECT_EQ(textures[0]->name, "Bar");
 }
 
-INSTANTIATE_TEST_SUITE_P(FolderAndZip, ResourcesTest, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(FolderAndZip, BuiltinResourcesTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Zip" : "Folder"; });
 
 TEST(ResourcesWithoutPackage, LoadsNothing) {
   Package::SetCurrent(nullptr);
-  EXPECT_FALSE(Resources::Load("emoji", "TextAsset"));
+  EXPECT_FALSE(BuiltinResources::Load("emoji", "TextResource"));
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
-#include "engine/rect_transform.h"
+#include "engine/ui_rect.h"
 
 namespace engine {
 
-Rect RectTransform::parentRect() const {
-  if (auto* p = dynamic_cast<const RectTransform*>(parent())) return p->rect();
+Rect UiRect::parentRect() const {
+  if (auto* p = dynamic_cast<const UiRect*>(parent())) return p->rect();
   return {};
 }
 
-Rect RectTransform::rect() const {
+Rect UiRect::rect() const {
   const Vector2 parentSize = parentRect().size();
   const Vector2 size = Vector2::Scale(parentSize, anchorMax - anchorMin) + sizeDelta;
   return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
@@ -15,40 +15,40 @@ Rect RectTransform::rect() const {
 
 // The point of the parent's rectangle that anchoredPosition is measured from:
 // inside the anchor box, at the pivot's fraction of it.
-Vector2 RectTransform::anchorReference() const {
+Vector2 UiRect::anchorReference() const {
   const Rect pr = parentRect();
   return pr.min() + Vector2::Scale(pr.size(), anchorMin + Vector2::Scale(anchorMax - anchorMin, pivot));
 }
 
-Vector3 RectTransform::localPosition() const {
+Vector3 UiRect::localPosition() const {
   const Vector2 p = anchorReference() + anchoredPosition;
   return {p.x, p.y, localPosition_.z};
 }
 
-void RectTransform::SetLocalPosition(Vector3 p) {
+void UiRect::SetLocalPosition(Vector3 p) {
   anchoredPosition = Vector2{p.x, p.y} - anchorReference();
   localPosition_.z = p.z;
 }
 
-Vector2 RectTransform::offsetMin() const { return anchoredPosition - Vector2::Scale(sizeDelta, pivot); }
+Vector2 UiRect::offsetMin() const { return anchoredPosition - Vector2::Scale(sizeDelta, pivot); }
 
-Vector2 RectTransform::offsetMax() const {
+Vector2 UiRect::offsetMax() const {
   return anchoredPosition + Vector2::Scale(sizeDelta, Vector2::one() - pivot);
 }
 
-void RectTransform::SetOffsetMin(Vector2 v) {
+void UiRect::SetOffsetMin(Vector2 v) {
   const Vector2 delta = v - offsetMin();
   sizeDelta -= delta;
   anchoredPosition += Vector2::Scale(delta, Vector2::one() - pivot);
 }
 
-void RectTransform::SetOffsetMax(Vector2 v) {
+void UiRect::SetOffsetMax(Vector2 v) {
   const Vector2 delta = v - offsetMax();
   sizeDelta += delta;
   anchoredPosition += Vector2::Scale(delta, pivot);
 }
 
-void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
+void UiRect::SetSizeWithCurrentAnchors(Axis axis, float size) {
   const Vector2 parentSize = parentRect().size();
   if (axis == Axis::Horizontal)
     sizeDelta.x = size - parentSize.x * (anchorMax.x - anchorMin.x);
@@ -56,7 +56,7 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     sizeDelta.y = size - parentSize.y * (anchorMax.y - anchorMin.y);
 }
 
-void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size) {
+void UiRect::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size) {
   const bool vertical = edge == Edge::Top || edge == Edge::Bottom;
   const bool fromEnd = edge == Edge::Top || edge == Edge::Right;
   const float anchor = fromEnd ? 1.f : 0.f;
@@ -68,7 +68,7 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
   (vertical ? anchoredPosition.y : anchoredPosition.x) = fromEnd ? -inset - size * (1 - p) : inset + size * p;
 }
 
-void RectTransform::GetLocalCorners(Vector3 corners[4]) const {
+void UiRect::GetLocalCorners(Vector3 corners[4]) const {
   const Rect r = rect();
   corners[0] = {r.xMin(), r.yMin(), 0};
   corners[1] = {r.xMin(), r.yMax(), 0};
@@ -76,7 +76,7 @@ void RectTransform::GetLocalCorners(Vector3 corners[4]) const {
   corners[3] = {r.xMax(), r.yMin(), 0};
 }
 
-void RectTransform::GetWorldCorners(Vector3 corners[4]) const {
+void UiRect::GetWorldCorners(Vector3 corners[4]) const {
   GetLocalCorners(corners);
   const Matrix4x4 m = localToWorldMatrix();
   for (int i = 0; i < 4; ++i) corners[i] = m.MultiplyPoint(corners[i]);

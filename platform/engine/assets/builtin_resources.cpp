@@ -1,4 +1,4 @@
-#include "engine/assets/resources.h"
+#include "engine/assets/builtin_resources.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,7 +12,7 @@
 #include "engine/log.h"
 #include "engine/text.h"
 
-namespace engine::Resources {
+namespace engine::BuiltinResources {
 namespace {
 
 constexpr std::string_view kFolder = "Resources/";
@@ -99,7 +99,7 @@ class ResourceSource : public AssetSource {
 
 void Report(std::string* error, const std::string& text) {
   if (error) *error = text;
-  else Debug::LogError(text);
+  else Log::Error(text);
 }
 
 std::shared_ptr<Object> State::Make(const Entry& e, const std::string& type, std::string* error) {
@@ -192,4 +192,4 @@ void UnloadUnusedAssets() {
   AssetBundle::ReleaseUnusedAssets();
 }
 
-}  // namespace engine::Resources
+}  // namespace engine::BuiltinResources

@@ -4,8 +4,8 @@
 
 namespace engine {
 
-class RectTransform final : public Transform {
-  APPCRADLE_OBJECT(RectTransform, Transform)
+class UiRect final : public Transform {
+  APPCRADLE_OBJECT(UiRect, Transform)
 
  public:
   enum class Edge { Left, Right, Top, Bottom };
@@ -35,7 +35,7 @@ class RectTransform final : public Transform {
   void GetLocalCorners(Vector3 corners[4]) const;
 
  private:
-  friend class GameObject;
+  friend class SceneObject;
   Rect parentRect() const;
   Vector2 anchorReference() const;
 };

@@ -9,8 +9,8 @@ namespace engine {
 
 class Graphic;
 
-class Selectable : public MonoBehaviour {
-  APPCRADLE_OBJECT(Selectable, MonoBehaviour)
+class Control : public Behaviour {
+  APPCRADLE_OBJECT(Control, Behaviour)
 
  public:
   // The graphic a state transition would tint.

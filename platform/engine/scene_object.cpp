@@ -1,54 +1,54 @@
-#include "engine/game_object.h"
+#include "engine/scene_object.h"
 
 #include <algorithm>
 
 #include "engine/log.h"
 #include "engine/player.h"
-#include "engine/rect_transform.h"
 #include "engine/scene.h"
+#include "engine/ui_rect.h"
 
 namespace engine {
 
 namespace {
 std::shared_ptr<Transform> MakeTransform(bool ui) {
-  if (ui) return std::make_shared<RectTransform>();
+  if (ui) return std::make_shared<UiRect>();
   return std::make_shared<Transform>();
 }
 }  // namespace
 
-GameObject::GameObject(std::string n, bool ui) : Object(std::move(n)) {
+SceneObject::SceneObject(std::string n, bool ui) : Object(std::move(n)) {
   auto t = MakeTransform(ui);
-  t->gameObject_ = this;
+  t->sceneObject_ = this;
   components_.push_back(std::move(t));
 }
 
-GameObject::~GameObject() = default;
+SceneObject::~SceneObject() = default;
 
-GameObject* GameObject::Create(std::string name, bool ui) {
+SceneObject* SceneObject::Create(std::string name, bool ui) {
   auto go = CreateDetached(std::move(name), ui);
-  GameObject* raw = go.get();
-  if (Scene* s = SceneManager::GetActiveScene()) s->AddRootObject(std::move(go));
-  else Debug::LogError("GameObject::Create without a running Player; '" + raw->name + "' is lost");
+  SceneObject* raw = go.get();
+  if (Scene* s = Scenes::GetActiveScene()) s->AddRootObject(std::move(go));
+  else Log::Error("SceneObject::Create without a running Player; '" + raw->name + "' is lost");
   return raw;
 }
 
-std::shared_ptr<GameObject> GameObject::CreateDetached(std::string name, bool ui) {
-  return std::make_shared<GameObject>(std::move(name), ui);
+std::shared_ptr<SceneObject> SceneObject::CreateDetached(std::string name, bool ui) {
+  return std::make_shared<SceneObject>(std::move(name), ui);
 }
 
-Transform* GameObject::transform() const { return static_cast<Transform*>(components_.front().get()); }
+Transform* SceneObject::transform() const { return static_cast<Transform*>(components_.front().get()); }
 
-RectTransform* GameObject::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+UiRect* SceneObject::uiRect() const { return dynamic_cast<UiRect*>(transform()); }
 
-Scene* GameObject::scene() const { return scene_; }
+Scene* SceneObject::scene() const { return scene_; }
 
-bool GameObject::activeInHierarchy() const {
+bool SceneObject::activeInHierarchy() const {
   if (!activeSelf_ || !scene_ || destroying_ || IsDestroyed()) return false;
   const Transform* p = transform()->parent();
-  return p ? p->gameObject()->activeInHierarchy() : true;
+  return p ? p->sceneObject()->activeInHierarchy() : true;
 }
 
-void GameObject::SetActive(bool value) {
+void SceneObject::SetActive(bool value) {
   if (activeSelf_ == value) return;
   const bool before = activeInHierarchy();
   activeSelf_ = value;
@@ -56,7 +56,7 @@ void GameObject::SetActive(bool value) {
   if (before != after) PropagateActivation(after);
 }
 
-void GameObject::ActivateComponent(MonoBehaviour* b) {
+void SceneObject::ActivateComponent(Behaviour* b) {
   if (IsNull(b)) return;
   if (!b->awoken_) {
     b->awoken_ = true;
@@ -70,7 +70,7 @@ void GameObject::ActivateComponent(MonoBehaviour* b) {
   }
 }
 
-void GameObject::DeactivateComponent(MonoBehaviour* b) {
+void SceneObject::DeactivateComponent(Behaviour* b) {
   if (IsNull(b)) return;
   if (b->enableCalled_) {
     b->enableCalled_ = false;
@@ -79,7 +79,7 @@ void GameObject::DeactivateComponent(MonoBehaviour* b) {
   if (auto* p = Player::CurrentOrNull()) p->routines().StopAll(b);
 }
 
-void GameObject::PropagateActivation(bool nowActive) {
+void SceneObject::PropagateActivation(bool nowActive) {
   auto keep = shared();
   // Components and children added by the hooks are handled by AddComponent
   // and SetParent themselves; walk what is here now.
@@ -88,12 +88,12 @@ void GameObject::PropagateActivation(bool nowActive) {
   for (auto& weak : comps) {
     auto c = weak.lock();
     if (!c || activeInHierarchy() != nowActive) break;
-    if (auto* b = dynamic_cast<MonoBehaviour*>(c.get())) {
+    if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
       if (nowActive) ActivateComponent(b);
       else DeactivateComponent(b);
     }
   }
-  std::vector<std::weak_ptr<GameObject>> kids;
+  std::vector<std::weak_ptr<SceneObject>> kids;
   for (auto& k : transform()->children_) kids.push_back(k);
   for (auto& weak : kids) {
     auto child = weak.lock();
@@ -103,56 +103,56 @@ void GameObject::PropagateActivation(bool nowActive) {
   }
 }
 
-Component* GameObject::AddComponent(std::shared_ptr<Component> component) {
+Component* SceneObject::AddComponent(std::shared_ptr<Component> component) {
   Component* raw = component.get();
   if (auto t = std::dynamic_pointer_cast<Transform>(component)) {
-    if (dynamic_cast<RectTransform*>(t.get()) && !rectTransform()) {
+    if (dynamic_cast<UiRect*>(t.get()) && !uiRect()) {
       ReplaceTransform(std::move(t));
       return raw;
     }
-    Debug::LogWarning("'" + name + "' already has a " + transform()->GetTypeName());
+    Log::Warning("'" + name + "' already has a " + transform()->GetTypeName());
     return transform();
   }
-  component->gameObject_ = this;
+  component->sceneObject_ = this;
   components_.push_back(std::move(component));
   if (activeInHierarchy())
-    if (auto* b = dynamic_cast<MonoBehaviour*>(raw)) ActivateComponent(b);
+    if (auto* b = dynamic_cast<Behaviour*>(raw)) ActivateComponent(b);
   return raw;
 }
 
-void GameObject::ReplaceTransform(std::shared_ptr<Transform> replacement) {
+void SceneObject::ReplaceTransform(std::shared_ptr<Transform> replacement) {
   Transform* old = transform();
-  replacement->gameObject_ = this;
+  replacement->sceneObject_ = this;
   replacement->TakeOver(*old);
   old->MarkDestroyed();
   components_.front() = std::move(replacement);
 }
 
-Component* GameObject::GetComponent(std::string_view typeName) const {
+Component* SceneObject::GetComponent(std::string_view typeName) const {
   for (auto& c : components_)
     if (!c->IsDestroyed() && c->IsA(typeName)) return c.get();
   return nullptr;
 }
 
-bool GameObject::SendMessage(std::string_view msg, std::string_view arg) {
+bool SceneObject::SendMessage(std::string_view msg, std::string_view arg) {
   if (!activeInHierarchy()) return false;
   bool handled = false;
   std::vector<std::weak_ptr<Component>> comps(components_.begin(), components_.end());
   for (auto& weak : comps) {
     auto c = weak.lock();
     if (!c || c->IsDestroyed()) continue;
-    if (auto* b = dynamic_cast<MonoBehaviour*>(c.get())) handled |= b->HandleMessage(msg, arg);
+    if (auto* b = dynamic_cast<Behaviour*>(c.get())) handled |= b->HandleMessage(msg, arg);
   }
   return handled;
 }
 
-void GameObject::RemoveComponent(Component* c) {
+void SceneObject::RemoveComponent(Component* c) {
   components_.erase(std::remove_if(components_.begin() + 1, components_.end(),
                                    [&](auto& p) { return p.get() == c; }),
                     components_.end());
 }
 
-void GameObject::SetSceneRecursive(Scene* s) {
+void SceneObject::SetSceneRecursive(Scene* s) {
   scene_ = s;
   for (auto& child : transform()->children_) child->SetSceneRecursive(s);
 }
@@ -161,13 +161,13 @@ namespace {
 // OnDestroy for the awoken components of the tree, children first. An
 // object's components go in the reverse of the order they were added, so a
 // component's hook may still use the ones added before it.
-void RunDestroyHooks(GameObject* go) {
-  for (Transform* child : go->transform()->children()) RunDestroyHooks(child->gameObject());
+void RunDestroyHooks(SceneObject* go) {
+  for (Transform* child : go->transform()->children()) RunDestroyHooks(child->sceneObject());
   for (auto& c : std::vector<std::shared_ptr<Component>>(go->components().rbegin(), go->components().rend())) {
-    if (auto* b = dynamic_cast<MonoBehaviour*>(c.get())) {
+    if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
       if (auto* p = Player::CurrentOrNull()) {
         p->routines().StopAll(b);
-        p->CancelInvokes(b, {}, true);
+        p->CancelRepeats(b, {}, true);
       }
       if (b->awoken() && !b->IsDestroyed()) b->OnDestroy();
       if (auto* p = Player::CurrentOrNull()) p->Unregister(b);
@@ -176,13 +176,13 @@ void RunDestroyHooks(GameObject* go) {
 }
 }  // namespace
 
-void GameObject::MarkTreeDestroyed() {
+void SceneObject::MarkTreeDestroyed() {
   for (auto& child : transform()->children_) child->MarkTreeDestroyed();
   for (auto& c : components_) c->destroyed_ = true;
   destroyed_ = true;
 }
 
-bool GameObject::OnDestroyObject() {
+bool SceneObject::OnDestroyObject() {
   auto keep = shared();
   if (destroying_) return false;
   const bool wasActive = activeInHierarchy();
@@ -201,17 +201,17 @@ bool GameObject::OnDestroyObject() {
   return true;
 }
 
-GameObject* GameObject::Find(std::string_view nameOrPath) {
+SceneObject* SceneObject::Find(std::string_view nameOrPath) {
   std::string_view path = nameOrPath;
   const bool rooted = !path.empty() && path.front() == '/';
   if (rooted) path.remove_prefix(1);
   const size_t slash = path.find('/');
-  for (Scene* s : SceneManager::GetLoadedScenes()) {
-    for (GameObject* root : s->GetRootGameObjects()) {
+  for (Scene* s : Scenes::GetLoadedScenes()) {
+    for (SceneObject* root : s->GetRootSceneObjects()) {
       if (slash != std::string_view::npos) {
         if (root->name != path.substr(0, slash)) continue;
         Transform* t = root->transform()->Find(path.substr(slash + 1));
-        if (t && t->gameObject()->activeInHierarchy()) return t->gameObject();
+        if (t && t->sceneObject()->activeInHierarchy()) return t->sceneObject();
         continue;
       }
       if (rooted) {
@@ -219,40 +219,40 @@ GameObject* GameObject::Find(std::string_view nameOrPath) {
         continue;
       }
       // Depth-first, in sibling order.
-      std::vector<GameObject*> stack{root};
+      std::vector<SceneObject*> stack{root};
       while (!stack.empty()) {
-        GameObject* g = stack.back();
+        SceneObject* g = stack.back();
         stack.pop_back();
         if (!g->activeInHierarchy()) continue;
         if (g->name == path) return g;
         auto kids = g->transform()->children();
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back((*it)->gameObject());
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back((*it)->sceneObject());
       }
     }
   }
   return nullptr;
 }
 
-std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view t) {
-  std::vector<GameObject*> out;
-  for (Scene* s : SceneManager::GetLoadedScenes()) {
-    for (GameObject* root : s->GetRootGameObjects()) {
-      std::vector<GameObject*> stack{root};
+std::vector<SceneObject*> SceneObject::FindSceneObjectsWithTag(std::string_view t) {
+  std::vector<SceneObject*> out;
+  for (Scene* s : Scenes::GetLoadedScenes()) {
+    for (SceneObject* root : s->GetRootSceneObjects()) {
+      std::vector<SceneObject*> stack{root};
       while (!stack.empty()) {
-        GameObject* g = stack.back();
+        SceneObject* g = stack.back();
         stack.pop_back();
         if (!g->activeInHierarchy()) continue;
         if (g->tag == t) out.push_back(g);
         auto kids = g->transform()->children();
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back((*it)->gameObject());
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back((*it)->sceneObject());
       }
     }
   }
   return out;
 }
 
-GameObject* GameObject::FindWithTag(std::string_view t) {
-  auto all = FindGameObjectsWithTag(t);
+SceneObject* SceneObject::FindWithTag(std::string_view t) {
+  auto all = FindSceneObjectsWithTag(t);
   return all.empty() ? nullptr : all.front();
 }
 

@@ -12,30 +12,30 @@
 namespace engine {
 
 class Component;
-class MonoBehaviour;
+class Behaviour;
 class Scene;
 class Transform;
-class RectTransform;
+class UiRect;
 
-class GameObject final : public Object {
-  APPCRADLE_OBJECT(GameObject, Object)
+class SceneObject final : public Object {
+  APPCRADLE_OBJECT(SceneObject, Object)
 
  public:
   // A new root object of the active scene, active, with a Transform (or a
-  // RectTransform when `ui`). The scene owns it.
-  static GameObject* Create(std::string name = "New Game Object", bool ui = false);
+  // UiRect when `ui`). The scene owns it.
+  static SceneObject* Create(std::string name = "New Game Object", bool ui = false);
   // An object outside every scene: its components stay dormant (no Awake)
   // until it is attached to a scene or to a parent that is in one.
-  static std::shared_ptr<GameObject> CreateDetached(std::string name = "New Game Object", bool ui = false);
+  static std::shared_ptr<SceneObject> CreateDetached(std::string name = "New Game Object", bool ui = false);
 
-  explicit GameObject(std::string name, bool ui = false);
-  ~GameObject() override;
+  explicit SceneObject(std::string name, bool ui = false);
+  ~SceneObject() override;
 
   std::string tag = "Untagged";
   int layer = 0;
 
   Transform* transform() const;
-  RectTransform* rectTransform() const;  // null for a plain Transform
+  UiRect* uiRect() const;  // null for a plain Transform
   Scene* scene() const;
   bool inScene() const { return scene() != nullptr; }
 
@@ -53,7 +53,7 @@ class GameObject final : public Object {
     return raw;
   }
   // Adds a made component; runs Awake/OnEnable at once when the object is
-  // active in a scene. Adding a RectTransform replaces a plain Transform.
+  // active in a scene. Adding a UiRect replaces a plain Transform.
   Component* AddComponent(std::shared_ptr<Component> component);
 
   template <class T>
@@ -87,11 +87,11 @@ class GameObject final : public Object {
 
   // Active objects of the loaded scenes: by name, or by "a/b/c" path from a
   // root ("/a/b" also accepted).
-  static GameObject* Find(std::string_view nameOrPath);
-  static GameObject* FindWithTag(std::string_view tag);
-  static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+  static SceneObject* Find(std::string_view nameOrPath);
+  static SceneObject* FindWithTag(std::string_view tag);
+  static std::vector<SceneObject*> FindSceneObjectsWithTag(std::string_view tag);
 
-  std::shared_ptr<GameObject> shared() { return std::static_pointer_cast<GameObject>(shared_from_this()); }
+  std::shared_ptr<SceneObject> shared() { return std::static_pointer_cast<SceneObject>(shared_from_this()); }
 
  protected:
   bool OnDestroyObject() override;
@@ -102,14 +102,14 @@ class GameObject final : public Object {
   friend class Player;
   friend class Object;
   friend class Component;
-  friend class MonoBehaviour;
+  friend class Behaviour;
 
   void SetSceneRecursive(Scene* scene);
   // Runs Awake/OnEnable (becoming active) or OnDisable (becoming inactive)
   // for this object and its active children.
   void PropagateActivation(bool nowActive);
-  void ActivateComponent(MonoBehaviour* b);
-  void DeactivateComponent(MonoBehaviour* b);
+  void ActivateComponent(Behaviour* b);
+  void DeactivateComponent(Behaviour* b);
   void RemoveComponent(Component* c);
   void ReplaceTransform(std::shared_ptr<Transform> replacement);
   void MarkTreeDestroyed();

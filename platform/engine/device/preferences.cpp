@@ -1,4 +1,4 @@
-#include "engine/device/player_prefs.h"
+#include "engine/device/preferences.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -45,7 +45,7 @@ Store& S() {
 }
 
 std::string FilePathLocked(const Store& s) {
-  return s.folder.empty() ? std::string() : (fs::path(s.folder) / PlayerPrefs::kFileName).string();
+  return s.folder.empty() ? std::string() : (fs::path(s.folder) / Preferences::kFileName).string();
 }
 
 // Keys and strings are any bytes; JSON text must be UTF-8, so other bytes are
@@ -168,11 +168,11 @@ void MoveAside(Store& s, const std::string& file, const std::string& why) {
   fs::rename(file, aside, ec);
   if (ec) {
     s.keepOffDisk = true;
-    Debug::LogError("PlayerPrefs: " + file + " is unreadable (" + why + ") and could not be moved aside (" +
-                    ec.message() + "); preferences stay in memory this run");
+    Log::Error("Preferences: " + file + " is unreadable (" + why + ") and could not be moved aside (" +
+               ec.message() + "); preferences stay in memory this run");
     return;
   }
-  Debug::LogError("PlayerPrefs: " + file + " is unreadable (" + why + "); kept as " + aside + ", starting empty");
+  Log::Error("Preferences: " + file + " is unreadable (" + why + "); kept as " + aside + ", starting empty");
 }
 
 void LoadLocked(Store& s) {
@@ -216,7 +216,7 @@ bool SaveLocked(Store& s) {
   const std::string file = FilePathLocked(s);
   if (file.empty() || !s.dirty) return true;
   if (s.keepOffDisk) {
-    Debug::LogError("PlayerPrefs: not saving over " + file + ", which could not be moved aside");
+    Log::Error("Preferences: not saving over " + file + ", which could not be moved aside");
     return false;
   }
   std::error_code ec;
@@ -224,7 +224,7 @@ bool SaveLocked(Store& s) {
   std::string tmp = file + ".tmp-XXXXXX";
   const int fd = ::mkstemp(tmp.data());
   if (fd < 0) {
-    Debug::LogError("PlayerPrefs: cannot save " + file + ": " + std::strerror(errno));
+    Log::Error("Preferences: cannot save " + file + ": " + std::strerror(errno));
     return false;
   }
   const std::string data = Serialize(s);
@@ -240,7 +240,7 @@ bool SaveLocked(Store& s) {
   }
   if (!ok) {
     ::unlink(tmp.c_str());
-    Debug::LogError("PlayerPrefs: cannot save " + file + ": " + std::strerror(err));
+    Log::Error("Preferences: cannot save " + file + ": " + std::strerror(err));
     return false;
   }
   // Make the rename itself durable.
@@ -277,22 +277,22 @@ T Get(std::string_view key, T fallback) {
 
 }  // namespace
 
-void PlayerPrefs::SetInt(std::string_view key, int value) { Set(key, value); }
-int PlayerPrefs::GetInt(std::string_view key, int defaultValue) { return Get(key, defaultValue); }
-void PlayerPrefs::SetFloat(std::string_view key, float value) { Set(key, value); }
-float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) { return Get(key, defaultValue); }
-void PlayerPrefs::SetString(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
-std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
+void Preferences::SetInt(std::string_view key, int value) { Set(key, value); }
+int Preferences::GetInt(std::string_view key, int defaultValue) { return Get(key, defaultValue); }
+void Preferences::SetFloat(std::string_view key, float value) { Set(key, value); }
+float Preferences::GetFloat(std::string_view key, float defaultValue) { return Get(key, defaultValue); }
+void Preferences::SetString(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
+std::string Preferences::GetString(std::string_view key, std::string_view defaultValue) {
   return Get(key, std::string(defaultValue));
 }
 
-bool PlayerPrefs::HasKey(std::string_view key) {
+bool Preferences::HasKey(std::string_view key) {
   auto& s = S();
   std::lock_guard lock(s.mutex);
   return s.values.find(key) != s.values.end();
 }
 
-void PlayerPrefs::DeleteKey(std::string_view key) {
+void Preferences::DeleteKey(std::string_view key) {
   auto& s = S();
   std::lock_guard lock(s.mutex);
   if (auto it = s.values.find(key); it != s.values.end()) {
@@ -301,20 +301,20 @@ void PlayerPrefs::DeleteKey(std::string_view key) {
   }
 }
 
-void PlayerPrefs::DeleteAll() {
+void Preferences::DeleteAll() {
   auto& s = S();
   std::lock_guard lock(s.mutex);
   s.values.clear();
   s.dirty = true;
 }
 
-bool PlayerPrefs::Save() {
+bool Preferences::Save() {
   auto& s = S();
   std::lock_guard lock(s.mutex);
   return SaveLocked(s);
 }
 
-void PlayerPrefs::Configure(const std::string& folder) {
+void Preferences::Configure(const std::string& folder) {
   auto& s = S();
   std::lock_guard lock(s.mutex);
   SaveLocked(s);
@@ -322,7 +322,7 @@ void PlayerPrefs::Configure(const std::string& folder) {
   LoadLocked(s);
 }
 
-void PlayerPrefs::Shutdown() {
+void Preferences::Shutdown() {
   auto& s = S();
   std::lock_guard lock(s.mutex);
   SaveLocked(s);
@@ -332,7 +332,7 @@ void PlayerPrefs::Shutdown() {
   s.keepOffDisk = false;
 }
 
-std::string PlayerPrefs::filePath() {
+std::string Preferences::filePath() {
   auto& s = S();
   std::lock_guard lock(s.mutex);
   return FilePathLocked(s);

@@ -10,7 +10,7 @@
 
 #include "engine/object.h"
 
-namespace engine::Resources {
+namespace engine::BuiltinResources {
 
 // Null when there is no such resource (no log: scripts probe). A resource
 // that exists but cannot be made is an error: in `error` when given, logged
@@ -33,4 +33,4 @@ std::vector<std::shared_ptr<T>> LoadAll(std::string_view folder) {
 // Drops cached resources that only the cache still holds.
 void UnloadUnusedAssets();
 
-}  // namespace engine::Resources
+}  // namespace engine::BuiltinResources

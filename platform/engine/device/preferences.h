@@ -16,7 +16,7 @@
 
 namespace engine {
 
-class PlayerPrefs {
+class Preferences {
  public:
   static constexpr const char* kFileName = "playerprefs.json";
 

@@ -7,7 +7,7 @@ namespace engine {
 
 enum class DeviceType { Unknown, Handheld, Console, Desktop };
 
-class SystemInfo {
+class DeviceInfo {
  public:
   static std::string deviceModel();             // device.model
   static std::string deviceName();              // device.name
