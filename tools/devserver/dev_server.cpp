@@ -19,9 +19,9 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "engine/ascii.h"
 #include "engine/device/settings.h"
 #include "engine/paths.h"
-#include "engine/text.h"
 #include "tools/devserver/channel_endpoint.h"
 #include "tools/devserver/json_input.h"
 #include "tools/devserver/pubsub_endpoint.h"

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <utility>
 
+#include "engine/ascii.h"
 #include "engine/device/android_java.h"
 #include "engine/device/application.h"
 #include "engine/device/device_info.h"
@@ -12,7 +13,6 @@
 #include "engine/device/settings.h"
 #include "engine/log.h"
 #include "engine/player.h"
-#include "engine/text.h"
 
 namespace engine {
 

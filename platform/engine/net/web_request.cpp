@@ -15,10 +15,10 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "engine/ascii.h"
 #include "engine/assets/package.h"
 #include "engine/log.h"
 #include "engine/player.h"
-#include "engine/text.h"
 
 namespace engine {
 namespace {
