@@ -1,6 +1,7 @@
 #include "shell/install.h"
 
 #include "engine/templates/component_registry.h"
+#include "engine/ui/ui_components.h"
 #include "framework/facade.h"
 #include "framework/lua_manager.h"
 #include "shell/bindings.h"
@@ -13,6 +14,7 @@
 namespace shell {
 
 void Install() {
+  engine::RegisterUiComponents();  // the scenes and panels are UI templates
   engine::RegisterComponent<Main, engine::Behaviour>();
   RegisterDevelopPanel();
   RegisterPubnubChatConnection();

@@ -4,10 +4,10 @@
 #include <cctype>
 #include <filesystem>
 
+#include "engine/ascii.h"
 #include "engine/log.h"
 #include "engine/paths.h"
 #include "engine/scene_object.h"
-#include "engine/text.h"
 
 namespace framework {
 namespace {

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <ostream>
 
+#include "engine/ascii.h"
 #include "engine/log.h"
-#include "engine/text.h"
 
 namespace shell {
 namespace {

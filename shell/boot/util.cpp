@@ -18,23 +18,14 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/codec.h"
 #include "engine/log.h"
 #include "engine/time.h"
 
 namespace shell {
 namespace {
 
-std::string Hex(const unsigned char* bytes, size_t n, bool upper) {
-  static const char* lower = "0123456789abcdef";
-  static const char* upperDigits = "0123456789ABCDEF";
-  const char* digits = upper ? upperDigits : lower;
-  std::string out(n * 2, '0');
-  for (size_t i = 0; i < n; ++i) {
-    out[2 * i] = digits[bytes[i] >> 4];
-    out[2 * i + 1] = digits[bytes[i] & 15];
-  }
-  return out;
-}
+using engine::codec::HexEncode;
 
 struct MdDeleter {
   void operator()(EVP_MD* md) const { EVP_MD_free(md); }
@@ -47,7 +38,7 @@ std::string Digest(const EVP_MD* md, std::string_view data, bool upper) {
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
   EVP_Digest(data.data(), data.size(), out, &len, md, nullptr);
-  return Hex(out, len, upper);
+  return HexEncode(out, len, upper);
 }
 
 // Converts a loose value to a double; nullopt for text that is no number.
@@ -88,14 +79,6 @@ std::mt19937& Rng() {
   return rng;
 }
 
-int Base64Index(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
 }  // namespace
 
 std::optional<std::string> Util::GetParentDir(const std::string& dir, int lv) {
@@ -170,7 +153,7 @@ std::string Util::md5file(const std::string& path) {
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
   EVP_DigestFinal_ex(ctx.get(), out, &len);
-  return Hex(out, len, false);
+  return HexEncode(out, len);
 }
 
 std::string Util::sha256(std::string_view data) { return Digest(EVP_sha256(), data, true); }
@@ -181,51 +164,27 @@ std::string Util::userIdHash(std::string_view data) {
   EVP_Digest(data.data(), data.size(), out, &len, EVP_sha256(), nullptr);
   std::string text = "<";
   for (unsigned int i = 0; i < len; ++i) {
-    text += Hex(out + i, 1, false);
+    text += HexEncode(out + i, 1);
     if (i != 0 && i + 1 != len && (i + 1) % 4 == 0) text += ' ';
   }
   return text + ">";
 }
 
-std::string Util::base64Encode(std::string_view str) {
-  std::string out(4 * ((str.size() + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(str.data()), static_cast<int>(str.size()));
-  out.resize(n);
-  std::string result;
-  result.reserve(out.size());
-  for (char c : out) {
-    if (c == '=') continue;
-    result += c == '+' ? '-' : (c == '/' ? '_' : c);
-  }
-  return result;
-}
+std::string Util::base64Encode(std::string_view str) { return engine::codec::Base64UrlEncode(str); }
 
+// Laxer than the codec: any number of "=" may end the text, and a last group
+// of one character (no whole byte in it) is checked and dropped.
 std::optional<std::string> Util::base64Decode(std::string_view str, int inputLength) {
   if (str.empty() || inputLength < 0 || inputLength % 4 != 0 || static_cast<size_t>(inputLength) > str.size())
     return std::nullopt;
   std::string_view in = str.substr(0, inputLength);
-  int64_t size = static_cast<int64_t>(inputLength) * 3;
-  while (!in.empty() && in.back() == '=') {
-    in.remove_suffix(1);
-    size -= 3;
-  }
-  const size_t outLen = size > 0 ? static_cast<size_t>(size / 4) : 0;
-  std::string out;
-  out.reserve(outLen + 2);
-  for (size_t i = 0; i < in.size(); i += 4) {
-    int v[4];
-    for (int k = 0; k < 4; ++k) {
-      const char c = i + k < in.size() ? in[i + k] : 'A';
-      v[k] = Base64Index(c);
-      if (v[k] < 0) return std::nullopt;
-    }
-    const uint32_t bits = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-    out += static_cast<char>((bits >> 16) & 0xff);
-    out += static_cast<char>((bits >> 8) & 0xff);
-    out += static_cast<char>(bits & 0xff);
-  }
-  out.resize(std::min(out.size(), outLen));
+  while (!in.empty() && in.back() == '=') in.remove_suffix(1);
+  std::string text(in);
+  const bool loneLast = text.size() % 4 == 1;
+  if (loneLast) text += 'A';
+  text.append((4 - text.size() % 4) % 4, '=');
+  auto out = engine::codec::Base64Decode(text);
+  if (out && loneLast) out->pop_back();
   return out;
 }
 

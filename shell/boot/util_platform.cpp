@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/ascii.h"
 #include "engine/device/application.h"
-#include "engine/text.h"
 #include "shell/boot/app_const.h"
 #include "shell/boot/lua_const.h"
 #include "shell/boot/util.h"

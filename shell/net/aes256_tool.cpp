@@ -10,6 +10,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "engine/codec.h"
+
 namespace shell {
 namespace {
 
@@ -78,22 +80,10 @@ bool ValidUtf8(std::string_view s) {
   return true;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 }  // namespace
 
-std::string AES256Tool::Base64Encode(std::string_view bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
+std::string AES256Tool::Base64Encode(std::string_view bytes) { return engine::codec::Base64Encode(bytes); }
 
 std::optional<std::string> AES256Tool::Base64Decode(std::string_view text) {
   std::unique_ptr<EVP_ENCODE_CTX, EncodeCtxDeleter> ctx(EVP_ENCODE_CTX_new());
@@ -129,8 +119,8 @@ std::optional<std::vector<uint8_t>> AES256Tool::hexStr2ByteArray(std::string_vie
   std::vector<uint8_t> out;
   out.reserve(hexString.size() / 2);
   for (size_t i = 0; i + 1 < hexString.size(); i += 2) {
-    const int hi = HexDigit(hexString[i]);
-    const int lo = HexDigit(hexString[i + 1]);
+    const int hi = engine::codec::HexValue(hexString[i]);
+    const int lo = engine::codec::HexValue(hexString[i + 1]);
     if (hi < 0 || lo < 0) return std::nullopt;
     out.push_back(static_cast<uint8_t>(hi * 16 + lo));
   }
@@ -138,14 +128,7 @@ std::optional<std::vector<uint8_t>> AES256Tool::hexStr2ByteArray(std::string_vie
 }
 
 std::optional<std::string> AES256Tool::byteArray2HexStr(const std::vector<uint8_t>& byteArray) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(byteArray.size() * 2);
-  for (uint8_t b : byteArray) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
-  }
-  return out;
+  return engine::codec::HexEncode(byteArray.data(), byteArray.size());
 }
 
 std::vector<uint8_t> AES256Tool::readByteFile(const std::string& path) {

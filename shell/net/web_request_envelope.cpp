@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "engine/codec.h"
 #include "engine/device/application.h"
 #include "engine/device/device_info.h"
 #include "engine/device/preferences.h"
@@ -21,13 +22,6 @@ constexpr char kHex[] = "0123456789abcdef";
 
 // The 25 characters escaped besides the space and the bytes outside 0x20..0x7e.
 constexpr std::string_view kEscaped = "@&;:<>=?\"'/\\!#%+$,{}|^[]`";
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Signed 64-bit arithmetic that wraps instead of overflowing.
 int64_t Wrap(uint64_t v) { return static_cast<int64_t>(v); }
@@ -49,22 +43,7 @@ std::string ClientIdentifier() {
 
 }  // namespace
 
-std::string WebRequestManager::FormDecode(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c == '+') {
-      out += ' ';
-    } else if (c == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
-      i += 2;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+std::string WebRequestManager::FormDecode(std::string_view s) { return engine::codec::PercentDecode(s, true); }
 
 std::string WebRequestManager::StringEscapeURL(std::string_view inStr) {
   std::string out;
@@ -88,12 +67,7 @@ std::string WebRequestManager::Sha1Signature(std::string_view str) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
   EVP_Digest(str.data(), str.size(), digest, &len, EVP_sha1(), nullptr);
-  std::string out(len * 2, '0');
-  for (unsigned int i = 0; i < len; ++i) {
-    out[2 * i] = kHex[digest[i] >> 4];
-    out[2 * i + 1] = kHex[digest[i] & 15];
-  }
-  return out;
+  return engine::codec::HexEncode(digest, len);
 }
 
 std::string WebRequestManager::DeviceHash(std::string_view deviceID, std::string_view deviceModel) {

@@ -9,10 +9,10 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "engine/ascii.h"
 #include "engine/device/application.h"
 #include "engine/log.h"
 #include "engine/net/web_request.h"
-#include "engine/text.h"
 #include "framework/facade.h"
 #include "lua/value.h"
 #include "shell/boot/names.h"

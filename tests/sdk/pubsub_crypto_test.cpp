@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/codec.h"
 #include "sdk/pubsub/message_crypto.h"
 
 using sdk::CryptoError;
@@ -46,9 +47,9 @@ TEST(MessageCryptoTest, RandomIvsTravelInFrontOfTheCipherText) {
   const std::string a = crypto.Encrypt(R"({"hi":"there"})");
   const std::string b = crypto.Encrypt(R"({"hi":"there"})");
   EXPECT_NE(a, b);
-  std::string bytes;
-  ASSERT_TRUE(sdk::Base64Decode(a, &bytes));
-  EXPECT_EQ(bytes.size(), 32u);  // IV + one block
+  const auto bytes = engine::codec::Base64Decode(a);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(bytes->size(), 32u);  // IV + one block
   EXPECT_EQ(crypto.Decrypt(a), R"({"hi":"there"})");
   EXPECT_EQ(crypto.Decrypt(b), R"({"hi":"there"})");
   // The fixed-IV form does not read as a random-IV one.
@@ -87,12 +88,13 @@ TEST(MessageCryptoTest, RefusesWhatItCannotDo) {
   }
 }
 
+// The messages' base64 is the shared codec's strict one.
 TEST(MessageCryptoTest, Base64IsStrict) {
-  std::string bytes;
-  EXPECT_TRUE(sdk::Base64Decode("QQ==", &bytes));
-  EXPECT_EQ(bytes, "A");
-  EXPECT_TRUE(sdk::Base64Decode("", &bytes));
-  EXPECT_EQ(bytes, "");
-  for (const char* bad : {"QQ=", "Q===", "QQ=A", "QQ-_", "QQ==QQ=="}) EXPECT_FALSE(sdk::Base64Decode(bad, &bytes)) << bad;
-  EXPECT_EQ(sdk::Base64Encode(std::string("\xfb\xff\x00", 3)), "+/8A");
+  EXPECT_EQ(engine::codec::Base64Decode("QQ=="), "A");
+  EXPECT_EQ(engine::codec::Base64Decode(""), "");
+  for (const char* bad : {"QQ=", "Q===", "QQ=A", "QQ-_", "QQ==QQ=="})
+    EXPECT_FALSE(engine::codec::Base64Decode(bad)) << bad;
+  EXPECT_EQ(engine::codec::Base64Encode(std::string("\xfb\xff\x00", 3)), "+/8A");
+  const MessageCrypto crypto("customKey");
+  for (const char* bad : {"QQ=", "QQ-_", "TejX6F2JNqH/gIiGHWN4Cw="}) EXPECT_THROW(crypto.Decrypt(bad), CryptoError) << bad;
 }

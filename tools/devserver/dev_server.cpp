@@ -19,13 +19,13 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "engine/ascii.h"
+#include "engine/codec.h"
 #include "engine/device/settings.h"
 #include "engine/paths.h"
-#include "engine/text.h"
 #include "tools/devserver/channel_endpoint.h"
 #include "tools/devserver/json_input.h"
 #include "tools/devserver/pubsub_endpoint.h"
-#include "tools/devserver/url_decoding.h"
 
 namespace devtools {
 namespace fs = std::filesystem;
@@ -44,25 +44,14 @@ bool Fail(std::string* error, std::string text) {
   return false;
 }
 
-std::string Hex(const unsigned char* bytes, unsigned int length) {
-  static const char* const kHex = "0123456789abcdef";
-  std::string out;
-  out.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    out.push_back(kHex[bytes[i] >> 4]);
-    out.push_back(kHex[bytes[i] & 15]);
-  }
-  return out;
-}
-
 std::string Sha1Hex(std::string_view text) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha1(), nullptr);
-  return Hex(digest, length);
+  return engine::codec::HexEncode(digest, length);
 }
 
-std::string FormDecode(std::string_view text) { return UrlDecode(text, true); }
+std::string FormDecode(std::string_view text) { return engine::codec::PercentDecode(text, true); }
 
 RecordedRequest::Pairs ParseForm(std::string_view body) {
   RecordedRequest::Pairs out;

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/codec.h"
 #include "tools/devserver/json_input.h"
-#include "tools/devserver/url_decoding.h"
 
 namespace devtools {
 namespace {
@@ -39,7 +39,7 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 std::optional<std::vector<std::string>> Channels(std::string_view raw) {
   std::vector<std::string> out;
   for (std::string_view piece : Split(raw, ',')) {
-    std::string name = UrlDecode(piece, false);
+    std::string name = engine::codec::PercentDecode(piece, false);
     if (name.empty()) return std::nullopt;
     out.push_back(std::move(name));
   }
@@ -118,7 +118,7 @@ std::optional<HttpAnswer> PubSubEndpoint::Get(std::string_view rawPath, const Pa
 }
 
 HttpAnswer PubSubEndpoint::Subscribe(std::string_view subKey, std::string_view rawChannels, const Params& params) {
-  if (UrlDecode(subKey, false) != keys_.subscribeKey) return Error(400, "Invalid Subscribe Key");
+  if (engine::codec::PercentDecode(subKey, false) != keys_.subscribeKey) return Error(400, "Invalid Subscribe Key");
   auto channels = Channels(rawChannels);
   if (!channels) return Error(400, "Invalid channel");
   auto after = Timetoken(Param(params, "tt"));
@@ -138,7 +138,7 @@ HttpAnswer PubSubEndpoint::Subscribe(std::string_view subKey, std::string_view r
 }
 
 HttpAnswer PubSubEndpoint::Leave(std::string_view subKey, std::string_view rawChannels) {
-  if (UrlDecode(subKey, false) != keys_.subscribeKey) return Error(400, "Invalid Subscribe Key");
+  if (engine::codec::PercentDecode(subKey, false) != keys_.subscribeKey) return Error(400, "Invalid Subscribe Key");
   if (!Channels(rawChannels)) return Error(400, "Invalid channel");
   return {200, R"({"status":200,"message":"OK","action":"leave","service":"Presence"})"};
 }
@@ -146,11 +146,11 @@ HttpAnswer PubSubEndpoint::Leave(std::string_view subKey, std::string_view rawCh
 HttpAnswer PubSubEndpoint::PublishRequest(std::string_view pubKey, std::string_view subKey,
                                           std::string_view rawChannel, std::string_view payload,
                                           const Params& params) {
-  if (UrlDecode(subKey, false) != keys_.subscribeKey) return Error(400, "Invalid Subscribe Key");
-  if (keys_.publishKey.empty() || UrlDecode(pubKey, false) != keys_.publishKey)
+  if (engine::codec::PercentDecode(subKey, false) != keys_.subscribeKey) return Error(400, "Invalid Subscribe Key");
+  if (keys_.publishKey.empty() || engine::codec::PercentDecode(pubKey, false) != keys_.publishKey)
     return Error(403, "Invalid Publish Key");
   std::string why;
-  auto timetoken = Publish(UrlDecode(rawChannel, false), UrlDecode(payload, false), Param(params, "uuid"), &why);
+  auto timetoken = Publish(engine::codec::PercentDecode(rawChannel, false), engine::codec::PercentDecode(payload, false), Param(params, "uuid"), &why);
   if (!timetoken) return Error(400, why);
   return {200, R"([1,"Sent",")" + std::to_string(*timetoken) + "\"]"};
 }

@@ -17,6 +17,7 @@
 
 #include "engine/assets/asset_bundle.h"
 #include "engine/assets/zip_archive.h"
+#include "engine/codec.h"
 #include "engine/templates/component_registry.h"
 
 namespace packtool {
@@ -31,16 +32,6 @@ bool Fail(std::string* error, std::string text) {
   return false;
 }
 
-std::string Hex(const unsigned char* bytes, unsigned int length) {
-  static const char* const kHex = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < length; ++i) {
-    out.push_back(kHex[bytes[i] >> 4]);
-    out.push_back(kHex[bytes[i] & 15]);
-  }
-  return out;
-}
-
 struct MdCtx {
   EVP_MD_CTX* ctx = EVP_MD_CTX_new();
   MdCtx() { EVP_DigestInit_ex(ctx, EVP_md5(), nullptr); }
@@ -50,7 +41,7 @@ struct MdCtx {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_DigestFinal_ex(ctx, digest, &length);
-    return Hex(digest, length);
+    return engine::codec::HexEncode(digest, length);
   }
 };
 

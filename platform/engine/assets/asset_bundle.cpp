@@ -7,10 +7,10 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "engine/ascii.h"
 #include "engine/assets/package.h"
 #include "engine/assets/zip_archive.h"
 #include "engine/log.h"
-#include "engine/text.h"
 
 namespace engine {
 namespace {

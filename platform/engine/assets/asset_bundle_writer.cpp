@@ -11,6 +11,7 @@
 #include "engine/assets/asset_bundle.h"
 #include "engine/assets/package.h"
 #include "engine/assets/zip_archive.h"
+#include "engine/codec.h"
 
 namespace engine {
 
@@ -144,13 +145,7 @@ std::string AssetBundleWriter::ContentHash() const {
   unsigned int length = 0;
   EVP_DigestFinal_ex(ctx, digest, &length);
   EVP_MD_CTX_free(ctx);
-  static const char* const kHex = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < length; ++i) {
-    out.push_back(kHex[digest[i] >> 4]);
-    out.push_back(kHex[digest[i] & 15]);
-  }
-  return out;
+  return codec::HexEncode(digest, length);
 }
 
 std::optional<std::string> AssetBundleWriter::ToBytes(std::string* error) const {

@@ -7,7 +7,7 @@
 #include "engine/assets/asset_bundle.h"
 #include "engine/assets/asset_types.h"
 
-#include "engine/text.h"
+#include "engine/ascii.h"
 
 namespace engine {
 namespace {

@@ -6,11 +6,11 @@
 #include <mutex>
 #include <set>
 
+#include "engine/ascii.h"
 #include "engine/assets/asset_bundle.h"
 #include "engine/assets/asset_types.h"
 #include "engine/assets/package.h"
 #include "engine/log.h"
-#include "engine/text.h"
 
 namespace engine::BuiltinResources {
 namespace {

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <utility>
 
+#include "engine/ascii.h"
+#include "engine/codec.h"
 #include "engine/device/android_java.h"
 #include "engine/device/application.h"
 #include "engine/device/device_info.h"
@@ -12,7 +14,6 @@
 #include "engine/device/settings.h"
 #include "engine/log.h"
 #include "engine/player.h"
-#include "engine/text.h"
 
 namespace engine {
 
@@ -98,10 +99,8 @@ std::string EscapeControl(std::string_view text) {
   std::string out;
   for (unsigned char c : text) {
     if (c < 0x20 || c == 0x7f) {
-      static const char* digits = "0123456789abcdef";
-      out += "\\x";
-      out += digits[c >> 4];
-      out += digits[c & 15];
+      const char byte = static_cast<char>(c);
+      out += "\\x" + codec::HexEncode(std::string_view(&byte, 1));
     } else {
       out += static_cast<char>(c);
     }

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/codec.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -61,13 +62,7 @@ bool IsUtf8(const std::string& s) {
 
 json EncodeText(const std::string& s) {
   if (IsUtf8(s)) return s;
-  static const char* digits = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : s) {
-    hex += digits[c >> 4];
-    hex += digits[c & 15];
-  }
-  return json{{"hex", hex}};
+  return json{{"hex", codec::HexEncode(s)}};
 }
 
 bool DecodeText(const json& j, std::string* out) {

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/text.h"
+#include "engine/ascii.h"
 
 namespace engine {
 

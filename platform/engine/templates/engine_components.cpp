@@ -3,7 +3,6 @@
 #include "engine/scene_object.h"
 #include "engine/templates/component_registry.h"
 #include "engine/templates/object_template.h"
-#include "engine/ui/ui_components.h"
 #include "engine/ui_rect.h"
 
 namespace engine {
@@ -52,9 +51,9 @@ void RegisterCoreTypes() {
 // Run once, by the registry, before anything else registers or looks up.
 void RegisterEngineComponentsNow() {
   RegisterCoreTypes();
-  // Engine areas with components of their own add their registration
-  // function here, one line each (UI controls, text, animation, ...).
-  RegisterUiComponents();
+  // Core areas with components of their own add their registration
+  // function here, one line each. Layers above the core (the UI) register
+  // themselves: see engine/ui/ui_components.h.
 }
 
 }  // namespace engine

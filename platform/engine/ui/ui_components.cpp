@@ -1,5 +1,6 @@
 #include "engine/ui/ui_components.h"
 
+#include <mutex>
 #include <string>
 
 #include "engine/assets/asset_types.h"
@@ -16,10 +17,12 @@
 
 namespace engine {
 
+namespace {
+
 // Loading or copying a control sets its state without notice (its
 // listeners would otherwise hear about values nobody changed); events are
 // registered last, so a copy gets its listeners after its values.
-void RegisterUiComponents() {
+void RegisterControls() {
   DefineEnum<Image::Type>("ImageType", {{"Simple", Image::Type::Simple},
                                         {"Sliced", Image::Type::Sliced},
                                         {"Tiled", Image::Type::Tiled},
@@ -93,6 +96,16 @@ void RegisterUiComponents() {
       .Property("value", &Slider::value, &Slider::SetValueWithoutNotify)
       .Field("onValueChanged", &Slider::onValueChanged)
       .Method("SetValue", &Slider::SetValue);
+}
+
+}  // namespace
+
+void RegisterUiComponents() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterEngineComponents();
+    RegisterControls();
+  });
 }
 
 }  // namespace engine

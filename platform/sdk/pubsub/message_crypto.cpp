@@ -8,22 +8,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
+
+#include "engine/codec.h"
 
 namespace sdk {
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr size_t kBlock = 16;
-
-int Sextet(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
 
 struct CipherCtxFree {
   void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
@@ -109,49 +102,6 @@ std::string ToValidUtf8(std::string_view bytes) {
   return out;
 }
 
-std::string Base64Encode(std::string_view bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    const size_t n = std::min<size_t>(3, bytes.size() - i);
-    uint32_t v = static_cast<unsigned char>(bytes[i]) << 16;
-    if (n > 1) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    if (n > 2) v |= static_cast<unsigned char>(bytes[i + 2]);
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += n > 1 ? kAlphabet[(v >> 6) & 63] : '=';
-    out += n > 2 ? kAlphabet[v & 63] : '=';
-  }
-  return out;
-}
-
-bool Base64Decode(std::string_view text, std::string* bytes) {
-  if (text.size() % 4 != 0) return false;
-  size_t padding = 0;
-  while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=') ++padding;
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
-  const size_t data = text.size() - padding;
-  for (size_t i = 0; i < text.size(); i += 4) {
-    uint32_t v = 0;
-    for (size_t k = 0; k < 4; ++k) {
-      const size_t at = i + k;
-      int s = 0;
-      if (at < data) {
-        s = Sextet(text[at]);
-        if (s < 0) return false;
-      }
-      v = (v << 6) | static_cast<uint32_t>(s);
-    }
-    out += static_cast<char>((v >> 16) & 0xff);
-    out += static_cast<char>((v >> 8) & 0xff);
-    out += static_cast<char>(v & 0xff);
-  }
-  out.resize(out.size() - padding);
-  *bytes = std::move(out);
-  return true;
-}
-
 MessageCrypto::MessageCrypto(std::string_view cipherKey, bool useRandomIv)
     : key_(DeriveKey(cipherKey)), useRandomIv_(useRandomIv) {
   if (cipherKey.empty()) throw CryptoError("the cipher key is empty");
@@ -162,12 +112,7 @@ MessageCrypto::~MessageCrypto() { OPENSSL_cleanse(key_.data(), key_.size()); }
 std::string MessageCrypto::DeriveKey(std::string_view cipherKey) {
   unsigned char digest[SHA256_DIGEST_LENGTH];
   SHA256(reinterpret_cast<const unsigned char*>(cipherKey.data()), cipherKey.size(), digest);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char b : digest) {
-    hex += kHex[b >> 4];
-    hex += kHex[b & 0xf];
-  }
+  std::string hex = engine::codec::HexEncode(digest, sizeof digest);
   OPENSSL_cleanse(digest, sizeof digest);
   hex.resize(32);
   return hex;
@@ -199,12 +144,14 @@ std::string MessageCrypto::Encrypt(std::string_view text) const {
     throw CryptoError("cannot make a random initialisation vector");
   std::string cipher;
   if (!Cbc(true, key_, iv, plain, &cipher)) throw CryptoError("cannot encrypt");
-  return Base64Encode(useRandomIv_ ? iv + cipher : cipher);
+  return engine::codec::Base64Encode(useRandomIv_ ? iv + cipher : cipher);
 }
 
 std::string MessageCrypto::Decrypt(std::string_view cipherText) const {
-  std::string bytes;
-  if (cipherText.empty() || !Base64Decode(cipherText, &bytes)) throw CryptoError("the cipher text is not base64");
+  std::optional<std::string> decoded;
+  if (!cipherText.empty()) decoded = engine::codec::Base64Decode(cipherText);
+  if (!decoded) throw CryptoError("the cipher text is not base64");
+  const std::string bytes = std::move(*decoded);
   std::string_view iv = kInitializationVector;
   std::string_view body = bytes;
   if (useRandomIv_) {

@@ -55,10 +55,4 @@ class MessageCrypto {
 // becomes U+FFFD.
 std::string ToValidUtf8(std::string_view bytes);
 
-// Standard base64 with "=" padding.
-std::string Base64Encode(std::string_view bytes);
-// Strict: standard alphabet, length a multiple of 4, padding only at the
-// end. False for anything else.
-bool Base64Decode(std::string_view text, std::string* bytes);
-
 }  // namespace sdk

@@ -18,6 +18,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
+#include "engine/ui/ui_components.h"
 #include "support/test_player.h"
 
 using namespace engine;
@@ -78,6 +79,7 @@ const char* kPanel = R"({
 class UiTemplateTest : public testsupport::PlayerTest {
  protected:
   UiTemplateTest() {
+    RegisterUiComponents();
     RegisterComponent<Counter>()
         .Method("Hit", &Counter::Hit)
         .Method("Server", &Counter::Server)

@@ -23,6 +23,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
+#include "engine/ui/ui_components.h"
 #include "shell/net/vh_const.h"
 #include "support/platform_fixture.h"
 
@@ -71,6 +72,7 @@ class DevelopPanelTest : public testsupport::PlatformTest {
  protected:
   explicit DevelopPanelTest(const std::vector<std::string>& overrides = {}) : PlatformTest(overrides) {
     VHConst::Reset();
+    RegisterUiComponents();  // the scene's panel is made of controls
     shell::RegisterDevelopPanel();
     RegisterComponent<MainProbe>();
     MainProbe::awakes = 0;
