@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 
+#include "shell/boot/content_files.h"
 #include "shell/boot/file_list.h"
 #include "shell/boot/util.h"
 #include "support/test_player.h"
@@ -171,7 +172,8 @@ TEST(WriteFileAtomicallyTest, ReplacesTheFileWhole) {
   EXPECT_EQ(dir.Read("files.txt"), "new list");
   std::string old((std::istreambuf_iterator<char>(reader)), std::istreambuf_iterator<char>());
   EXPECT_EQ(old, "old");
-  EXPECT_FALSE(fs::exists(path + ".part"));
+  for (auto& entry : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
 }
 
 TEST(WriteFileAtomicallyTest, FailureLeavesNothingBehind) {
@@ -179,14 +181,15 @@ TEST(WriteFileAtomicallyTest, FailureLeavesNothingBehind) {
   std::string why;
   const std::string missing = (dir.path() / "no-folder/files.txt").string();
   EXPECT_FALSE(WriteFileAtomically(missing, "x", &why));
-  EXPECT_EQ(why, "cannot create " + missing + ".part: No such file or directory");
+  EXPECT_EQ(why, "cannot create a temporary file beside " + missing + ": No such file or directory");
   // A folder in the way: the rename fails and the folder stays as it was.
   dir.Write("busy/inner", "kept");
   const std::string busy = (dir.path() / "busy").string();
   EXPECT_FALSE(WriteFileAtomically(busy, "x", &why));
   EXPECT_EQ(why.rfind("cannot replace " + busy + ": ", 0), 0u) << why;
   EXPECT_EQ(dir.Read("busy/inner"), "kept");
-  EXPECT_FALSE(fs::exists(busy + ".part"));
+  for (auto& entry : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
 }
 
 // ---- the demo package -----------------------------------------------------------
