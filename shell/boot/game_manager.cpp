@@ -102,7 +102,8 @@ void GameManager::OnUpdateFailed(const std::string& error) {
   const std::string message = "更新失败!>" + error;
   engine::Log::Warning(message);
   OnResourceInited();
-  SendUpdateMessage(message);
+  // The scripts that just started may have destroyed this manager; the notice does not need it.
+  framework::Facade::Instance().SendMessageCommand(NotiConst::UPDATE_MESSAGE, message);
 }
 
 void GameManager::SetProgress(float value) {
