@@ -1,9 +1,14 @@
 #include "framework/thread_manager.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/log.h"
@@ -12,9 +17,10 @@
 namespace framework {
 namespace {
 struct Transfer {
-  std::FILE* file = nullptr;
-  ThreadManager* owner = nullptr;
-  const bool* stopping = nullptr;
+  int fd = -1;
+  int writeError = 0;
+  std::atomic<bool>* cancelled = nullptr;
+  std::atomic<uint64_t>* received = nullptr;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point lastNotice{};
   std::function<void(double)> onProgress;
@@ -22,12 +28,24 @@ struct Transfer {
 
 size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
-  return std::fwrite(data, size, count, t->file) * size;
+  const size_t n = size * count;
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t w = ::write(t->fd, data + done, n - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      t->writeError = errno;
+      return 0;  // stops the transfer
+    }
+    done += static_cast<size_t>(w);
+  }
+  t->received->fetch_add(n);
+  return n;
 }
 
 int OnProgress(void* user, curl_off_t, curl_off_t now, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
-  if (*t->stopping) return 1;  // abort the transfer
+  if (t->cancelled->load()) return 1;  // abort the transfer
   const auto tick = std::chrono::steady_clock::now();
   if (now > 0 && tick - t->lastNotice >= std::chrono::milliseconds(100)) {
     t->lastNotice = tick;
@@ -42,6 +60,8 @@ std::string SpeedText(double kbPerSecond) {
   std::snprintf(buf, sizeof buf, "%.2f kb/s", kbPerSecond);
   return buf;
 }
+
+std::string Errno(int err) { return std::strerror(err); }
 }  // namespace
 
 ThreadManager::~ThreadManager() { Stop(); }
@@ -59,9 +79,19 @@ void ThreadManager::Stop() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
+    if (!runningPath_.empty() && !cancelled_.load()) {
+      cancelWhy_ = "the worker thread stopped";
+      cancelled_ = true;
+    }
+    Wake();
   }
   wake_.notify_all();
   if (worker_.joinable()) worker_.join();
+}
+
+// With mutex_ held.
+void ThreadManager::Wake() {
+  if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
 void ThreadManager::AddEvent(ThreadEvent ev, Listener listener) {
@@ -76,6 +106,37 @@ void ThreadManager::AddEvent(ThreadEvent ev, Listener listener) {
 size_t ThreadManager::pending() const {
   std::lock_guard lock(mutex_);
   return queue_.size() + (busy_ ? 1 : 0);
+}
+
+uint64_t ThreadManager::Received(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  return runningPath_ == path ? received_.load() : 0;
+}
+
+std::string ThreadManager::Failure(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  auto it = failures_.find(path);
+  return it == failures_.end() ? std::string() : it->second;
+}
+
+void ThreadManager::Cancel(const std::string& path, const std::string& why) {
+  std::lock_guard lock(mutex_);
+  for (auto it = queue_.begin(); it != queue_.end();) {
+    const auto* target = it->Key == NotiConst::UPDATE_DOWNLOAD && it->evParams.size() >= 2
+                             ? std::any_cast<std::string>(&it->evParams[1])
+                             : nullptr;
+    if (target && *target == path) {
+      failures_[path] = why;
+      it = queue_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (!runningPath_.empty() && runningPath_ == path && !cancelled_.load()) {
+    cancelWhy_ = why;
+    cancelled_ = true;
+    Wake();
+  }
 }
 
 void ThreadManager::Notify(const NotiData& data) {
@@ -100,10 +161,30 @@ void ThreadManager::Run() {
       busy_ = true;
     }
     if (ev.Key == NotiConst::UPDATE_DOWNLOAD) {
-      const auto* url = ev.evParams.size() == 2 ? std::any_cast<std::string>(&ev.evParams[0]) : nullptr;
-      const auto* path = ev.evParams.size() == 2 ? std::any_cast<std::string>(&ev.evParams[1]) : nullptr;
-      if (url && path) Download(*url, *path);
-      else engine::Log::Error("ThreadManager: UpdateDownload needs a URL and a local path");
+      const size_t n = ev.evParams.size();
+      const auto* url = n == 2 || n == 3 ? std::any_cast<std::string>(&ev.evParams[0]) : nullptr;
+      const auto* path = n == 2 || n == 3 ? std::any_cast<std::string>(&ev.evParams[1]) : nullptr;
+      const auto* check = n == 3 ? std::any_cast<DownloadCheck>(&ev.evParams[2]) : nullptr;
+      if (url && path && (n == 2 || check)) {
+        {
+          std::lock_guard lock(mutex_);
+          runningPath_ = *path;
+          received_ = 0;
+          cancelled_ = stopping_;
+          cancelWhy_ = stopping_ ? "the worker thread stopped" : "";
+        }
+        const std::string failure = Download(*url, *path, check ? *check : DownloadCheck());
+        {
+          std::lock_guard lock(mutex_);
+          runningPath_.clear();
+          if (failure.empty()) failures_.erase(*path);
+          else failures_[*path] = failure;
+        }
+        if (failure.empty()) Notify(NotiData(NotiConst::UPDATE_DOWNLOAD, *path));
+        else engine::Log::Error("ThreadManager: download of " + *url + " failed: " + failure);
+      } else {
+        engine::Log::Error("ThreadManager: UpdateDownload needs a URL and a local path (and optionally a check)");
+      }
     } else if (ev.Key == NotiConst::UPDATE_EXTRACT) {
       // Extraction runs on the main thread through the engine's web requests.
     } else {
@@ -114,20 +195,33 @@ void ThreadManager::Run() {
   }
 }
 
-void ThreadManager::Download(const std::string& url, const std::string& path) {
+std::string ThreadManager::Download(const std::string& url, const std::string& path, const DownloadCheck& check) {
   std::error_code ec;
   if (auto parent = std::filesystem::path(path).parent_path(); !parent.empty())
     std::filesystem::create_directories(parent, ec);
+  // A name of our own beside the target, made with O_EXCL: it never follows
+  // a planted link nor clobbers another file.
+  std::string temp = path + ".part-XXXXXX";
   Transfer t;
-  t.owner = this;
-  t.stopping = &stopping_;
+  t.cancelled = &cancelled_;
+  t.received = &received_;
   t.onProgress = [this](double kbps) { Notify(NotiData(NotiConst::UPDATE_PROGRESS, SpeedText(kbps))); };
-  t.file = std::fopen(path.c_str(), "wb");
-  if (!t.file) {
-    engine::Log::Error("ThreadManager: cannot write " + path);
-    return;
-  }
+  t.fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (t.fd < 0) return "cannot create a temporary file beside " + path + ": " + Errno(errno);
+  ::fchmod(t.fd, 0644);
+  auto fail = [&](std::string why) {
+    if (t.fd >= 0) ::close(t.fd);
+    ::unlink(temp.c_str());
+    return why;
+  };
+
   CURL* curl = curl_easy_init();
+  CURLM* multi = curl_multi_init();
+  if (!curl || !multi) {
+    if (curl) curl_easy_cleanup(curl);
+    if (multi) curl_multi_cleanup(multi);
+    return fail("cannot start a transfer");
+  }
   char errorText[CURL_ERROR_SIZE] = {0};
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToFile);
@@ -143,19 +237,85 @@ void ThreadManager::Download(const std::string& url, const std::string& path) {
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 30L);
   engine::WebRequest::ApplySecureDefaults(curl, url.rfind("https://", 0) == 0);
-  const CURLcode rc = curl_easy_perform(curl);
+
+  curl_multi_add_handle(multi, curl);
+  {
+    std::lock_guard lock(mutex_);
+    multi_ = multi;
+  }
+  CURLcode rc = CURLE_OK;
+  bool finished = false;
+  std::string multiError;
+  while (!cancelled_.load()) {
+    int running = 0;
+    if (CURLMcode mc = curl_multi_perform(multi, &running); mc != CURLM_OK) {
+      multiError = curl_multi_strerror(mc);
+      break;
+    }
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+      if (msg->msg == CURLMSG_DONE) {
+        rc = msg->data.result;
+        finished = true;
+      }
+    }
+    if (finished) break;
+    // Cancel and Stop wake the poll at once.
+    curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+  }
+  {
+    std::lock_guard lock(mutex_);
+    multi_ = nullptr;
+  }
+  long status = 0;
   curl_off_t expected = -1, received = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
   curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &received);
+  curl_multi_remove_handle(multi, curl);
+  curl_multi_cleanup(multi);
   curl_easy_cleanup(curl);
-  const bool flushed = std::fclose(t.file) == 0;
-  if (rc != CURLE_OK || !flushed || (expected >= 0 && expected != received)) {
-    engine::Log::Error("ThreadManager: download of " + url + " failed: " +
-                       (rc != CURLE_OK ? std::string(errorText[0] ? errorText : curl_easy_strerror(rc))
-                                            : std::string(flushed ? "incomplete transfer" : "write error")));
-    return;
+
+  auto cancelReason = [&] {
+    std::lock_guard lock(mutex_);
+    return cancelWhy_.empty() ? std::string("cancelled") : cancelWhy_;
+  };
+  if (!finished) return fail(multiError.empty() ? cancelReason() : multiError);
+  if (rc != CURLE_OK) {
+    if (cancelled_.load()) return fail(cancelReason());
+    if (t.writeError) return fail("cannot write " + temp + ": " + Errno(t.writeError));
+    return fail(errorText[0] ? errorText : curl_easy_strerror(rc));
   }
-  Notify(NotiData(NotiConst::UPDATE_DOWNLOAD, path));
+  if (status < 200 || status > 299) return fail("HTTP status " + std::to_string(status));
+  if (expected >= 0 && expected != received)
+    return fail("incomplete transfer (" + std::to_string(received) + " of " + std::to_string(expected) + " bytes)");
+  if (::fsync(t.fd) != 0) return fail("cannot write " + temp + ": " + Errno(errno));
+  const int fd = t.fd;
+  t.fd = -1;
+  if (::close(fd) != 0) return fail("cannot write " + temp + ": " + Errno(errno));
+
+  if (check) {
+    std::string why;
+    bool ok = false;
+    try {
+      ok = check(temp, &why);
+    } catch (const std::exception& e) {
+      why = e.what();
+    }
+    if (!ok) return fail(why.empty() ? "refused by its check" : why);
+  }
+  // Replaced under the lock, so a Cancel either comes first or finds it done.
+  std::lock_guard lock(mutex_);
+  if (cancelled_.load()) {
+    ::unlink(temp.c_str());
+    return cancelWhy_.empty() ? std::string("cancelled") : cancelWhy_;
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    return "cannot replace " + path + ": " + Errno(err);
+  }
+  return {};
 }
 
 }  // namespace framework

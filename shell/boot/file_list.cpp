@@ -1,16 +1,12 @@
 #include "shell/boot/file_list.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 
 #include "engine/paths.h"
 #include "engine/time.h"
+#include "shell/net/bridge_project.h"
+#include "shell/net/vh_const.h"
 
 namespace shell {
 namespace FileList {
@@ -79,6 +75,27 @@ std::string LineError(std::string_view list, size_t lineNumber, std::string_view
 
 bool IsSafeName(std::string_view name) { return engine::IsSafeRelativePath(name); }
 
+bool IsShellName(std::string_view name) {
+  const std::string identifier = BridgeProject::kIdentifierFileName;
+  const std::string cache = VHConst::AssetCacheDir;
+  if (name == "files.txt" || name == "files2.txt" || name == identifier || name == identifier + ".corrupt")
+    return true;
+  if (name == cache || name.substr(0, cache.size() + 1) == cache + "/") return true;
+  return name == "lua" || name == "lua/32" || name == "lua/64";
+}
+
+std::string Refusal(std::string_view name) {
+  if (!IsSafeName(name)) return "refused: the name leaves the data folder";
+  if (IsShellName(name)) return "refused: the name is one of the shell's own files";
+  return {};
+}
+
+std::string ListProblem(std::string_view text) {
+  if (!IsText(text)) return "not text";
+  if (!text.empty() && text.back() != '\n') return "cut short: its last line has no line end";
+  return {};
+}
+
 bool IsText(std::string_view bytes) {
   size_t i = 0;
   while (i < bytes.size()) {
@@ -128,38 +145,6 @@ std::string EscapeUrlPath(std::string_view name) {
 }
 
 }  // namespace FileList
-
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* why) {
-  const std::string temp = path + ".part";
-  auto fail = [&](const std::string& what, int err) {
-    if (why) *why = what + ": " + std::strerror(err);
-    ::unlink(temp.c_str());
-    return false;
-  };
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("cannot create " + temp, errno);
-  const char* at = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, at, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return fail("cannot write " + path, err);
-    }
-    at += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return fail("cannot write " + path, err);
-  }
-  if (::close(fd) != 0) return fail("cannot write " + path, errno);
-  if (::rename(temp.c_str(), path.c_str()) != 0) return fail("cannot replace " + path, errno);
-  return true;
-}
 
 std::string ContentTimeStamp(const std::tm& local) {
   // The minutes stand where the month would: the stamp only has to change.

@@ -1,6 +1,6 @@
 #pragma once
 // The content file list ("files.txt": one "name|md5" entry per line) and the
-// small file and text helpers the content update needs.
+// small text helpers the content update needs.
 #include <ctime>
 #include <optional>
 #include <string>
@@ -34,6 +34,19 @@ std::string LineError(std::string_view list, size_t lineNumber, std::string_view
 // absolute path, drive, backslash, "." or ".." segment).
 bool IsSafeName(std::string_view name);
 
+// True for the shell's own files and folders in the data folder, which no
+// list entry may replace: "files.txt", "files2.txt", the identifier file
+// (and the copy of a broken one), the download cache folder and what is in
+// it, and the script folders "lua", "lua/32", "lua/64".
+bool IsShellName(std::string_view name);
+
+// Why an entry's name is refused ("refused: ..."), or "" when it may be written.
+std::string Refusal(std::string_view name);
+
+// Why a downloaded list is not a whole file list, or "" when it is: not
+// text, or cut short (a last line without its LF).
+std::string ListProblem(std::string_view text);
+
 // UTF-8 without NUL or control characters other than tab, CR and LF.
 bool IsText(std::string_view bytes);
 
@@ -43,12 +56,6 @@ std::string EscapeUrlPath(std::string_view name);
 std::string Trim(std::string_view text);
 
 }  // namespace FileList
-
-// Writes `bytes` to a temporary file beside `path`, flushes it to disk and
-// renames it over `path`, so readers see the old file or the new one, never
-// a part. The parent folder must exist. False and a reason on failure (the
-// temporary file is removed).
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* why);
 
 // The cache-defeating stamp of content requests: year, minute, day of the
 // month, hour on the 12-hour clock (01-12), minute, second, 14 digits.

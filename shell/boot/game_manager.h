@@ -1,28 +1,9 @@
 #pragma once
 // The last manager created: keeps the managers' scene object across scene
-// loads, brings the content of the data folder up to date while the loading
-// panel shows progress, asks before a content download, and then starts the
-// scripts. Its destroy hook shuts the web manager and the scripts down.
-//
-// Content flow: CheckExtractResource decides between a full extraction of
-// the packaged content (first run, or a data folder without "lua/" or
-// "files.txt"), a refresh of the packaged files that changed (the
-// application's version differs from the preference "version") and going
-// straight to the server check. The server check fetches the server's list
-// into "files2.txt"; when it differs from "files.txt" the update prompt
-// decides between downloading the changed files and starting on the content
-// there is. "files.txt" is only ever replaced whole (written beside and
-// renamed), and it only names files that are in place: entries that could
-// not be extracted, were refused or whose download did not match their MD5
-// are left out.
-//
-// Failures: an unreachable or refusing content server, a list that is not
-// text, a download that fails or shows no progress for
-// kDownloadStallSeconds end in OnUpdateFailed (the game starts on the
-// content there is; an interrupted download run leaves "files.txt" as it
-// was, so the next start asks again). A local file that cannot be hashed
-// counts as changed. A list entry whose name would leave the data folder is
-// refused with an error and nothing is written for it.
+// loads, has the content of the data folder brought up to date
+// (ContentUpdate, content_update.h) while the loading panel shows progress,
+// asks before a content download, and then starts the scripts. Its destroy
+// hook shuts the web manager and the scripts down.
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,16 +22,13 @@ class WebRequest;
 
 namespace shell {
 
+class ContentUpdate;
+
 class GameManager : public framework::Manager {
   APPCRADLE_OBJECT(GameManager, framework::Manager)
  public:
   // False until the scripts have been started.
   static inline bool initialize = false;
-  // A download with neither progress nor completion for this long (real
-  // seconds on the engine clock) counts as failed.
-  static constexpr float kDownloadStallSeconds = 60;
-  // Time-out of the server list request, seconds.
-  static constexpr int kListTimeoutSeconds = 20;
 
   // The finished request of the server list: its text is the new list.
   std::shared_ptr<engine::WebRequest> updateWWW;
@@ -65,7 +43,7 @@ class GameManager : public framework::Manager {
   void LateUpdate() override;
   void OnDestroy() override;
 
-  // Content extraction and update.
+  // Content extraction and update (the routines are ContentUpdate's).
   void CheckExtractResource();
   // True when the preference "version" differs from the application's version.
   bool CheckVersion() const;
@@ -73,14 +51,15 @@ class GameManager : public framework::Manager {
   engine::Routine OnUpdateLocalResource();
   engine::Routine UpdateResources();
   engine::Routine OnUpdateResource();
-  // Queues one download on the worker thread.
+  // Queues one download on the worker thread (no MD5 check: see
+  // ContentUpdate::BeginDownload).
   void BeginDownload(const std::string& url, const std::string& file);
   // The worker thread's listener (runs on the worker thread).
   void OnThreadCompleted(const framework::NotiData& data);
   bool IsDownOK(const std::string& file) const;
   // Local paths the worker reported complete, in order; only grows.
   std::vector<std::string> downloadFiles() const;
-  // The server list could not be used: the game starts on local content.
+  // The update could not be done: the game starts on local content.
   void OnUpdateFailed(const std::string& error);
 
   // Boot screens and the script start.
@@ -94,10 +73,7 @@ class GameManager : public framework::Manager {
   void OnInitialize();
 
  private:
-  struct Downloads;
-  struct CopyOutcome;
-  engine::Routine Extract(bool refresh);
-  engine::Routine CopyPackaged(std::string source, std::string target, CopyOutcome* outcome);
+  friend class ContentUpdate;
   void SetProgress(float value);
   void SetCaption(const std::string& caption);
   void SendUpdateMessage(const std::string& text);
@@ -105,7 +81,7 @@ class GameManager : public framework::Manager {
   void OnPromptButton(bool confirm);
   void EndProgress();
 
-  std::shared_ptr<Downloads> downloads_;
+  std::unique_ptr<ContentUpdate> content_;
   engine::Ref<engine::SceneObject> prompt_;
   bool promptAnswered_ = false;
   bool progressShown_ = false;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 
+#include "shell/boot/content_files.h"
 #include "shell/boot/file_list.h"
 #include "shell/boot/util.h"
 #include "support/test_player.h"
@@ -87,6 +88,49 @@ INSTANTIATE_TEST_SUITE_P(Names, SafeNameTest,
                                            NameCase{"c:x", false}, NameCase{"..\\x", false},
                                            NameCase{"lua\\x", false}, NameCase{"lua//x", false},
                                            NameCase{"", false}));
+
+struct ShellNameCase {
+  const char* name;
+  const char* refusal;  // "" when the name may be written
+};
+
+class RefusalTest : public ::testing::TestWithParam<ShellNameCase> {};
+
+TEST_P(RefusalTest, KeepsTheShellsOwnFilesAndTheFolderItself) {
+  EXPECT_EQ(FileList::Refusal(GetParam().name), GetParam().refusal) << GetParam().name;
+}
+
+constexpr const char* kOwn = "refused: the name is one of the shell's own files";
+constexpr const char* kLeaves = "refused: the name leaves the data folder";
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RefusalTest,
+    ::testing::Values(ShellNameCase{"lua/64/Main.lua", ""}, ShellNameCase{"panels.unity3d", ""},
+                      ShellNameCase{"lua/files.txt", ""}, ShellNameCase{"Cached/x.png", ""},
+                      ShellNameCase{"lua/640", ""}, ShellNameCase{"files.txt.part", ""},
+                      ShellNameCase{"files.txt", kOwn}, ShellNameCase{"files2.txt", kOwn},
+                      ShellNameCase{"test-test.plist", kOwn}, ShellNameCase{"test-test.plist.corrupt", kOwn},
+                      ShellNameCase{"Cache", kOwn}, ShellNameCase{"Cache/ab/x.png", kOwn}, ShellNameCase{"lua", kOwn},
+                      ShellNameCase{"lua/32", kOwn}, ShellNameCase{"lua/64", kOwn},
+                      ShellNameCase{"../files.txt", kLeaves}, ShellNameCase{"lua/", kLeaves}));
+
+struct ListCase {
+  std::string text;
+  const char* problem;
+};
+
+class ListProblemTest : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(ListProblemTest, RefusesListsThatCannotBeWhole) {
+  EXPECT_EQ(FileList::ListProblem(GetParam().text), GetParam().problem);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ListProblemTest,
+                         ::testing::Values(ListCase{"", ""}, ListCase{"a|" + kMd5 + "\n", ""},
+                                           ListCase{"a|" + kMd5 + "\r\n", ""},
+                                           ListCase{"a|" + kMd5, "cut short: its last line has no line end"},
+                                           ListCase{"a|" + kMd5 + "\nb|0123", "cut short: its last line has no line end"},
+                                           ListCase{std::string("a|\0\n", 4), "not text"}));
 
 struct TextCase {
   std::string bytes;
@@ -171,7 +215,8 @@ TEST(WriteFileAtomicallyTest, ReplacesTheFileWhole) {
   EXPECT_EQ(dir.Read("files.txt"), "new list");
   std::string old((std::istreambuf_iterator<char>(reader)), std::istreambuf_iterator<char>());
   EXPECT_EQ(old, "old");
-  EXPECT_FALSE(fs::exists(path + ".part"));
+  for (auto& entry : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
 }
 
 TEST(WriteFileAtomicallyTest, FailureLeavesNothingBehind) {
@@ -179,14 +224,70 @@ TEST(WriteFileAtomicallyTest, FailureLeavesNothingBehind) {
   std::string why;
   const std::string missing = (dir.path() / "no-folder/files.txt").string();
   EXPECT_FALSE(WriteFileAtomically(missing, "x", &why));
-  EXPECT_EQ(why, "cannot create " + missing + ".part: No such file or directory");
+  EXPECT_EQ(why, "cannot create a temporary file beside " + missing + ": No such file or directory");
   // A folder in the way: the rename fails and the folder stays as it was.
   dir.Write("busy/inner", "kept");
   const std::string busy = (dir.path() / "busy").string();
   EXPECT_FALSE(WriteFileAtomically(busy, "x", &why));
   EXPECT_EQ(why.rfind("cannot replace " + busy + ": ", 0), 0u) << why;
   EXPECT_EQ(dir.Read("busy/inner"), "kept");
-  EXPECT_FALSE(fs::exists(busy + ".part"));
+  for (auto& entry : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+}
+
+// ---- writing inside the data folder ------------------------------------------------
+
+TEST(WriteFileAtomicallyTest, ReplacesALinkInsteadOfWritingThroughIt) {
+  testsupport::TempDir dir, outside;
+  const std::string victim = outside.Write("victim.txt", "outside");
+  const std::string path = (dir.path() / "files.txt").string();
+  fs::create_symlink(victim, path);
+  fs::create_symlink(victim, path + ".part");  // where a fixed temporary name would go
+  std::string why;
+  ASSERT_TRUE(WriteFileAtomically(path, "list", &why)) << why;
+  EXPECT_FALSE(fs::is_symlink(path));
+  EXPECT_EQ(dir.Read("files.txt"), "list");
+  EXPECT_EQ(outside.Read("victim.txt"), "outside");
+}
+
+TEST(ContentFilesTest, MakeFoldersMakesWhatIsMissing) {
+  testsupport::TempDir dir;
+  std::string why;
+  ASSERT_TRUE(ContentFiles::MakeFolders(dir.str(), "lua/64/Logic", &why)) << why;
+  EXPECT_TRUE(fs::is_directory(dir.path() / "lua/64/Logic"));
+  EXPECT_TRUE(ContentFiles::MakeFolders(dir.str() + "/", "lua/64/Logic", &why)) << why;  // again: nothing to do
+  EXPECT_TRUE(ContentFiles::MakeFolders(dir.str(), "", &why)) << why;
+  EXPECT_EQ(ContentFiles::FolderOf("lua/64/Main.lua"), "lua/64");
+  EXPECT_EQ(ContentFiles::FolderOf("panels.unity3d"), "");
+}
+
+TEST(ContentFilesTest, MakeFoldersRefusesALinkOrAFileOnTheWay) {
+  testsupport::TempDir dir, outside;
+  fs::create_directories(dir.path() / "lua");
+  fs::create_directory_symlink(outside.path(), dir.path() / "lua/64");
+  std::string why;
+  EXPECT_FALSE(ContentFiles::MakeFolders(dir.str(), "lua/64/Logic", &why));
+  EXPECT_EQ(why, dir.str() + "/lua/64 is a symbolic link");
+  EXPECT_FALSE(fs::exists(outside.path() / "Logic"));
+  dir.Write("bundles", "a file");
+  EXPECT_FALSE(ContentFiles::MakeFolders(dir.str(), "bundles/ui", &why));
+  EXPECT_EQ(why, dir.str() + "/bundles is not a folder");
+}
+
+TEST(ContentFilesTest, EmptyFolderExceptKeepsOneEntryAndRemovesLinksNotTheirTargets) {
+  testsupport::TempDir dir, outside;
+  dir.Write("test-test.plist", "identity");
+  dir.Write("lua/64/Main.lua", "x");
+  dir.Write("files.txt", "list");
+  outside.Write("kept/file.txt", "outside");
+  fs::create_directory_symlink(outside.path() / "kept", dir.path() / "link");
+  std::string why;
+  ASSERT_TRUE(ContentFiles::EmptyFolderExcept(dir.str(), "test-test.plist", &why)) << why;
+  std::vector<std::string> left;
+  for (auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, (std::vector<std::string>{"test-test.plist"}));
+  EXPECT_EQ(dir.Read("test-test.plist"), "identity");
+  EXPECT_EQ(outside.Read("kept/file.txt"), "outside");
 }
 
 // ---- the demo package -----------------------------------------------------------

@@ -2,9 +2,12 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
+#include "engine/device/preferences.h"
 #include "engine/net/web_request.h"
 #include "engine/scene_object.h"
 #include "engine/ui/button.h"
@@ -12,6 +15,7 @@
 #include "framework/facade.h"
 #include "framework/lua_manager.h"
 #include "framework/thread_manager.h"
+#include "shell/boot/content_update.h"
 #include "shell/boot/names.h"
 #include "shell/boot/start_up.h"
 #include "shell/install.h"
@@ -61,9 +65,10 @@ ContentServer::ContentServer() {
   auto server = nettest::NewTlsServer();
   server->Get(R"(/graphics/unityasset/android/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
     const std::string path = req.matches[1];
-    std::string body;
+    std::string body, redirect;
     int status = 404;
     bool hold = false;
+    std::optional<std::pair<Shape, size_t>> shape;
     {
       std::lock_guard lock(mutex_);
       requests_.push_back(path);
@@ -73,11 +78,44 @@ ContentServer::ContentServer() {
         status = 200;
       }
       if (auto it = statuses_.find(path); it != statuses_.end()) status = it->second;
+      if (auto it = shapes_.find(path); it != shapes_.end()) shape = it->second;
+      if (auto it = redirects_.find(path); it != redirects_.end()) redirect = it->second;
       hold = !held_.empty() && held_ == path;
     }
     if (hold) gate_.Pass();
+    if (!redirect.empty()) {
+      res.status = 302;
+      res.set_header("Location", base() + kContentRoot + redirect);
+      return;
+    }
     res.status = status;
-    if (status == 200) res.set_content(body, "application/octet-stream");
+    if (status != 200) return;
+    if (!shape) return res.set_content(body, "application/octet-stream");
+    auto shared = std::make_shared<std::string>(std::move(body));
+    switch (shape->first) {
+      case Shape::Cut:
+        res.set_content_provider(shared->size(), "application/octet-stream",
+                                 [shared](size_t, size_t, httplib::DataSink& sink) {
+                                   sink.write(shared->data(), shared->size() / 2);
+                                   return false;  // closes the connection
+                                 });
+        break;
+      case Shape::Trickle:
+        res.set_content_provider(shared->size(), "application/octet-stream",
+                                 [this, shared, bytes = shape->second](size_t, size_t, httplib::DataSink& sink) {
+                                   sink.write(shared->data(), std::min(bytes, shared->size()));
+                                   gate_.Pass();
+                                   return false;
+                                 });
+        break;
+      case Shape::Chunked:
+        res.set_chunked_content_provider("application/octet-stream", [shared](size_t, httplib::DataSink& sink) {
+          sink.write(shared->data(), shared->size());
+          sink.done();
+          return true;
+        });
+        break;
+    }
   });
   server_ = std::make_unique<nettest::TestServer>(std::move(server), "https");
 }
@@ -100,6 +138,26 @@ void ContentServer::PutVersion(const std::string& version, const Files& files, c
 void ContentServer::SetStatus(const std::string& path, int status) {
   std::lock_guard lock(mutex_);
   statuses_[path] = status;
+}
+
+void ContentServer::Cut(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  shapes_[path] = {Shape::Cut, 0};
+}
+
+void ContentServer::Trickle(const std::string& path, size_t bytes) {
+  std::lock_guard lock(mutex_);
+  shapes_[path] = {Shape::Trickle, bytes};
+}
+
+void ContentServer::Chunked(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  shapes_[path] = {Shape::Chunked, 0};
+}
+
+void ContentServer::Redirect(const std::string& path, const std::string& target) {
+  std::lock_guard lock(mutex_);
+  redirects_[path] = target;
 }
 
 void ContentServer::Hold(const std::string& path) {
@@ -136,8 +194,14 @@ void NoticeRecorder::OnMessage(const framework::Message& message) {
       return;
     }
     ++workerNotices_;
+    if (message.Name == shell::NotiConst::UPDATE_PROGRESS) ++progress_;
   }
   cv_.notify_all();
+}
+
+size_t NoticeRecorder::progressNotices() const {
+  std::lock_guard lock(mutex_);
+  return progress_;
 }
 
 std::vector<std::string> NoticeRecorder::messages() const {
@@ -153,7 +217,10 @@ void NoticeRecorder::WaitForWorker(int ms) {
 
 // ---- BootTest ---------------------------------------------------------------
 
-BootTest::BootTest() {
+BootTest::BootTest()
+    : stallSeconds_(shell::ContentUpdate::stallSeconds),
+      stallBytes_(shell::ContentUpdate::stallBytes),
+      listLimitBytes_(shell::ContentUpdate::listLimitBytes) {
   shell::Install();
   shell::GameManager::initialize = false;
   engine::WebRequest::SetPumpWaitMilliseconds(5);
@@ -182,6 +249,9 @@ BootTest::~BootTest() {
   player().Shutdown();
   shell::Uninstall();
   shell::VHConst::Reset();
+  shell::ContentUpdate::stallSeconds = stallSeconds_;
+  shell::ContentUpdate::stallBytes = stallBytes_;
+  shell::ContentUpdate::listLimitBytes = listLimitBytes_;
   engine::WebRequest::SetExtraCaFile("");
   engine::WebRequest::SetPumpWaitMilliseconds(0);
 }
@@ -211,6 +281,20 @@ void BootTest::Start() {
   Step();
 }
 
+void BootTest::Restart() {
+  player().Shutdown();
+  shell::Uninstall();
+  shell::VHConst::Reset();
+  recorder_ = nullptr;
+  auto clock = std::make_unique<engine::ManualClock>();
+  clock_ = clock.get();
+  player_.reset();
+  player_ = std::make_unique<engine::Player>(std::move(clock));
+  shell::Install();
+  shell::GameManager::initialize = false;
+  Start();
+}
+
 void BootTest::Pump(float dt) {
   auto* threads = framework::Facade::Instance().GetManager<framework::ThreadManager>(shell::ManagerName::Thread);
   if (recorder_ && threads && threads->pending() > 0) recorder_->WaitForWorker(5);
@@ -227,6 +311,10 @@ bool BootTest::RunUntil(const std::function<bool()>& done, int maxFrames, float 
 
 bool BootTest::RunUntilStarted(int maxFrames, float dt) {
   return RunUntil([] { return shell::GameManager::initialize; }, maxFrames, dt);
+}
+
+framework::ThreadManager* BootTest::threads() const {
+  return framework::Facade::Instance().GetManager<framework::ThreadManager>(shell::ManagerName::Thread);
 }
 
 shell::GameManager* BootTest::game() const {
@@ -266,6 +354,40 @@ std::vector<std::string> BootTest::scriptOrder() const {
 bool BootTest::DataExists(const std::string& name) const {
   std::error_code ec;
   return fs::exists(data.path() / "appcradle" / name, ec);
+}
+
+// ---- ContentUpdateTest -------------------------------------------------------
+
+void ContentUpdateTest::SeedDataFolder(const Files& files, const std::string& version) {
+  for (auto& [name, content] : files) data.Write("appcradle/" + name, content);
+  data.Write("appcradle/files.txt", ListOf(files));
+  engine::Preferences::SetString("version", version);
+}
+
+fs::file_time_type ContentUpdateTest::MTime(const std::string& name) const {
+  return fs::last_write_time(data.path() / "appcradle" / name);
+}
+
+void ContentUpdateTest::Age(const std::string& name) {
+  fs::last_write_time(data.path() / "appcradle" / name, fs::file_time_type::clock::now() - std::chrono::hours(24));
+}
+
+void ContentUpdateTest::StartUntilPrompt() {
+  Start();
+  ASSERT_TRUE(RunUntil([&] { return prompt() != nullptr; })) << "no update prompt";
+}
+
+void ContentUpdateTest::ExpectNoTemporaryFiles() const {
+  for (auto& entry : fs::recursive_directory_iterator(data.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos)
+        << "temporary file left: " << entry.path();
+}
+
+std::vector<std::string> ContentUpdateTest::Downloads() const {
+  std::vector<std::string> files;
+  for (auto& r : server.requests())
+    if (r != "1.0.0/files.txt") files.push_back(r.substr(r.find('/') + 1));
+  return files;
 }
 
 }  // namespace boottest

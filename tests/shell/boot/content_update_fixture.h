@@ -4,6 +4,7 @@
 // content server on 127.0.0.1 serving lists and files per version, and the
 // start-up scene (Main, "GameManager", the tagged UI roots).
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +17,10 @@
 #include "framework/manager_base.h"
 #include "shell/boot/game_manager.h"
 #include "support/platform_fixture.h"
+
+namespace framework {
+class ThreadManager;
+}
 
 namespace boottest {
 
@@ -41,6 +46,14 @@ class ContentServer {
   void Hold(const std::string& path);
   void Release();
   bool holding() const { return gate_.entered(); }
+  // Faults of a body: announce its whole length but send only the first
+  // half and close; send the first `bytes` bytes and then wait for Release()
+  // (and close); send it without a length (chunked).
+  void Cut(const std::string& path);
+  void Trickle(const std::string& path, size_t bytes);
+  void Chunked(const std::string& path);
+  // Answers `path` with a redirect to `target` (below the content root).
+  void Redirect(const std::string& path, const std::string& target);
 
   std::string base() const;                   // "https://127.0.0.1:PORT"
   std::vector<std::string> requests() const;  // paths below the content root, in order
@@ -50,6 +63,9 @@ class ContentServer {
   mutable std::mutex mutex_;
   std::map<std::string, std::string> bodies_;
   std::map<std::string, int> statuses_;
+  enum class Shape { Cut, Trickle, Chunked };
+  std::map<std::string, std::pair<Shape, size_t>> shapes_;
+  std::map<std::string, std::string> redirects_;
   std::string held_;
   std::vector<std::string> requests_;
   std::vector<std::string> stamps_;
@@ -65,6 +81,7 @@ class NoticeRecorder : public framework::View {
   void Awake() override;
   void OnMessage(const framework::Message& message) override;
   std::vector<std::string> messages() const;  // "UpdateMessage" texts
+  size_t progressNotices() const;             // "UpdateProgress" notices seen
   // Waits at most `ms` for a worker notice after the last one seen.
   void WaitForWorker(int ms);
 
@@ -74,6 +91,7 @@ class NoticeRecorder : public framework::View {
   std::vector<std::string> messages_;
   uint64_t workerNotices_ = 0;
   uint64_t seen_ = 0;
+  size_t progress_ = 0;
 };
 
 class BootTest : public testsupport::PlatformTest {
@@ -95,6 +113,10 @@ class BootTest : public testsupport::PlatformTest {
 
   // The start-up scene; the first frame starts the managers.
   void Start();
+  // Ends the run as a kill would leave it for the next start (the scene,
+  // the managers and their routines and downloads gone, the data folder and
+  // the preferences as they are), then starts a fresh one with Start().
+  void Restart();
   // Frames until the scripts started (waiting for worker notices while a
   // download is queued); false when they did not within `maxFrames`.
   bool RunUntilStarted(int maxFrames = 4000, float dt = 1.f / 60.f);
@@ -103,6 +125,7 @@ class BootTest : public testsupport::PlatformTest {
   void Pump(float dt = 1.f / 60.f);
 
   shell::GameManager* game() const;
+  framework::ThreadManager* threads() const;
   engine::SceneObject* prompt() const;  // the update prompt, or null
   engine::SceneObject* loadingPanel() const;
   void Press(const std::string& buttonPath);  // a button of the update prompt
@@ -112,6 +135,7 @@ class BootTest : public testsupport::PlatformTest {
   std::vector<std::string> updateMessages() const {
     return recorder_ ? recorder_->messages() : std::vector<std::string>{};
   }
+  size_t progressNotices() const { return recorder_ ? recorder_->progressNotices() : 0; }
 
   static constexpr const char* kConfirm = "panel1/generic/confirmation_buttons/btn1";
   static constexpr const char* kSkip = "panel1/generic/confirmation_buttons/btn2";
@@ -121,6 +145,23 @@ class BootTest : public testsupport::PlatformTest {
 
  private:
   NoticeRecorder* recorder_ = nullptr;
+  float stallSeconds_;
+  uint64_t stallBytes_, listLimitBytes_;
+};
+
+// The content update's tests: a data folder seeded as an earlier run left it.
+class ContentUpdateTest : public BootTest {
+ protected:
+  // A data folder as a previous run of version `version` left it.
+  void SeedDataFolder(const Files& files, const std::string& version);
+  std::filesystem::file_time_type MTime(const std::string& name) const;
+  void Age(const std::string& name);
+  // Starts and waits for the update prompt.
+  void StartUntilPrompt();
+  // No "<name>.part-XXXXXX" (or other ".part") file anywhere in the data folder.
+  void ExpectNoTemporaryFiles() const;
+  // The content requested besides the list, in order.
+  std::vector<std::string> Downloads() const;
 };
 
 }  // namespace boottest

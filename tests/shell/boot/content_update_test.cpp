@@ -23,33 +23,6 @@ bool Has(const std::vector<std::string>& v, const std::string& s) {
   return std::find(v.begin(), v.end(), s) != v.end();
 }
 
-class ContentUpdateTest : public BootTest {
- protected:
-  // A data folder as a previous run of version `version` left it.
-  void SeedDataFolder(const Files& files, const std::string& version) {
-    for (auto& [name, content] : files) data.Write("appcradle/" + name, content);
-    data.Write("appcradle/files.txt", ListOf(files));
-    engine::Preferences::SetString("version", version);
-  }
-  fs::file_time_type MTime(const std::string& name) const {
-    return fs::last_write_time(data.path() / "appcradle" / name);
-  }
-  void Age(const std::string& name) {
-    fs::last_write_time(data.path() / "appcradle" / name, fs::file_time_type::clock::now() - std::chrono::hours(24));
-  }
-  // Starts and waits for the update prompt.
-  void StartUntilPrompt() {
-    Start();
-    ASSERT_TRUE(RunUntil([&] { return prompt() != nullptr; })) << "no update prompt";
-  }
-  std::vector<std::string> Downloads() const {
-    std::vector<std::string> files;
-    for (auto& r : server.requests())
-      if (r != "1.0.0/files.txt") files.push_back(r.substr(r.find('/') + 1));
-    return files;
-  }
-};
-
 // ---- extraction -------------------------------------------------------------
 
 TEST_F(ContentUpdateTest, FirstRunExtractsEveryPackagedFileThenStartsOnIdenticalList) {
@@ -349,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(Names, EscapingEntryTest,
                                            EscapingName{"..\\evil.lua", "appcradle/..\\evil.lua"},
                                            EscapingName{"lua\\..\\..\\evil.lua", "appcradle/lua\\..\\..\\evil.lua"}));
 
-TEST_F(ContentUpdateTest, DownloadWhoseMd5DiffersIsRemovedAndNotRecorded) {
+TEST_F(ContentUpdateTest, DownloadWhoseMd5DiffersIsNotWrittenAndFailsTheUpdate) {
   SeedDataFolder(packaged, "1.0.0");
   Files newer = packaged;
   newer["lua/64/New.lua"] = "-- as listed";
@@ -358,11 +331,14 @@ TEST_F(ContentUpdateTest, DownloadWhoseMd5DiffersIsRemovedAndNotRecorded) {
   StartUntilPrompt();
   Press(kConfirm);
   ASSERT_TRUE(RunUntilStarted());
-  EXPECT_TRUE(log.Contains("Downloaded lua/64/New.lua does not match its list entry (md5 " + Md5("-- tampered") +
-                           ", expected " + Md5("-- as listed") + "): removed"));
+  EXPECT_TRUE(log.ContainsSubstring("更新失败!>the download of " + server.base() +
+                                    "/graphics/unityasset/android/1.0.0/lua/64/New.lua?v="));
+  EXPECT_TRUE(log.ContainsSubstring(": lua/64/New.lua does not match its list entry (md5 " + Md5("-- tampered") +
+                                    ", expected " + Md5("-- as listed") + ")"));
+  EXPECT_FALSE(log.Contains("更新完成！！"));
   EXPECT_FALSE(DataExists("lua/64/New.lua"));
   EXPECT_EQ(ReadData("files.txt"), ListOf(packaged));
-  EXPECT_TRUE(log.ContainsSubstring("1 file(s) of the server's list are not in place"));
+  EXPECT_TRUE(game()->downloadFiles().empty());
 }
 
 TEST_F(ContentUpdateTest, MalformedServerLineIsReportedAndNotRecorded) {
@@ -406,7 +382,7 @@ TEST_F(ContentUpdateTest, DownloadWithoutProgressTimesOut) {
   // Stepping long frames: the watchdog counts the engine clock's real seconds.
   ASSERT_TRUE(RunUntilStarted(200, 1.f));
   EXPECT_TRUE(log.ContainsSubstring("/lua/64/Slow.lua?v="));
-  EXPECT_TRUE(log.ContainsSubstring("made no progress for 60 seconds"));
+  EXPECT_TRUE(log.ContainsSubstring("made no progress for 30 seconds"));
   EXPECT_EQ(ReadData("files.txt"), ListOf(packaged));
   server.Release();
 }
@@ -424,8 +400,7 @@ TEST_F(ContentUpdateTest, ListIsReplacedWholeNeverRewrittenInPlace) {
   old << before.rdbuf();
   EXPECT_EQ(old.str(), ListOf(packaged));  // the open file still holds the whole old list
   EXPECT_EQ(ReadData("files.txt"), ListOf(newer));
-  for (auto& entry : fs::recursive_directory_iterator(data.path()))
-    EXPECT_NE(entry.path().extension(), ".part") << "temporary file left: " << entry.path();
+  ExpectNoTemporaryFiles();
 }
 
 }  // namespace
