@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/stop_watchdog.h"
 #include "engine/assets/package.h"
 #include "engine/clock.h"
 #include "engine/device/platform.h"
@@ -84,6 +85,7 @@ static_assert(std::atomic<engine::Player*>::is_always_lock_free);
 
 extern "C" void OnQuitSignal(int) {
   if (engine::Player* p = g_running.load()) p->RequestQuit();
+  StopWatchdog::NoteSignal();  // a script that never returns does not see the request
 }
 
 class QuitSignals {
@@ -166,11 +168,14 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
         PromptPolicy(cl.update), env.stderrIsTerminal, err, std::cin));
     engine::Player player(std::make_unique<engine::RealClock>());
     engine::Platform::AttachPlayer(player);
-    engine::Scenes::LoadScene(cl.scene);
+    // Scripts may already run while the scene loads.
+    StopWatchdog watchdog(player, cl.seconds);
     {
       QuitSignals signals(player);
+      engine::Scenes::LoadScene(cl.scene);
       player.Run({cl.frames, cl.seconds, !cl.fast});
     }
+    watchdog.Stopping();
     player.Shutdown();
     shell::Uninstall();
   } catch (const std::exception& e) {

@@ -49,6 +49,11 @@ std::vector<lua::Value> LuaManager::CallFunctionWith(std::string_view name, cons
   return state() ? state_->CallFunctionWith(name, args) : std::vector<lua::Value>{};
 }
 
+std::optional<std::vector<lua::Value>> LuaManager::TryCallFunctionWith(std::string_view name,
+                                                                      const std::vector<lua::Value>& args) {
+  return state() ? state_->TryCallFunctionWith(name, args) : std::nullopt;
+}
+
 void LuaManager::LuaGC() {
   if (state()) state_->CollectGarbage();
 }

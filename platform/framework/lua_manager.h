@@ -37,6 +37,9 @@ class LuaManager : public Manager {
                                       : std::vector<lua::Value>{};
   }
   std::vector<lua::Value> CallFunctionWith(std::string_view name, const std::vector<lua::Value>& args);
+  // nullopt when the function is missing or fails (see lua::State).
+  std::optional<std::vector<lua::Value>> TryCallFunctionWith(std::string_view name,
+                                                             const std::vector<lua::Value>& args);
   void LuaGC();
   void Close();
 

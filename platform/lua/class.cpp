@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <exception>
+#include <utility>
 
 #include "engine/log.h"
 
@@ -265,6 +267,11 @@ int Entry(lua_State* L) {
   core->running = L;
   int results = -1;
   bool where = true;
+  bool luaError = false;
+  // Only an overflow met during this call is raised here; one on its way
+  // out of an earlier nested call belongs to the enclosing bound function.
+  bool& overflow = OverflowPending();
+  const bool overflowBefore = std::exchange(overflow, false);
 #ifndef NDEBUG
   const int top = lua_gettop(L);
 #endif
@@ -281,10 +288,19 @@ int Entry(lua_State* L) {
     PendingError() = e.what();  // raised to the caller exactly as the native code put it
     where = false;
   } catch (...) {
-    PendingError() = "native error in '" + rec->name + "'";  // nothing may unwind through Lua frames
+    // LuaJIT's own errors unwind as foreign exceptions, which have no
+    // std::exception_ptr; their error value is on top of the stack.
+    if (std::current_exception()) PendingError() = "native error in '" + rec->name + "'";
+    else luaError = true;
   }
+  const bool overflowed = std::exchange(overflow, overflowBefore);
   core->running = previous;
+  if (overflowed) {
+    PendingError() = kCStackOverflow;
+    return RaisePending(L, true);
+  }
   if (results >= 0) return results;
+  if (luaError) return lua_error(L);  // the same value, raised on to the caller
   return RaisePending(L, where);
 }
 

@@ -24,6 +24,7 @@
 // Lua error for the calling script, with what() as its message.
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -123,6 +124,9 @@ inline constexpr bool kIsOptional = false;
 template <class T>
 inline constexpr bool kIsOptional<std::optional<T>> = true;
 
+template <class T>
+inline constexpr bool kIsRest = std::is_same_v<std::decay_t<T>, RestArgs>;
+
 // How the native callable receives self.
 enum class SelfMode { None, MemberPointer, FirstPointer, FirstReference };
 
@@ -148,21 +152,35 @@ struct OverloadImpl<F, Self, Mode, R, std::tuple<P...>, std::tuple<D...>> final 
   template <size_t I>
   using S = Stack<std::decay_t<Param<I>>>;
 
+  // A lua::RestArgs parameter, last, takes every argument from its place on.
+  static constexpr int kRestCount = (0 + ... + (kIsRest<P> ? 1 : 0));
+  static constexpr bool kHasRest = kRestCount > 0;
+  static constexpr bool RestIsLast() {
+    if constexpr (N == 0) return true;
+    else return kRestCount == (kIsRest<Param<N - 1>> ? 1 : 0);
+  }
+  static_assert(RestIsLast(), "lua::RestArgs must be the last parameter");
+  static_assert(!kHasRest || K == 0, "a function taking lua::RestArgs has no binding defaults");
+
   OverloadImpl(F f, std::tuple<D...> defs) : fn(std::move(f)), defaults(std::move(defs)) {
-    maxArgs = N;
+    maxArgs = kHasRest ? std::numeric_limits<int>::max() : N;
     minArgs = MinArgs(std::index_sequence_for<P...>{});
   }
 
   template <size_t... I>
   static constexpr int MinArgs(std::index_sequence<I...>) {
-    constexpr bool omittable[] = {false, (static_cast<int>(I) + K >= N || kIsOptional<std::decay_t<Param<I>>>)...};
+    constexpr bool omittable[] = {
+        false, (static_cast<int>(I) + K >= N || kIsOptional<std::decay_t<Param<I>>> || kIsRest<Param<I>>)...};
     int m = N;
     while (m > 0 && omittable[m]) --m;
     return m;
   }
 
+  // Trailing nils beyond the parameters do not count; a rest parameter
+  // keeps them, as Lua's own varargs do.
   static int Trim(lua_State* L, int base, int nargs) {
-    while (nargs > N && lua_isnil(L, base + nargs - 1)) --nargs;
+    if constexpr (!kHasRest)
+      while (nargs > N && lua_isnil(L, base + nargs - 1)) --nargs;
     return nargs;
   }
 
@@ -244,7 +262,8 @@ struct OverloadImpl<F, Self, Mode, R, std::tuple<P...>, std::tuple<D...>> final 
   std::string DescribeAll([[maybe_unused]] lua_State* L, std::index_sequence<I...>) const {
     std::string out = "(";
     ((out += std::string(I ? ", " : "") + S<I>::Name(L) +
-              (static_cast<int>(I) >= minArgs && !kIsOptional<std::decay_t<Param<I>>> ? "?" : "")),
+              (static_cast<int>(I) >= minArgs && !kIsOptional<std::decay_t<Param<I>>> && !kIsRest<Param<I>> ? "?"
+                                                                                                           : "")),
      ...);
     return out + ")";
   }

@@ -23,6 +23,13 @@ int Traceback(lua_State* L) {
   luaL_traceback(L, L, msg, 1);
   return 1;
 }
+
+// The first line of a logged error (before its traceback) ends in it.
+bool IsOverflow(std::string_view message) {
+  const std::string_view first = message.substr(0, message.find('\n'));
+  const std::string_view tail = kCStackOverflow;
+  return first.size() >= tail.size() && first.substr(first.size() - tail.size()) == tail;
+}
 }  // namespace
 
 void* CoreKey() { return &g_coreKey; }
@@ -37,10 +44,14 @@ Core* CoreOf(lua_State* L) {
   return core;
 }
 
-CallScope::CallScope(Core& core) : keep_(core.shared_from_this()), core_(core) { ++core_.callDepth; }
+CallScope::CallScope(Core& core) : keep_(core.shared_from_this()), core_(core) {
+  if (core_.callDepth++ == 0) previousRunning_ = EnterOutermostCall(core_);
+}
 
 CallScope::~CallScope() {
-  if (--core_.callDepth == 0 && core_.closeRequested) CloseCore(core_);
+  if (--core_.callDepth != 0) return;
+  LeaveOutermostCall(core_, previousRunning_);
+  if (core_.closeRequested) CloseCore(core_);
 }
 
 #ifndef NDEBUG
@@ -50,18 +61,55 @@ StackGuard::~StackGuard() {
 }
 #endif
 
+int& NativeDepth() {
+  thread_local int depth = 0;
+  return depth;
+}
+
+bool& OverflowPending() {
+  thread_local bool pending = false;
+  return pending;
+}
+
 bool ProtectedCall(lua_State* L, int nargs, int nresults) {
+  int& depth = NativeDepth();
+  if (depth >= kMaxNativeDepth) {
+    lua_pop(L, nargs + 1);
+    OverflowPending() = true;
+    return false;
+  }
   Core* core = CoreOf(L);
   lua_State* running = core ? core->running : nullptr;
   const int fn = lua_gettop(L) - nargs;
   lua_pushcfunction(L, Traceback);
   lua_insert(L, fn);
+  const int outer = depth++;
   const int status = lua_pcall(L, nargs, nresults, fn);
+  depth = outer;  // also what an error unwinding past a counted entry left
   lua_remove(L, fn);
   if (core) core->running = running;  // an error may have skipped a binding's own restore
-  if (status == 0) return true;
+  // The traceback taken where the overflow was first raised shows the
+  // recursion; the outermost door logs that one.
+  thread_local std::string overflowTrace;
+  if (status == 0) {
+    if (outer == 0) {
+      OverflowPending() = false;
+      overflowTrace.clear();
+    }
+    return true;
+  }
   std::string message = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(error without a message)";
   lua_pop(L, 1);
+  if (outer > 0 && IsOverflow(message)) {
+    if (overflowTrace.empty()) overflowTrace = std::move(message);
+    OverflowPending() = true;  // on through the native caller, to the outermost door
+    return false;
+  }
+  if (outer == 0) {
+    OverflowPending() = false;
+    if (!overflowTrace.empty() && IsOverflow(message)) message = std::move(overflowTrace);
+    overflowTrace.clear();
+  }
   if (status == LUA_ERRMEM) message = "Lua is out of memory: " + message;
   engine::Log::Error(message);
   return false;

@@ -8,6 +8,7 @@
 //
 // Scores: an exact type scores 3, a conversion (derived class) 2, nil for a
 // reference-like parameter or Lua's own coercions (number <-> string) 1.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -30,6 +31,18 @@ namespace lua {
 
 // A parameter that only nil matches (to tell a nil overload apart); pushes nil.
 struct Nil {};
+
+// The last parameter of a bound function that takes the rest of the Lua
+// arguments, however many (none too), as values; nils stay in place.
+struct RestArgs {
+  std::vector<Value> values;
+};
+
+// A file path from a script: a string without NUL bytes (the file system
+// would read a shorter path than the script gave).
+struct FilePath {
+  std::string value;
+};
 
 namespace detail {
 
@@ -292,7 +305,11 @@ struct Stack<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
     const double d = std::trunc(detail::GetNumber(L, idx));
     constexpr double lo = static_cast<double>(std::numeric_limits<T>::min());
     constexpr double hi = static_cast<double>(std::numeric_limits<T>::max()) + 1.0;
-    if (!(d >= lo && d < hi)) throw detail::ConversionError("number out of range for an integer parameter");
+    if (!(d >= lo && d < hi))
+      throw detail::ConversionError("number out of range for an integer parameter (" +
+                                    detail::NumberText(lua_tonumber(L, idx)) + " not in " +
+                                    std::to_string(std::numeric_limits<T>::min()) + ".." +
+                                    std::to_string(std::numeric_limits<T>::max()) + ")");
     return static_cast<T>(d);
   }
   static std::string Name(lua_State*) { return "number"; }
@@ -373,6 +390,34 @@ struct Stack<Nil> {
     return {};
   }
   static std::string Name(lua_State*) { return "nil"; }
+};
+
+template <>
+struct Stack<RestArgs> {
+  using Held = RestArgs;
+  // Any value fits; the overload takes every argument from `idx` on.
+  static int Match(lua_State*, int) { return detail::kConvertMatch; }
+  static RestArgs Get(lua_State* L, int idx) {
+    RestArgs rest;
+    const int top = lua_gettop(L);
+    if (idx < 0) idx = top + idx + 1;
+    rest.values.reserve(static_cast<size_t>(std::max(0, top - idx + 1)));
+    for (int i = idx; i <= top; ++i) rest.values.push_back(Value::FromStack(L, i));
+    return rest;
+  }
+  static std::string Name(lua_State*) { return "..."; }
+};
+
+template <>
+struct Stack<FilePath> {
+  using Held = FilePath;
+  static int Match(lua_State* L, int idx) { return detail::MatchString(L, idx); }
+  static FilePath Get(lua_State* L, int idx) {
+    const std::string_view s = detail::GetStringView(L, idx);
+    if (s.find('\0') != std::string_view::npos) throw detail::ConversionError("a path must not contain a NUL byte");
+    return {std::string(s)};
+  }
+  static std::string Name(lua_State*) { return "string"; }
 };
 
 template <>

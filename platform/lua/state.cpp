@@ -51,6 +51,32 @@ int ResolveName(lua_State* L) {
   }
 }
 
+// string.gsub calls its replacement function from C: counted like the door,
+// so a replacement that recurses into gsub ends in a Lua error instead of
+// overflowing the C stack. Upvalue 1: the library's gsub.
+int CountedGsub(lua_State* L) {
+  int& depth = detail::NativeDepth();
+  if (depth >= detail::kMaxNativeDepth) return luaL_error(L, "%s", detail::kCStackOverflow);
+  struct Restore {
+    int& depth;
+    int value;
+    ~Restore() { depth = value; }  // LuaJIT's errors unwind through C++ frames
+  } restore{depth, depth};
+  ++depth;
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+void CountStringGsub(lua_State* L) {
+  lua_getfield(L, LUA_GLOBALSINDEX, "string");
+  lua_getfield(L, -1, "gsub");
+  lua_pushcclosure(L, CountedGsub, 1);
+  lua_setfield(L, -2, "gsub");
+  lua_pop(L, 1);
+}
+
 int CollectAll(lua_State* L) {
   lua_gc(L, LUA_GCCOLLECT, 0);
   return 0;
@@ -91,6 +117,7 @@ State::State(StateOptions options)
   lua_pushlightuserdata(L, core_.get());
   lua_rawset(L, LUA_REGISTRYINDEX);
   luaL_openlibs(L);
+  CountStringGsub(L);
 
   // Identity caches of pushed objects; their values are weak so that Lua
   // still collects userdata nobody uses.
@@ -254,16 +281,24 @@ bool State::PushFunction(lua_State* L, std::string_view name) {
 }
 
 std::vector<Value> State::CallFunctionWith(std::string_view name, const std::vector<Value>& args) {
-  if (!isOpen()) return {};
+  auto results = TryCallFunctionWith(name, args);
+  return results ? std::move(*results) : std::vector<Value>{};
+}
+
+std::optional<std::vector<Value>> State::TryCallFunctionWith(std::string_view name, const std::vector<Value>& args) {
+  if (!isOpen()) return std::nullopt;
   detail::CallScope scope(*core_);
   lua_State* L = core_->thread();
   detail::TopRestorer restore(L);
-  if (!lua_checkstack(L, static_cast<int>(args.size()) + LUA_MINSTACK)) return {};
-  if (!PushFunction(L, name)) return {};
+  if (!lua_checkstack(L, static_cast<int>(args.size()) + LUA_MINSTACK)) {
+    engine::Log::Error("Lua function '" + std::string(name) + "': too many arguments (" +
+                       std::to_string(args.size()) + ")");
+    return std::nullopt;
+  }
+  if (!PushFunction(L, name)) return std::nullopt;
   for (auto& a : args) a.Push(L);
   restore.Release();
-  auto results = detail::CallAndCollect(L, restore.top(), static_cast<int>(args.size()));
-  return results ? std::move(*results) : std::vector<Value>{};
+  return detail::CallAndCollect(L, restore.top(), static_cast<int>(args.size()));
 }
 
 Value State::GetGlobal(std::string_view name) {

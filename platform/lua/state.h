@@ -65,6 +65,9 @@ class State {
   template <class... A>
   std::vector<Value> CallFunction(std::string_view name, A&&... args);
   std::vector<Value> CallFunctionWith(std::string_view name, const std::vector<Value>& args);
+  // As CallFunctionWith, but nothing (nullopt) when there is no such function
+  // or the call failed, apart from a function that returned nothing.
+  std::optional<std::vector<Value>> TryCallFunctionWith(std::string_view name, const std::vector<Value>& args);
 
   // Silent lookups by dotted name; empty when missing.
   Function GetFunction(std::string_view name);

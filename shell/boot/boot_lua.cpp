@@ -21,27 +21,6 @@ Loose ToLoose(const lua::Value& v) {
   }
 }
 
-// Util.CallMethod(module, func, ...): the results as a table, nil when no
-// Lua manager is there. Takes any number of arguments, so it is bound by hand.
-int CallMethodEntry(lua_State* L) {
-  size_t moduleLen = 0, funcLen = 0;
-  const char* module = luaL_checklstring(L, 1, &moduleLen);
-  const char* func = luaL_checklstring(L, 2, &funcLen);
-  std::vector<lua::Value> args;
-  for (int i = 3; i <= lua_gettop(L); ++i) args.push_back(lua::Value::FromStack(L, i));
-  auto results = Util::CallMethod({module, moduleLen}, {func, funcLen}, args);
-  if (!results) {
-    lua_pushnil(L);
-    return 1;
-  }
-  lua_createtable(L, static_cast<int>(results->size()), 0);
-  for (size_t i = 0; i < results->size(); ++i) {
-    (*results)[i].Push(L);
-    lua_rawseti(L, -2, static_cast<int>(i + 1));
-  }
-  return 1;
-}
-
 bool IsWhole(double v) { return std::isfinite(v) && std::floor(v) == v; }
 
 void BindUtil(lua::State& state) {
@@ -60,10 +39,10 @@ void BindUtil(lua::State& state) {
       .Function("CheckEnvironment", &Util::CheckEnvironment)
       .Function("CheckRuntimeFile", &Util::CheckRuntimeFile)
       .Function("getInfo", &Util::getInfo)
-      .Function("GetParentDir", &Util::GetParentDir)
-      .Function("GetFileText", &Util::GetFileText)
+      .Function("GetParentDir", [](const lua::FilePath& dir, int lv) { return Util::GetParentDir(dir.value, lv); })
+      .Function("GetFileText", [](const lua::FilePath& path) { return Util::GetFileText(path.value); })
       .Function("md5", &Util::md5)
-      .Function("md5file", &Util::md5file)
+      .Function("md5file", [](const lua::FilePath& path) { return Util::md5file(path.value); })
       .Function("sha256", &Util::sha256)
       .Function("userIdHash", &Util::userIdHash)
       .Function("base64Encode", &Util::base64Encode)
@@ -93,12 +72,12 @@ void BindUtil(lua::State& state) {
       .Function("CopyText", &Util::CopyText)
       .Function("Log", &Util::Log)
       .Function("LogWarning", &Util::LogWarning)
-      .Function("LogError", &Util::LogError);
-  lua_State* L = state.L();
-  lua_getglobal(L, "Util");
-  lua_pushcfunction(L, &CallMethodEntry);
-  lua_setfield(L, -2, "CallMethod");
-  lua_pop(L, 1);
+      .Function("LogError", &Util::LogError)
+      // Util.CallMethod(module, func, ...): the results as a table; nil when
+      // there is no Lua manager, no such function or the call failed.
+      .Function("CallMethod", [](std::string_view module, std::string_view func, lua::RestArgs args) {
+        return Util::CallMethod(module, func, args.values);
+      });
 }
 
 void BindConstants(lua::State& state) {

@@ -79,20 +79,28 @@ std::mt19937& Rng() {
   return rng;
 }
 
+// A text with a NUL byte names no file: the system call would see only the
+// part before it.
+bool HasNul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 }  // namespace
 
 std::optional<std::string> Util::GetParentDir(const std::string& dir, int lv) {
   std::error_code ec;
-  if (lv < 0 || dir.empty() || !std::filesystem::is_directory(dir, ec)) return std::nullopt;
+  if (lv < 0 || dir.empty() || HasNul(dir) || !std::filesystem::is_directory(dir, ec)) return std::nullopt;
   std::filesystem::path p = std::filesystem::absolute(dir, ec);
   if (ec) return std::nullopt;
-  for (int i = 0; i < lv; ++i) p /= "..";
-  std::string out = p.lexically_normal().string();
+  p = p.lexically_normal();
+  if (!p.has_filename()) p = p.parent_path();  // "a/b/" reads as "a/b"
+  // Each level drops one name; at the root the remaining ".." change
+  // nothing, so a huge `lv` stops there.
+  for (int i = 0; i < lv && p.has_relative_path(); ++i) p = p.parent_path();
+  std::string out = p.string();
   while (out.size() > 1 && out.back() == '/') out.pop_back();
   return out;
 }
 
 std::string Util::GetFileText(const std::string& path) {
+  if (HasNul(path)) return {};
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
   std::ostringstream ss;
@@ -103,6 +111,7 @@ std::string Util::GetFileText(const std::string& path) {
 std::string Util::md5(std::string_view source) { return Digest(EVP_md5(), source, false); }
 
 std::string Util::md5file(const std::string& path) {
+  if (HasNul(path)) throw std::runtime_error("md5file() fail, error:the path contains a NUL byte");
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("md5file() fail, error:" + std::string(std::strerror(errno)) + ": " + path);
   auto fail = [&](const char* why) -> std::runtime_error {

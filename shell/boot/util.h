@@ -74,8 +74,9 @@ class Util {
   }
 
   // Other.
-  // "module.func"(args...) in the scripts; nullopt (nothing called) when no
-  // Lua manager is registered, no results when the function is missing.
+  // "module.func"(args...) in the scripts: its results, or nullopt when no
+  // Lua manager is registered (nothing called), the function is missing or
+  // it failed (logged).
   static std::optional<std::vector<lua::Value>> CallMethod(std::string_view module, std::string_view func,
                                                           const std::vector<lua::Value>& args = {});
   static void ClearMemory();

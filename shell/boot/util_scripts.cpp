@@ -14,7 +14,7 @@ std::optional<std::vector<lua::Value>> Util::CallMethod(std::string_view module,
   std::string name(module);
   name += '.';
   name += func;
-  return lua->CallFunctionWith(name, args);
+  return lua->TryCallFunctionWith(name, args);
 }
 
 void Util::ClearMemory() {

@@ -228,6 +228,101 @@ TEST_F(BindingTest, OptionalArgumentsTakeTheirDefaultFromOnePlace) {
   )lua");
 }
 
+TEST_F(BindingTest, RestParameterTakesEveryRemainingArgument) {
+  lua::StaticClass(lua, "Rest")
+      .Function("Texts",
+                [](std::string_view head, lua::RestArgs rest) {
+                  std::string out(head);
+                  for (auto& v : rest.values) out += "," + v.ToString();
+                  return out;
+                })
+      .Function("Pick", [](double) { return "number"; })
+      .Function("Pick", [](std::string_view, lua::RestArgs rest) { return static_cast<int>(rest.values.size()); });
+  Run(R"lua(
+    assert(Rest.Texts("h") == "h")
+    assert(Rest.Texts("h", 1, "x", true) == "h,1,x,true")
+    -- nils are arguments, in the middle and at the end, as in Lua's own varargs
+    assert(Rest.Texts("h", nil, 2, nil, nil) == "h,nil,2,nil,nil")
+    local t = {}
+    assert(Rest.Texts("h", t):find("^h,table: "))
+    expect_error(function() Rest.Texts() end, "bad argument #1 to 'Rest.Texts' (string expected, got no value)")
+    expect_error(function() Rest.Texts({}) end, "bad argument #1 to 'Rest.Texts' (string expected, got table)")
+    assert(Rest.Pick(1) == "number" and Rest.Pick("s") == 0 and Rest.Pick("s", 1, 2) == 2)
+    expect_error(function() Rest.Pick(true) end, "it takes (number), (string, ...)")
+  )lua");
+  EXPECT_EQ(Top(), 0);
+}
+
+TEST_F(BindingTest, NumbersThatDoNotFitAnIntegerParameterAreErrors) {
+  lua::StaticClass(lua, "Ints")
+      .Function("I32", [](int32_t v) { return v; })
+      .Function("I64", [](int64_t v) { return static_cast<double>(v); })
+      .Function("U8", [](uint8_t v) { return v; })
+      .Function("Opt", [](std::optional<int> v) { return v.value_or(-1); })
+      .Function("List", [](const std::vector<int>& v) { return static_cast<int>(v.size()); });
+  struct Case {
+    const char* call;
+    const char* error;  // "" when it fits
+  } cases[] = {
+      {"Ints.I32(2^31 - 1)", ""},
+      {"Ints.I32(-2^31)", ""},
+      {"Ints.I32(2.9)", ""},  // whole part
+      {"Ints.I32(0/0)", "bad argument #1 to 'Ints.I32' (number out of range for an integer parameter (nan not in "
+                        "-2147483648..2147483647))"},
+      {"Ints.I32(1/0)", "(inf not in -2147483648..2147483647)"},
+      {"Ints.I32(-1/0)", "(-inf not in"},
+      {"Ints.I32(2^31)", "(2147483648 not in"},
+      {"Ints.I32(-2^31 - 1)", "(-2147483649 not in"},
+      {"Ints.I32('1e999')", "(inf not in"},
+      {"Ints.I64(2^63)", "(9223372036854775808 not in -9223372036854775808..9223372036854775807)"},
+      {"Ints.I64(-2^63)", ""},
+      {"Ints.U8(255)", ""},
+      {"Ints.U8(256)", "(256 not in 0..255)"},
+      {"Ints.U8(-1)", "(-1 not in 0..255)"},
+      {"Ints.Opt(0/0)", "bad argument #1 to 'Ints.Opt' (number out of range"},
+      {"Ints.List({1, 1e300})", "bad argument #1 to 'Ints.List' (number out of range for an integer parameter (1e+300"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    auto r = lua.Execute(std::string("local ok, e = pcall(function() return ") + c.call + " end) return ok, e");
+    ASSERT_TRUE(r && r->size() == 2) << luatest::Joined(log);
+    if (*c.error == '\0') {
+      EXPECT_TRUE((*r)[0].boolean()) << (*r)[1].ToString();
+    } else {
+      EXPECT_FALSE((*r)[0].boolean());
+      EXPECT_NE((*r)[1].string().find(c.error), std::string::npos) << (*r)[1].string();
+    }
+  }
+}
+
+TEST_F(BindingTest, LuaErrorsRaisedInsideANativeCallKeepTheirValue) {
+  // A bound function that reads a field natively: the field's __index
+  // raises, and LuaJIT's error unwinds through the native frames.
+  Sentinel::destroyed = 0;
+  lua::StaticClass(lua, "Raw").Function("Field", [this](std::string_view key) {
+    Sentinel s;
+    lua_State* L = lua.core().thread();
+    lua_getglobal(L, "guarded");
+    lua_pushlstring(L, key.data(), key.size());
+    lua_gettable(L, -2);
+    const bool found = !lua_isnil(L, -1);
+    lua_pop(L, 2);
+    return found;
+  });
+  Run(R"lua(
+    guarded = setmetatable({}, {__index = function(_, k) error("no field " .. k, 0) end})
+    expect_message(function() Raw.Field("x") end, "no field x")
+    guarded = setmetatable({}, {__index = function() error({code = 7}) end})
+    local ok, e = pcall(Raw.Field, "y")
+    assert(not ok and type(e) == "table" and e.code == 7, tostring(e))
+    guarded = {z = 1}
+    assert(Raw.Field("z") and not Raw.Field("w"))
+  )lua");
+  EXPECT_EQ(Sentinel::destroyed, 4);
+  EXPECT_FALSE(log.ContainsSubstring("native error"));
+  EXPECT_EQ(Top(), 0);
+}
+
 TEST_F(BindingTest, ConversionsOfVectorsSequencesAndTuples) {
   lua::StaticClass(lua, "Convert")
       .Function("Scale", [](engine::Vector3 v, float k) { return v * k; })

@@ -3,6 +3,7 @@
 // Nothing here is meant for callers outside platform/lua.
 #include <lua.hpp>
 
+#include <csignal>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -35,6 +36,7 @@ struct Core : std::enable_shared_from_this<Core> {
   int callDepth = 0;          // nested calls into Lua through the door
   bool closeRequested = false;  // Close() while Lua was running
   lua_State* running = nullptr;  // the thread inside a bound function, if any
+  volatile std::sig_atomic_t interruptPending = 0;  // see lua/interrupt.h
 
   std::vector<std::unique_ptr<ClassInfo>> classes;
   std::unordered_map<std::type_index, ClassInfo*> classesByType;
@@ -87,7 +89,13 @@ class CallScope {
  private:
   std::shared_ptr<Core> keep_;
   Core& core_;
+  Core* previousRunning_ = nullptr;
 };
+
+// The outermost call into a state begins (returns the state that ran
+// before, for a state called from another's call) and ends.
+Core* EnterOutermostCall(Core& core);
+void LeaveOutermostCall(Core& core, Core* previous);
 
 // Restores the stack top when a native step fails half-way.
 class TopRestorer {
@@ -128,7 +136,22 @@ class StackGuard {
 // of the stack with a traceback handler. On error logs the message with its
 // traceback, leaves nothing and returns false; on success leaves `nresults`
 // (or all with LUA_MULTRET) results.
+//
+// Entries from native code into Lua nest on the C stack (a bound function
+// calling back into the script that called it). Past kMaxNativeDepth on one
+// thread the door runs nothing, and the bound function that led to it
+// raises "C stack overflow" in its calling script; the error unwinds
+// through the enclosing doors and is logged once, by the outermost one, as
+// Lua's own recursion ends in one "stack overflow".
 bool ProtectedCall(lua_State* L, int nargs, int nresults);
+
+inline constexpr int kMaxNativeDepth = 200;
+inline constexpr const char* kCStackOverflow = "C stack overflow";
+// Native->Lua entries running on this thread.
+int& NativeDepth();
+// Set when an entry was refused (or failed with the overflow) on the way
+// back to the bound function that raises it.
+bool& OverflowPending();
 
 // Text form of the value at `idx` without running metamethods: strings as
 // they are, numbers in shortest round-trip form, "true"/"false", "nil",

@@ -103,11 +103,13 @@ TEST_F(StartUpTest, NamedCallsFollowTheConvention) {
   BuildScene();
   StartScripts();
   log.Clear();
-  auto missing = Util::CallMethod("Game", "NoSuchFunction");
-  ASSERT_TRUE(missing);
-  EXPECT_TRUE(missing->empty());
+  // A missing function is nothing; one that returns nothing is no results.
+  EXPECT_EQ(Util::CallMethod("Game", "NoSuchFunction"), std::nullopt);
   EXPECT_TRUE(log.ContainsSubstring("Game.NoSuchFunction"));
-  lua()->DoString("function Game.Sum(a, b) return a + b, 'done' end");
+  lua()->DoString("function Game.Quiet() end function Game.Sum(a, b) return a + b, 'done' end");
+  auto quiet = Util::CallMethod("Game", "Quiet");
+  ASSERT_TRUE(quiet);
+  EXPECT_TRUE(quiet->empty());
   std::vector<lua::Value> args;
   args.emplace_back(2);
   args.emplace_back(3);
@@ -115,6 +117,41 @@ TEST_F(StartUpTest, NamedCallsFollowTheConvention) {
   ASSERT_EQ(sum->size(), 2u);
   EXPECT_EQ((*sum)[0].number(), 5);
   EXPECT_EQ((*sum)[1].string(), "done");
+}
+
+TEST_F(StartUpTest, ScriptsSeeNamedCallResultsAsATableOrNil) {
+  BuildScene();
+  StartScripts();
+  log.Clear();
+  EXPECT_TRUE(lua()->DoString(R"(
+    function Game.Sum(a, b, c) return a + b, c end
+    function Game.Quiet() end
+    local r = Util.CallMethod("Game", "Sum", 2, 3, nil)
+    assert(r[1] == 5 and r[2] == nil)
+    assert(next(Util.CallMethod("Game", "Quiet")) == nil)
+    assert(Util.CallMethod("Game", "NoSuchFunction") == nil)
+  )", "test")) << (log.texts().empty() ? "" : log.texts().back());
+}
+
+TEST_F(StartUpTest, ANamedCallThatCallsItselfEndsInOneLuaError) {
+  BuildScene();
+  StartScripts();
+  log.Clear();
+  lua()->DoString(R"(
+    levels = 0
+    function Game.Again()
+      levels = levels + 1
+      local r = Util.CallMethod("Game", "Again")
+      return r
+    end
+  )");
+  EXPECT_EQ(Util::CallMethod("Game", "Again"), std::nullopt);
+  size_t errors = 0;
+  for (auto& e : log.entries()) errors += e.level == engine::LogLevel::Error;
+  EXPECT_EQ(errors, 1u);
+  EXPECT_TRUE(log.ContainsSubstring(": C stack overflow\nstack traceback:"));
+  EXPECT_GT(lua()->GetGlobal("levels").number(), 100);
+  EXPECT_TRUE(lua()->DoString("assert(Util.CallMethod('Game', 'Quiet') == nil)"));  // and the state carries on
 }
 
 TEST_F(StartUpTest, ShutDownClosesTheScriptsAndLogs) {

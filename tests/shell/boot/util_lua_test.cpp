@@ -57,6 +57,26 @@ TEST_F(UtilLuaTest, PathsFollowThePlatformProfile) {
   )");
 }
 
+TEST_F(UtilLuaTest, PathsWithANulByteAndHugeLevelsAreRefused) {
+  state.SetGlobal("folder", data.str());
+  Run(R"lua(
+    assert(Util.GetParentDir(folder, 2^31 - 1) == "/")
+    expect = "(a path must not contain a NUL byte)"
+    for _, call in ipairs({
+      function() return Util.GetParentDir(folder .. "\0/..", 0) end,
+      function() return Util.GetFileText("/etc/hostname\0.txt") end,
+      function() return Util.md5file("/etc/hostname\0.txt") end,
+    }) do
+      local ok, err = pcall(call)
+      assert(not ok and err:find("bad argument #1 to 'Util.", 1, true) and err:find(expect, 1, true), tostring(err))
+    end
+    for _, lv in ipairs({0/0, 1/0, 2^31, -2^31 - 1}) do
+      local ok, err = pcall(Util.GetParentDir, folder, lv)
+      assert(not ok and err:find("bad argument #2 to 'Util.GetParentDir' (number out of range", 1, true), err)
+    end
+  )lua");
+}
+
 TEST_F(UtilLuaTest, Md5fileFailureIsAnErrorForTheScript) {
   Run(R"(
     local ok, err = pcall(Util.md5file, "/no/such/file")

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <regex>
 
 #include "engine/log.h"
@@ -129,6 +130,33 @@ TEST(UtilPaths, ParentDirAndFileText) {
   EXPECT_EQ(Util::GetParentDir(dir.str() + "/missing", 1), std::nullopt);
   EXPECT_EQ(Util::GetFileText(c + "/file.txt"), "hello");
   EXPECT_EQ(Util::GetFileText(c + "/none.txt"), "");
+}
+
+TEST(UtilPaths, ParentDirStopsAtTheRootAndHugeLevelsCostNothing) {
+  testsupport::TempDir dir;
+  dir.Write("a/b/file.txt", "x");
+  const std::string b = dir.str() + "/a/b";
+  EXPECT_EQ(Util::GetParentDir(b, 1000), "/");
+  // Used to build a path of two billion "../" (gigabytes) before normalising it.
+  EXPECT_EQ(Util::GetParentDir(b, std::numeric_limits<int>::max()), "/");
+  EXPECT_EQ(Util::GetParentDir("/", 3), "/");
+  EXPECT_EQ(Util::GetParentDir(b, -1), std::nullopt);
+}
+
+TEST(UtilPaths, ATextWithANulByteNamesNoFile) {
+  testsupport::TempDir dir;
+  const std::string file = dir.Write("secret.txt", "secret");
+  // The system calls would see only the part before the NUL: the folder, or the file.
+  const std::string viaFolder = dir.str() + std::string("\0/../x", 7);
+  const std::string viaFile = file + std::string("\0.png", 5);
+  EXPECT_EQ(Util::GetParentDir(viaFolder, 0), std::nullopt);
+  EXPECT_EQ(Util::GetFileText(viaFile), "");
+  try {
+    Util::md5file(viaFile);
+    ADD_FAILURE() << "md5file read a path with a NUL byte";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "md5file() fail, error:the path contains a NUL byte");
+  }
 }
 
 using UtilTreeTest = testsupport::PlayerTest;

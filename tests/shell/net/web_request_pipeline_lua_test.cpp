@@ -116,7 +116,10 @@ TEST_F(PipelineLuaTest, CallMethodAndAddEvent) {
   Lua(R"lua(
     local r = m:CallMethod("Echo", {"x", "y"})
     assert(r[1] == "xy" and r[2] == 2)
-    assert(#m:CallMethod("NoSuchFunction") == 0)
+    assert(m:CallMethod("NoSuchFunction") == nil)
+    function WebRequest.Quiet() end
+    local none = m:CallMethod("Quiet")
+    assert(type(none) == "table" and #none == 0)
     WebRequestManager.AddEvent("pushed", "one")
     m:AddEvent("pushed", "two")
     assert(#calls == 0)
