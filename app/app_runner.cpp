@@ -9,7 +9,9 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 
+#include "app/startup_watch.h"
 #include "engine/assets/package.h"
 #include "engine/clock.h"
 #include "engine/device/platform.h"
@@ -18,6 +20,7 @@
 #include "engine/net/web_request.h"
 #include "engine/player.h"
 #include "engine/scene.h"
+#include "lua/script_errors.h"
 #include "shell/boot/boot_console.h"
 #include "shell/install.h"
 
@@ -158,8 +161,16 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
   } catch (const engine::SettingsError& e) {
     err << "appcradle: " << e.what() << std::endl;
     return kExitStartup;
+  } catch (const std::bad_alloc&) {
+    err << "appcradle: out of memory during start-up" << std::endl;
+    return kExitStartup;
+  } catch (const std::exception& e) {
+    err << "appcradle: start-up failed: " << e.what() << std::endl;
+    return kExitStartup;
   }
 
+  const uint64_t scriptErrorsBefore = lua::ScriptErrorCount();
+  std::string startupFailure;
   try {
     shell::Install();
     shell::BootConsole::Install(std::make_shared<shell::TerminalBootConsole>(
@@ -168,8 +179,10 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
     engine::Platform::AttachPlayer(player);
     engine::Scenes::LoadScene(cl.scene);
     {
+      StartupWatch watch(player, cl.scene);
       QuitSignals signals(player);
       player.Run({cl.frames, cl.seconds, !cl.fast});
+      startupFailure = watch.failure();
     }
     player.Shutdown();
     shell::Uninstall();
@@ -181,6 +194,16 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
   }
   if (!engine::Preferences::Save()) {
     err << "appcradle: the preferences could not be saved to " << engine::Preferences::filePath() << std::endl;
+    return kExitFailed;
+  }
+  if (!startupFailure.empty()) {
+    err << "appcradle: " << startupFailure << std::endl;
+    return kExitStartup;
+  }
+  const uint64_t scriptErrors = lua::ScriptErrorCount() - scriptErrorsBefore;
+  if (cl.failOnScriptError && scriptErrors > 0) {
+    err << "appcradle: " << scriptErrors << (scriptErrors == 1 ? " script error was" : " script errors were")
+        << " logged (--fail-on-script-error)" << std::endl;
     return kExitFailed;
   }
   return kExitOk;

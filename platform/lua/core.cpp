@@ -1,4 +1,5 @@
 // The door into Lua, call scopes and the text forms of Lua values.
+#include <atomic>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -6,6 +7,7 @@
 
 #include "engine/component.h"
 #include "engine/log.h"
+#include "lua/script_errors.h"
 #include "lua/stack.h"
 
 namespace lua::detail {
@@ -24,6 +26,15 @@ int Traceback(lua_State* L) {
   return 1;
 }
 }  // namespace
+
+namespace {
+std::atomic<uint64_t> g_scriptErrors{0};
+}  // namespace
+
+void LogScriptError(std::string_view message) {
+  g_scriptErrors.fetch_add(1, std::memory_order_relaxed);
+  engine::Log::Error(message);
+}
 
 void* CoreKey() { return &g_coreKey; }
 void* BoxMarker() { return &g_boxMarker; }
@@ -63,7 +74,7 @@ bool ProtectedCall(lua_State* L, int nargs, int nresults) {
   std::string message = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(error without a message)";
   lua_pop(L, 1);
   if (status == LUA_ERRMEM) message = "Lua is out of memory: " + message;
-  engine::Log::Error(message);
+  LogScriptError(message);
   return false;
 }
 
@@ -160,3 +171,7 @@ void PushVectorTable(lua_State* L, std::initializer_list<std::pair<const char*, 
 }
 
 }  // namespace lua::detail
+
+namespace lua {
+uint64_t ScriptErrorCount() { return detail::g_scriptErrors.load(std::memory_order_relaxed); }
+}  // namespace lua

@@ -136,7 +136,10 @@ TEST_F(WebSocketManagerTest, HandsTheMsgTextOfWellShapedFramesToTheCallback) {
   for (const auto& c : cases) {
     log.Clear();
     manager->OnMessage(std::vector<uint8_t>(c.frame.begin(), c.frame.end()));
-    EXPECT_TRUE(log.Contains("Received OnMessage! (" + std::to_string(c.frame.size()) + " bytes) " + c.frame))
+    // A frame longer than a log value is cut in the line, with its length.
+    const std::string logged =
+        c.frame.size() <= 1024 ? c.frame : c.frame.substr(0, 1024) + "... (" + std::to_string(c.frame.size()) + " bytes)";
+    EXPECT_TRUE(log.Contains("Received OnMessage! (" + std::to_string(c.frame.size()) + " bytes) " + logged))
         << c.frame.substr(0, 80);
     auto got = lua.Execute("return #got, got[#got]");
     ASSERT_TRUE(got);
