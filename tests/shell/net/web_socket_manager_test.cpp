@@ -460,6 +460,17 @@ TEST_F(ChannelTest, QuittingClosesTheConnectionWithoutComingBack) {
   EXPECT_FALSE(log.ContainsSubstring("Channel connection lost"));
 }
 
+TEST_F(ChannelTest, QuittingAwaitsTheCloseAndLogsIt) {
+  LogIn("p42");
+  SubscribeAndOpen("room-7");
+  log.Clear();
+  player().Shutdown();  // no frame runs after the quit
+  // The close was awaited inside the quit: its event is delivered and logged.
+  EXPECT_EQ(log.texts(), std::vector<std::string>{"Connection close!"});
+  ASSERT_TRUE(server->WaitFor([&] { return server->ClientCloseCodes().size() == 1; }));
+  EXPECT_EQ(server->ClientCloseCodes().front(), 1000);
+}
+
 TEST_F(ChannelTest, AnUntrustedServerIsAnErrorAndAClose) {
   engine::WebRequest::SetExtraCaFile("");
   LogIn("p42");
