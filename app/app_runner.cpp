@@ -9,7 +9,9 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 
+#include "app/startup_watch.h"
 #include "app/stop_watchdog.h"
 #include "engine/assets/package.h"
 #include "engine/clock.h"
@@ -19,6 +21,7 @@
 #include "engine/net/web_request.h"
 #include "engine/player.h"
 #include "engine/scene.h"
+#include "lua/script_errors.h"
 #include "shell/boot/boot_console.h"
 #include "shell/install.h"
 
@@ -160,8 +163,16 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
   } catch (const engine::SettingsError& e) {
     err << "appcradle: " << e.what() << std::endl;
     return kExitStartup;
+  } catch (const std::bad_alloc&) {
+    err << "appcradle: out of memory during start-up" << std::endl;
+    return kExitStartup;
+  } catch (const std::exception& e) {
+    err << "appcradle: start-up failed: " << e.what() << std::endl;
+    return kExitStartup;
   }
 
+  const uint64_t scriptErrorsBefore = lua::ScriptErrorCount();
+  std::string startupFailure;
   try {
     shell::Install();
     shell::BootConsole::Install(std::make_shared<shell::TerminalBootConsole>(
@@ -171,9 +182,11 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
     // Scripts may already run while the scene loads.
     StopWatchdog watchdog(player, cl.seconds);
     {
+      StartupWatch watch(player, cl.scene);
       QuitSignals signals(player);
       engine::Scenes::LoadScene(cl.scene);
       player.Run({cl.frames, cl.seconds, !cl.fast});
+      startupFailure = watch.failure();
     }
     watchdog.Stopping();
     player.Shutdown();
@@ -186,6 +199,16 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
   }
   if (!engine::Preferences::Save()) {
     err << "appcradle: the preferences could not be saved to " << engine::Preferences::filePath() << std::endl;
+    return kExitFailed;
+  }
+  if (!startupFailure.empty()) {
+    err << "appcradle: " << startupFailure << std::endl;
+    return kExitStartup;
+  }
+  const uint64_t scriptErrors = lua::ScriptErrorCount() - scriptErrorsBefore;
+  if (cl.failOnScriptError && scriptErrors > 0) {
+    err << "appcradle: " << scriptErrors << (scriptErrors == 1 ? " script error was" : " script errors were")
+        << " logged (--fail-on-script-error)" << std::endl;
     return kExitFailed;
   }
   return kExitOk;

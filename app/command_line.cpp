@@ -125,6 +125,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const Environ
     } else if (name == "--print-settings") {
       flag();
       cl.printSettings = true;
+    } else if (name == "--fail-on-script-error") {
+      flag();
+      cl.failOnScriptError = true;
     } else {
       throw UsageError("unknown option " + Quoted(name) + " (see --help)");
     }
@@ -169,10 +172,17 @@ Options:
   --scene NAME        the start-up scene, scenes/NAME.json in the package
                       (default: VesperholdScene)
   --print-settings    print the effective settings (secrets masked) and exit
+  --fail-on-script-error
+                      script errors are logged and the run goes on, as
+                      always; with this flag the exit status is then 1, so
+                      a CI of game scripts can rely on it
   --help, -h          show this help and exit
 
-Exit status: 0 after a clean run, 2 on a bad command line or a start-up
-error (one line on standard error), 1 when the run fails.
+Exit status: 0 after a clean run; 2 on a bad command line or a start-up
+error: bad settings, a start-up scene that does not load, a failure of the
+start-up (content check and update) before the scripts run; 1 when the run
+fails (and, with --fail-on-script-error, when a script error was logged).
+Each is one line on standard error.
 )";
 }
 

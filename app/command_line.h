@@ -32,6 +32,7 @@ struct CommandLine {
   std::string scene = "VesperholdScene";
   bool help = false;
   bool printSettings = false;
+  bool failOnScriptError = false;  // a logged script error makes the exit status 1
 };
 
 // One line for the user, without the "appcradle: " prefix.

@@ -43,6 +43,43 @@ void Write(LogLevel level, std::string_view text) {
   if (!g_status.empty()) std::fputs(g_status.c_str(), stderr);
 }
 
+std::string Value(std::string_view text, size_t maxBytes) {
+  constexpr char kHex[] = "0123456789abcdef";
+  size_t end = text.size();
+  if (end > maxBytes) {
+    end = maxBytes;
+    // Not inside a UTF-8 sequence: back up over continuation bytes.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  }
+  std::string out;
+  out.reserve(end + 16);
+  for (size_t i = 0; i < end; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7f) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else if (c == 0xC2 && i + 1 < end && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      // U+0080..U+009F: terminals take some of them as line breaks or commands.
+      const auto code = static_cast<unsigned char>(text[++i]);
+      out += "\\u00";
+      out += kHex[code >> 4];
+      out += kHex[code & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (end < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+  return out;
+}
+
 void SetStatusLine(std::string_view text) {
   std::lock_guard lock(g_sinkMutex);
   if (text.empty() && g_status.empty()) return;

@@ -50,6 +50,11 @@ bool Ready(const WaitCondition& wait, bool endOfFramePhase, bool inEndOfFrameNow
   return !wait.ready || wait.ready();
 }
 
+RoutineScheduler::FailureListener& Listener() {
+  static RoutineScheduler::FailureListener listener;
+  return listener;
+}
+
 void LogRoutineError(const Behaviour* owner, std::exception_ptr error) {
   std::string what = "unknown error";
   try {
@@ -61,8 +66,11 @@ void LogRoutineError(const Behaviour* owner, std::exception_ptr error) {
   std::string where = owner && owner->sceneObject() ? owner->sceneObject()->name : std::string("?");
   Log::Error("Routine of " + std::string(owner ? owner->GetTypeName() : "?") + " on '" + where +
              "' failed: " + what);
+  if (auto listener = Listener()) listener(owner, what);  // a copy: it may replace itself
 }
 }  // namespace
+
+void RoutineScheduler::SetFailureListener(FailureListener listener) { Listener() = std::move(listener); }
 
 RoutineScheduler::RoutineScheduler() = default;
 

@@ -14,6 +14,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -163,6 +164,12 @@ class RoutineScheduler {
 
   void ResumeFrame();       // after Update
   void ResumeEndOfFrame();  // after rendering would happen
+
+  // Told of every routine that ended with an exception, after its line is
+  // logged (the application ends a failed start-up this way). One for the
+  // process; an empty function removes it.
+  using FailureListener = std::function<void(const Behaviour* owner, const std::string& what)>;
+  static void SetFailureListener(FailureListener listener);
 
  private:
   struct Entry;

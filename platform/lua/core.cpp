@@ -1,4 +1,5 @@
 // The door into Lua, call scopes and the text forms of Lua values.
+#include <atomic>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -6,6 +7,7 @@
 
 #include "engine/component.h"
 #include "engine/log.h"
+#include "lua/script_errors.h"
 #include "lua/stack.h"
 
 namespace lua::detail {
@@ -31,6 +33,15 @@ bool IsOverflow(std::string_view message) {
   return first.size() >= tail.size() && first.substr(first.size() - tail.size()) == tail;
 }
 }  // namespace
+
+namespace {
+std::atomic<uint64_t> g_scriptErrors{0};
+}  // namespace
+
+void LogScriptError(std::string_view message) {
+  g_scriptErrors.fetch_add(1, std::memory_order_relaxed);
+  engine::Log::Error(message);
+}
 
 void* CoreKey() { return &g_coreKey; }
 void* BoxMarker() { return &g_boxMarker; }
@@ -111,7 +122,7 @@ bool ProtectedCall(lua_State* L, int nargs, int nresults) {
     overflowTrace.clear();
   }
   if (status == LUA_ERRMEM) message = "Lua is out of memory: " + message;
-  engine::Log::Error(message);
+  LogScriptError(message);
   return false;
 }
 
@@ -208,3 +219,7 @@ void PushVectorTable(lua_State* L, std::initializer_list<std::pair<const char*, 
 }
 
 }  // namespace lua::detail
+
+namespace lua {
+uint64_t ScriptErrorCount() { return detail::g_scriptErrors.load(std::memory_order_relaxed); }
+}  // namespace lua

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/log.h"
+#include "lua/script_errors.h"
 
 extern "C" {
 int luaopen_socket_core(lua_State* L);
@@ -211,28 +212,28 @@ bool State::Load(lua_State* L, std::string_view code, const std::string& chunkNa
   if (luaL_loadbufferx(L, code.data(), code.size(), chunkName.c_str(), mode) == 0) return true;
   std::string message = lua_isstring(L, -1) ? lua_tostring(L, -1) : "cannot load Lua chunk";
   lua_pop(L, 1);
-  engine::Log::Error(message);
+  detail::LogScriptError(message);
   return false;
 }
 
 bool State::DoFile(std::string_view name) {
   if (!isOpen()) return false;
   if (!ValidScriptName(name)) {
-    engine::Log::Error("Lua script name '" + std::string(name) +
-                       "' must be a relative path inside the search path");
+    detail::LogScriptError("Lua script name '" + std::string(name) +
+                           "' must be a relative path inside the search path");
     return false;
   }
   auto file = FindScript(name);
   if (!file) {
-    engine::Log::Error("Lua script '" + std::string(name) + "' not found in the search path " +
-                       Joined(searchPath_));
+    detail::LogScriptError("Lua script '" + std::string(name) + "' not found in the search path " +
+                           Joined(searchPath_));
     return false;
   }
   std::ifstream in(*file, std::ios::binary);
   std::stringstream content;
   content << in.rdbuf();
   if (!in) {
-    engine::Log::Error("cannot read Lua script '" + *file + "'");
+    detail::LogScriptError("cannot read Lua script '" + *file + "'");
     return false;
   }
   detail::CallScope scope(*core_);

@@ -70,7 +70,7 @@ void PubnubChatConnection::SetConfig(const std::string& userId) {
     engine::Log::Error("PubnubChatConnection.SetConfig: the user id is empty");
     return;
   }
-  engine::Log::Info("uuid = " + config->userId);
+  engine::Log::Info("uuid = " + engine::Log::Value(config->userId));
 
   auto client = std::make_unique<sdk::PubSubClient>(*config);
   // Channels of the first client move to the new one; pending leaves are
@@ -145,11 +145,11 @@ void PubnubChatConnection::UnsubscribeFromChannel(const std::string& channel) {
     PubnubChatConnection* c = self.Get();
     if (!c) return;
     if (status.error) {
-      engine::Log::Error("Unsubscribe Error: " + std::to_string(status.statusCode) + " " + status.errorText +
-                         " " + sdk::StatusCategoryName(status.category));
+      engine::Log::Error("Unsubscribe Error: " + std::to_string(status.statusCode) + " " +
+                         engine::Log::Value(status.errorText) + " " + sdk::StatusCategoryName(status.category));
       return;
     }
-    engine::Log::Info("DateTime " + UtcNowText() + ", In Unsubscribe, result: " + result.message);
+    engine::Log::Info("DateTime " + UtcNowText() + ", In Unsubscribe, result: " + engine::Log::Value(result.message));
     for (const auto& left : status.affectedChannels) {
       EraseFirst(c->m_channels, left);
       EraseFirst(c->m_unSubscribingChannels, left);

@@ -25,6 +25,7 @@ struct State {
   int64_t timeOffset = 0;
   int32_t timeMultiplier = 1;
   std::string pinnedKey;
+  int64_t maxResponseBytes = VHConst::kDefaultMaxResponseBytes;
   std::string devServerUrl;
   std::string prodUrl;
   std::string contentUrl;
@@ -110,6 +111,10 @@ std::unique_ptr<State> Read(const engine::Settings& s) {
   if (!st->pinnedKey.empty() && !ValidPinList(st->pinnedKey))
     Bad("tls.pinned_public_key", "must be \"sha256//<base64>\" entries joined by \";\"");
 
+  st->maxResponseBytes = s.GetInt64("servers.max_response_bytes", VHConst::kDefaultMaxResponseBytes);
+  if (st->maxResponseBytes < 1 || st->maxResponseBytes > VHConst::kMaxMaxResponseBytes)
+    Bad("servers.max_response_bytes", "must be from 1 to " + std::to_string(VHConst::kMaxMaxResponseBytes));
+
   st->prodUrl = RequireHttps(s, "servers.prod_url");
   st->devServerUrl = RequireHttps(s, "servers.dev_server_url");
   st->contentUrl = RequireHttps(s, "servers.content_url");
@@ -160,6 +165,7 @@ std::string VHConst::DEVICE_HASH_SALT() { return Get().deviceHashSalt; }
 int64_t VHConst::SERVER_TIME_OFFSET() { return Get().timeOffset; }
 int32_t VHConst::SERVER_TIME_MULTIPLIER() { return Get().timeMultiplier; }
 std::string VHConst::PINNED_PUBLIC_KEY() { return Get().pinnedKey; }
+int64_t VHConst::MAX_RESPONSE_BYTES() { return Get().maxResponseBytes; }
 
 bool VHConst::IS_DEVELOP() {
   const State& st = Get();

@@ -13,6 +13,7 @@
 //   secrets.TRANSACTION_BODY_HASH_SALT, secrets.SERVER_SALT, secrets.DEVICE_HASH_SALT   required
 //   secrets.SERVER_TIME_OFFSET (integer), secrets.SERVER_TIME_MULTIPLIER (1 .. 2^31-1)  required
 //   tls.pinned_public_key      "" or libcurl's "sha256//<base64>" entries joined by ";" (default "")
+//   servers.max_response_bytes bytes of one API answer accepted, 1 .. 2^30 (default 16 MiB)
 //
 // A missing or malformed setting is an engine::SettingsError naming the key
 // (never quoting the value). Main thread only; tests call Reset() when they
@@ -42,6 +43,10 @@ class VHConst {
   static constexpr const char* AssetCacheDir = "Cache";
   static constexpr const char* kAssetPath = "/graphics/unityasset/android/";
   static constexpr int TIME_OUT = 20;  // seconds, every API request
+  static constexpr int64_t kDefaultMaxResponseBytes = int64_t{16} << 20;
+  // Larger answers fail their request while they arrive (the scripts could
+  // not take them whole: a Lua string has a size limit of its own).
+  static constexpr int64_t kMaxMaxResponseBytes = int64_t{1} << 30;
 
   static std::string MENU_WITH_SERVER();
   static std::string WITH_SERVERLIST();
@@ -62,6 +67,7 @@ class VHConst {
   static int64_t SERVER_TIME_OFFSET();
   static int32_t SERVER_TIME_MULTIPLIER();
   static std::string PINNED_PUBLIC_KEY();
+  static int64_t MAX_RESPONSE_BYTES();
 
   static bool IS_DEVELOP();
   static std::string SERVER_URL();

@@ -95,12 +95,19 @@ std::optional<std::map<std::string, std::string>> WebRequestManager::getAdTracki
 std::string WebRequestManager::getDeviceModelIdentifier() { return engine::DeviceInfo::deviceModel(); }
 
 std::string WebRequestManager::QueryString() {
+  bool adIdIgnored = false;
+  std::string q = BuildQueryString(&adIdIgnored);
+  if (adIdIgnored) engine::Preferences::DeleteKey(kNewAdId);
+  return q;
+}
+
+std::string WebRequestManager::BuildQueryString(bool* adIdIgnored) {
   auto ad = getAdTrackingData();  // reads the Android ID on every request
   std::string adId;
   std::string adEnabled = "N";
-  if (engine::Preferences::GetInt(kNewAdId) == 1) {
-    engine::Preferences::DeleteKey(kNewAdId);
-  } else if (ad) {
+  // Read here, deleted by the caller once the envelope is used.
+  *adIdIgnored = engine::Preferences::GetInt(kNewAdId) == 1;
+  if (!*adIdIgnored && ad) {
     adId = (*ad)["adId"];
     adEnabled = (*ad)["adEnabled"];
   }
@@ -166,7 +173,11 @@ std::string WebRequestManager::GetCurLanguge() {
 
 WebRequestManager::SignedBody WebRequestManager::BuildSignedBody(std::string_view postString) {
   SignedBody body;
-  body.text.append(postString).append("&").append(QueryString()).append("&noHistoryStack=1&locale=").append(kLocale);
+  body.text.append(postString)
+      .append("&")
+      .append(BuildQueryString(&body.adIdIgnored))
+      .append("&noHistoryStack=1&locale=")
+      .append(kLocale);
   body.signature = SaltedHashForPostBody(body.text);
   body.fields = GetFormData(body.text);
   body.wire = EncodeForm(body.fields);

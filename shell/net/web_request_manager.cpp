@@ -11,6 +11,7 @@
 
 #include "engine/ascii.h"
 #include "engine/device/application.h"
+#include "engine/device/preferences.h"
 #include "engine/log.h"
 #include "engine/net/web_request.h"
 #include "framework/facade.h"
@@ -139,10 +140,12 @@ void WebRequestManager::SendMessage(std::string actionId, std::string parameterS
 }
 
 void WebRequestManager::SendMessage(const std::string& url, const std::string& actionId, const std::string& buffer) {
-  engine::Log::Info("~WebRequestManager action:" + actionId + ",content:" + MaskedForLog(buffer));
+  using engine::Log::Value;  // the scripts' texts: escaped and cut, so no line is forged or flooded
+  engine::Log::Info("~WebRequestManager action:" + Value(actionId) + ",content:" + Value(MaskedForLog(buffer)));
   std::string postString = "action=" + actionId;
   if (!buffer.empty()) postString += "&" + buffer;
-  engine::Log::Info("sendMessage----------:\n" + url + "\n" + actionId + "\n" + MaskedForLog(postString));
+  engine::Log::Info("sendMessage----------:\n" + Value(url) + "\n" + Value(actionId) + "\n" +
+                    Value(MaskedForLog(postString)));
   SendRequest(url, actionId, postString);
 }
 
@@ -166,12 +169,18 @@ void WebRequestManager::SendRequest(const std::string& url, const std::string& a
   SignedBody body = BuildSignedBody(postString);
 
   auto request = engine::WebRequest::Post(url, std::move(body.wire), kFormContentType);
+  // Refused while it arrives, before the scripts would get more than a Lua
+  // string can hold.
+  request->downloadHandler =
+      std::make_shared<engine::DownloadHandlerBuffer>(static_cast<uint64_t>(VHConst::MAX_RESPONSE_BYTES()));
   request->certificateHandler = NewCertificateHandler();
   request->timeout = VHConst::TIME_OUT;
   request->SetRequestHeader("Accept-Language", GetCurLanguge());
   request->SetRequestHeader(kSignatureHeader, body.signature);
   request->SendWebRequest();
   m_CurrentRequestList.emplace_back(action, std::move(request));
+  // Consumed by the request that went out with the empty advertising fields.
+  if (body.adIdIgnored) engine::Preferences::DeleteKey(kNewAdId);
 }
 
 void WebRequestManager::Clear() {
@@ -231,7 +240,7 @@ void WebRequestManager::Scan() {
     if (req.result() != engine::WebRequest::Result::Success) {
       const std::string error = req.error();
       entry.request->Dispose();
-      engine::Log::Warning("isHttpError:" + error);
+      engine::Log::Warning("isHttpError:" + engine::Log::Value(error));
       CallMethod("OnWebError", [&] {
         std::vector<lua::Value> args;
         args.emplace_back(entry.action);

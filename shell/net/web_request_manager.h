@@ -136,9 +136,10 @@ class WebRequestManager : public framework::Manager {
   void OnDestroy() override;
 
   // The 20-field device envelope, built fresh on every call. Consumes the
-  // one-shot "shouldIgnoreAdId". Throws std::runtime_error when the client
+  // one-shot "shouldIgnoreAdId" (a request consumes it only once it is
+  // sent, see SignedBody). Throws std::runtime_error when the client
   // identifier file exists but no longer deciphers (the request must not go
-  // out under a made-up identity).
+  // out under a made-up identity); nothing is consumed then.
   std::string QueryString();
   // md5(deviceID + deviceModel + device hash salt), 32 lower-case hex digits.
   static std::string DeviceHash(std::string_view deviceID, std::string_view deviceModel);
@@ -168,8 +169,11 @@ class WebRequestManager : public framework::Manager {
     std::string signature;  // the "Tinaph" header
     FormFields fields;      // GetFormData(text)
     std::string wire;       // the fields encoded for the POST body
+    // The envelope sent empty advertising fields for "shouldIgnoreAdId":
+    // the request that carries it deletes the key once it is sent.
+    bool adIdIgnored = false;
   };
-  // Throws like QueryString and GetFormData.
+  // Throws like QueryString and GetFormData; consumes nothing.
   SignedBody BuildSignedBody(std::string_view postString);
   // name=value pairs joined by "&", both escaped with StringEscapeURL.
   static std::string EncodeForm(const FormFields& fields);
@@ -177,6 +181,9 @@ class WebRequestManager : public framework::Manager {
   static std::shared_ptr<engine::CertificateHandler> NewCertificateHandler();
 
  private:
+  // QueryString without consuming "shouldIgnoreAdId": `adIdIgnored` tells
+  // whether it was 1 (and the advertising fields are empty).
+  std::string BuildQueryString(bool* adIdIgnored);
   void Dispatch();
   void Scan();
 

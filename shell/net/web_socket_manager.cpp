@@ -203,7 +203,15 @@ void WebSocketManager::OnApplicationQuit() {
   curChannel.clear();
   StopSchedules();
   reconnectOnClose_ = false;
-  if (websocket) websocket->Close();
+  if (!websocket) return;
+  // No frame follows the quit to deliver the close: it is awaited here, so
+  // the server gets its closing handshake and the close is logged.
+  auto closed = websocket->Close();
+  auto self = engine::Ref<WebSocketManager>(this).Lock();  // a handler may destroy this manager
+  const bool done = websocket->WaitFor(closed, kQuitCloseSeconds);
+  if (!done && self && !self->IsDestroyed() && websocket)
+    engine::Log::Warning("The channel connection did not close within " + SecondsText(kQuitCloseSeconds) +
+                         " s of the quit; it is dropped");
 }
 
 void WebSocketManager::OnDestroy() {
@@ -262,11 +270,11 @@ void WebSocketManager::OnOpen() {
   curChannel = StripChannelQuotes(curChannel);
   engine::Log::Info("sendMessage");
   std::string frame = LoginFrame(SendId(), playerID, curChannel);
-  engine::Log::Info(frame);
+  engine::Log::Info(engine::Log::Value(frame));
   sendMessage(std::move(frame));
 }
 
-void WebSocketManager::OnError(const std::string& text) { engine::Log::Error(text); }
+void WebSocketManager::OnError(const std::string& text) { engine::Log::Error(engine::Log::Value(text)); }
 
 void WebSocketManager::OnClose(sdk::WebSocketCloseCode code) {
   engine::Log::Info("Connection close!");
@@ -299,7 +307,8 @@ void WebSocketManager::OnClose(sdk::WebSocketCloseCode code) {
 
 void WebSocketManager::OnMessage(const std::vector<uint8_t>& bytes) {
   const std::string text = DecodeUtf8(bytes);
-  engine::Log::Info("Received OnMessage! (" + std::to_string(bytes.size()) + " bytes) " + text);
+  // The frame is the server's text: escaped and cut in the line, whole for the scripts.
+  engine::Log::Info("Received OnMessage! (" + std::to_string(bytes.size()) + " bytes) " + engine::Log::Value(text));
   auto msg = ReadPushedMessage(text);
   if (msg && subscribeCallback.valid()) subscribeCallback.Call(*msg);
 }

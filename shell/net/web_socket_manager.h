@@ -91,6 +91,8 @@ class WebSocketManager : public framework::Manager {
   static constexpr float kHeartbeatSeconds = 30;
   static constexpr float kFirstReconnectSeconds = 1;
   static constexpr float kMaxReconnectSeconds = 30;
+  // Real seconds the quit waits for the channel's closing handshake.
+  static constexpr float kQuitCloseSeconds = 2;
   static constexpr int kMaxJsonDepth = 64;
 
  private:

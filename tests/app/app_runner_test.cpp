@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <sstream>
 
 #include <signal.h>
@@ -16,7 +17,9 @@
 #include "engine/device/application.h"
 #include "engine/device/platform.h"
 #include "engine/device/preferences.h"
+#include "engine/device/settings.h"
 #include "engine/templates/component_registry.h"
+#include "lua/state.h"
 #include "support/test_player.h"
 
 namespace fs = std::filesystem;
@@ -58,6 +61,34 @@ class RunProbe : public engine::Behaviour {
     else engine::Application::Quit();
   }
 };
+
+// Counts the frames it sees (in the preferences) and, on its first frame,
+// fails a routine (`fail`) or raises a script error (`scriptError`).
+class StartupProbe : public engine::Behaviour {
+  APPCRADLE_OBJECT(StartupProbe, engine::Behaviour)
+
+ public:
+  bool fail = false;
+  bool scriptError = false;
+  int frames = 0;
+  void Start() override {
+    if (fail) StartRoutine([]() -> engine::Routine {
+        co_await engine::NextFrame{};
+        throw std::bad_alloc();
+      }());
+    if (scriptError) {
+      lua::State state;
+      state.DoString("error('a script fault')", "probe");
+    }
+  }
+  void Update() override { engine::Preferences::SetInt("probe.frames", ++frames); }
+};
+
+// The probe on an object named `host`.
+std::string StartupScene(const std::string& host, bool fail, bool scriptError) {
+  return R"({"objects": [{"name": ")" + host + R"(", "components": [{"type": "StartupProbe", "fields": {"fail": )" +
+         (fail ? "true" : "false") + R"(, "scriptError": )" + (scriptError ? "true" : "false") + "}}]}]}";
+}
 
 std::string ProbeScene(int stopAtFrame, int signal) {
   return R"({"objects": [{"name": "Probe", "components": [{"type": "RunProbe", "fields": {"stopAtFrame": )" +
@@ -231,4 +262,54 @@ TEST_F(AppRunnerTest, ZippedPackage) {
   EXPECT_EQ(ErrorLine(), "appcradle: " + package +
                              "!/settings.json: line 1, column 10: malformed JSON: syntax error while parsing value - "
                              "unexpected '}'; expected '[', '{', or a literal");
+}
+
+// ---- honest exit status ------------------------------------------------------------
+
+TEST_F(AppRunnerTest, SettingsThatCannotBeTextAreOneStartupLine) {
+  EXPECT_EQ(RunWith({"--settings", "/dev/zero"}), 2);
+  EXPECT_EQ(ErrorLine(), "appcradle: /dev/zero: not a text file (it holds NUL bytes)");
+  root.Write("package/settings.json", std::string(engine::Settings::kMaxBytes + 1, ' '));
+  EXPECT_EQ(RunWith({}), 2);
+  EXPECT_EQ(ErrorLine(), "appcradle: " + package + "/settings.json: larger than 1048576 bytes");
+}
+
+TEST_F(AppRunnerTest, AStartupSceneThatDoesNotLoadEndsTheRunAsAStartupError) {
+  for (const char* scene : {"{\"objects\": [", "{\"objects\": [{\"components\": [{\"type\": \"NoSuchType\"}]}]}"}) {
+    SCOPED_TRACE(scene);
+    root.Write("package/scenes/VesperholdScene.json", scene);
+    // Without a frame limit the run would idle for ever: it ends by itself.
+    EXPECT_EQ(Run({"--package", package, "--data", data, "--fast"}), 2);
+    EXPECT_EQ(ErrorLine(), "appcradle: the start-up scene 'VesperholdScene' could not be loaded (the error is logged above)");
+  }
+}
+
+TEST_F(AppRunnerTest, AFailedStartupRoutineEndsTheRunAsAStartupError) {
+  engine::RegisterComponent<StartupProbe>()
+      .Field("fail", &StartupProbe::fail)
+      .Field("scriptError", &StartupProbe::scriptError);
+  root.Write("package/scenes/VesperholdScene.json", StartupScene("GameManager", true, false));
+  EXPECT_EQ(Run({"--package", package, "--data", data, "--fast"}), 2);
+  EXPECT_EQ(ErrorLine(),
+            "appcradle: the start-up failed before the scripts started: routine of StartupProbe failed: std::bad_alloc");
+  engine::Preferences::Configure(data);
+  EXPECT_LE(engine::Preferences::GetInt("probe.frames"), 3);  // ended at once, not at a limit
+  engine::Preferences::Shutdown();
+
+  // Elsewhere than on the managers' host it is an ordinary logged error.
+  root.Write("package/scenes/VesperholdScene.json", StartupScene("Elsewhere", true, false));
+  EXPECT_EQ(RunWith({}), 0) << err.str();
+}
+
+TEST_F(AppRunnerTest, ScriptErrorsFailTheRunOnlyWhenAsked) {
+  engine::RegisterComponent<StartupProbe>()
+      .Field("fail", &StartupProbe::fail)
+      .Field("scriptError", &StartupProbe::scriptError);
+  root.Write("package/scenes/VesperholdScene.json", StartupScene("Probe", false, true));
+  EXPECT_EQ(RunWith({}), 0) << err.str();  // logged, and the shell goes on
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(RunWith({"--fail-on-script-error"}), 1);
+  EXPECT_EQ(ErrorLine(), "appcradle: 1 script error was logged (--fail-on-script-error)");
+  root.Write("package/scenes/VesperholdScene.json", StartupScene("Probe", false, false));
+  EXPECT_EQ(RunWith({"--fail-on-script-error"}), 0) << err.str();  // earlier runs' errors do not count
 }

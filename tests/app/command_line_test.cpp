@@ -44,6 +44,7 @@ TEST(CommandLineTest, DefaultsWithOnlyThePackage) {
   EXPECT_EQ(cl.scene, "VesperholdScene");
   EXPECT_FALSE(cl.help);
   EXPECT_FALSE(cl.printSettings);
+  EXPECT_FALSE(cl.failOnScriptError);
 }
 
 TEST(CommandLineTest, EachFlagInBothForms) {
@@ -73,6 +74,7 @@ TEST(CommandLineTest, EachFlagInBothForms) {
       {{"--update", "accept"}, [](auto& cl) { EXPECT_EQ(cl.update, UpdateMode::Accept); }},
       {{"--scene", "DevStart"}, [](auto& cl) { EXPECT_EQ(cl.scene, "DevStart"); }},
       {{"--print-settings"}, [](auto& cl) { EXPECT_TRUE(cl.printSettings); }},
+      {{"--fail-on-script-error"}, [](auto& cl) { EXPECT_TRUE(cl.failOnScriptError); }},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"--package", "p"};
@@ -113,6 +115,7 @@ TEST(CommandLineTest, BadArgumentsAreOneLineErrors) {
       {{"--package", "a", "-x"}, "unexpected argument \"-x\" (see --help)"},
       {{"--package", "a", "extra"}, "unexpected argument \"extra\" (see --help)"},
       {{"--package", "a", "--fast=yes"}, "--fast takes no value"},
+      {{"--package", "a", "--fail-on-script-error=1"}, "--fail-on-script-error takes no value"},
       {{"--package", "a", "--frames", "ten"}, "--frames: \"ten\" is not a whole number of frames (0 or more)"},
       {{"--package", "a", "--frames", "-1"}, "--frames: \"-1\" is not a whole number of frames (0 or more)"},
       {{"--package", "a", "--frames", "5x"}, "--frames: \"5x\" is not a whole number of frames (0 or more)"},
@@ -138,6 +141,7 @@ TEST(CommandLineTest, HelpDocumentsEveryFlag) {
   const std::string help = app::HelpText();
   for (const char* flag : {"--package PACKAGE", "--data DIR", "--settings FILE", "--set SECTION.KEY=VALUE",
                            "--frames N", "--seconds S", "--fast", "--update MODE", "--scene NAME",
-                           "--print-settings", "--help", "accept, skip", "XDG_DATA_HOME", "Exit status"})
+                           "--print-settings", "--fail-on-script-error", "--help", "accept, skip", "XDG_DATA_HOME",
+                           "Exit status"})
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }

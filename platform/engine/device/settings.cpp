@@ -1,12 +1,13 @@
 #include "engine/device/settings.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -115,6 +116,8 @@ Settings& Settings::operator=(Settings&& other) noexcept {
 }
 
 Settings Settings::Parse(std::string_view text, const std::string& origin) {
+  if (text.size() > kMaxBytes) throw SettingsError(origin + ": larger than " + std::to_string(kMaxBytes) + " bytes");
+  if (text.find('\0') != std::string_view::npos) throw SettingsError(origin + ": not a text file (it holds NUL bytes)");
   Settings s;
   s.impl_->origin = origin;
   try {
@@ -131,12 +134,34 @@ Settings Settings::Parse(std::string_view text, const std::string& origin) {
 }
 
 Settings Settings::LoadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SettingsError("cannot read settings file " + path + ": " + std::strerror(errno));
-  std::stringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) throw SettingsError("cannot read settings file " + path);
-  return Parse(ss.str(), path);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw SettingsError("cannot read settings file " + path + ": " + std::strerror(errno));
+  std::string text;
+  std::string failure;
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      failure = "cannot read settings file " + path + ": " + std::strerror(errno);
+      break;
+    }
+    if (n == 0) break;
+    const std::string_view piece(buffer, static_cast<size_t>(n));
+    // Stops at once on what cannot be settings, whatever follows.
+    if (piece.find('\0') != std::string_view::npos) {
+      failure = path + ": not a text file (it holds NUL bytes)";
+      break;
+    }
+    if (text.size() + piece.size() > kMaxBytes) {
+      failure = path + ": larger than " + std::to_string(kMaxBytes) + " bytes";
+      break;
+    }
+    text.append(piece);
+  }
+  ::close(fd);
+  if (!failure.empty()) throw SettingsError(failure);
+  return Parse(text, path);
 }
 
 const std::string& Settings::origin() const { return impl_->origin; }

@@ -38,10 +38,17 @@ class Settings {
   Settings(Settings&&) noexcept;
   Settings& operator=(Settings&&) noexcept;
 
+  // Settings are a few kilobytes; a text beyond this is refused before it is
+  // parsed (or, from a file, read whole).
+  static constexpr size_t kMaxBytes = size_t{1} << 20;
+
   // `origin` names the text in errors (a file path, "PACKAGE/settings.json").
   // Malformed JSON is an error naming origin, line and column; the top level
-  // and every section must be objects.
+  // and every section must be objects. A text larger than kMaxBytes or
+  // holding a NUL byte is an error too.
   static Settings Parse(std::string_view text, const std::string& origin);
+  // Reads at most kMaxBytes + 1 bytes, so a device or a huge file (e.g.
+  // /dev/zero) is refused with one line instead of filling the memory.
   static Settings LoadFile(const std::string& path);
 
   // Where the settings came from (the origin given to Parse).

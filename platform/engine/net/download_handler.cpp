@@ -53,6 +53,32 @@ void DownloadHandler::RunAbandon() {
   done_ = true;
 }
 
+// --- buffer -------------------------------------------------------------------
+
+void DownloadHandlerBuffer::Begin(const std::string&) { tooLarge_ = false; }
+
+void DownloadHandlerBuffer::ReceiveContentLength(uint64_t length) {
+  if (maximumBytes_ > 0 && length > maximumBytes_) {
+    tooLarge_ = true;  // refused at the first bytes, before anything is reserved
+    return;
+  }
+  DownloadHandler::ReceiveContentLength(length);
+}
+
+bool DownloadHandlerBuffer::ReceiveData(std::string_view chunk) {
+  if (maximumBytes_ == 0) return DownloadHandler::ReceiveData(chunk);
+  const uint64_t room = maximumBytes_ - std::min<uint64_t>(maximumBytes_, data_.size());
+  if (tooLarge_ || chunk.size() > room) return Refuse();
+  return DownloadHandler::ReceiveData(chunk);
+}
+
+bool DownloadHandlerBuffer::Refuse() {
+  data_.clear();
+  data_.shrink_to_fit();
+  SetError("the answer is larger than " + std::to_string(maximumBytes_) + " bytes");
+  return false;
+}
+
 // --- file -------------------------------------------------------------------
 
 DownloadHandlerFile::DownloadHandlerFile(std::string path) : path_(std::move(path)) { keepData_ = false; }

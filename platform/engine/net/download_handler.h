@@ -56,8 +56,26 @@ class DownloadHandler {
   std::string error_;
 };
 
-// Keeps the bytes in memory.
-class DownloadHandlerBuffer : public DownloadHandler {};
+// Keeps the bytes in memory. With a limit, a body larger than `maximumBytes`
+// fails the request with DataProcessingError "the answer is larger than N
+// bytes" while it arrives: refused on an announced size at its first bytes,
+// and otherwise as soon as the bytes kept would pass the limit, so a peer
+// cannot make the client hold an unbounded body. 0: no limit.
+class DownloadHandlerBuffer : public DownloadHandler {
+ public:
+  explicit DownloadHandlerBuffer(uint64_t maximumBytes = 0) : maximumBytes_(maximumBytes) {}
+  uint64_t maximumBytes() const { return maximumBytes_; }
+
+ protected:
+  void Begin(const std::string& url) override;
+  void ReceiveContentLength(uint64_t length) override;
+  bool ReceiveData(std::string_view chunk) override;
+
+ private:
+  bool Refuse();
+  uint64_t maximumBytes_;
+  bool tooLarge_ = false;
+};
 
 // Writes the bytes to `path` through a temporary file in the same folder that
 // replaces the target only when the transfer succeeded; on any failure the

@@ -20,25 +20,6 @@ constexpr const char* kAborted = "Request aborted";
 constexpr const char* kTimedOut = "Request timeout";
 const std::string kNoBody;
 
-// Keeps an answer in memory up to a size; more fails the transfer, so a
-// peer cannot make the client hold an unbounded body.
-class BoundedBuffer : public engine::DownloadHandler {
- public:
-  explicit BoundedBuffer(size_t limit) : limit_(limit) {}
-
- protected:
-  bool ReceiveData(std::string_view chunk) override {
-    if (chunk.size() > limit_ - std::min(limit_, data_.size())) {
-      SetError("the answer is larger than " + std::to_string(limit_) + " bytes");
-      return false;
-    }
-    return DownloadHandler::ReceiveData(chunk);
-  }
-
- private:
-  size_t limit_;
-};
-
 std::string Joined(const std::vector<std::string>& list) {
   std::string out;
   for (const auto& s : list) out += (out.empty() ? "" : ",") + s;
@@ -192,7 +173,7 @@ struct PubSubClient::Impl : std::enable_shared_from_this<Impl> {
 
   void StartPoll() {
     auto request = engine::WebRequest::Get(protocol::SubscribeUrl(config, channels, timetoken, region));
-    request->downloadHandler = std::make_shared<BoundedBuffer>(config.maximumResponseBytes);
+    request->downloadHandler = std::make_shared<engine::DownloadHandlerBuffer>(config.maximumResponseBytes);
     request->timeout = config.subscribeTimeout;
     const uint64_t gen = generation;
     auto operation = request->SendWebRequest();
@@ -311,7 +292,7 @@ struct PubSubClient::Impl : std::enable_shared_from_this<Impl> {
 
   void SendLeave(std::vector<std::string> left, LeaveCallback done) {
     auto request = engine::WebRequest::Get(protocol::LeaveUrl(config, left));
-    request->downloadHandler = std::make_shared<BoundedBuffer>(config.maximumResponseBytes);
+    request->downloadHandler = std::make_shared<engine::DownloadHandlerBuffer>(config.maximumResponseBytes);
     request->timeout = config.nonSubscribeTimeout;
     leaves.push_back(request);
     auto operation = request->SendWebRequest();

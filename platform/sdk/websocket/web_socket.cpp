@@ -492,6 +492,24 @@ struct WebSocket::Core : std::enable_shared_from_this<Core> {
     }
   }
 
+  bool WaitFor(const std::shared_ptr<WebSocketOperation>& op, double seconds) {
+    auto keep = shared_from_this();  // a handler may destroy the client
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(std::max(0.0, seconds)));
+    while (!op->isDone() && owner) {
+      std::deque<Event> batch;
+      {
+        std::unique_lock lock(inbox->mutex);
+        if (!inbox->arrived.wait_until(lock, deadline, [&] { return !inbox->events.empty(); })) break;
+        seenArrivals = inbox->arrivals;
+        batch.swap(inbox->events);
+      }
+      for (auto& e : batch) Deliver(e);
+    }
+    return op->isDone();
+  }
+
   // Closes what is open, gives the server a moment to answer, then stops.
   void Shutdown() {
     if (!thread.joinable()) return;
@@ -612,6 +630,12 @@ void WebSocket::DispatchMessageQueue() {
         engine::Log::Error(std::string("WebSocket: a handler failed: ") + e.what());
       }
     }
+}
+
+bool WebSocket::WaitFor(const std::shared_ptr<WebSocketOperation>& operation, double seconds) {
+  if (!operation) return false;
+  auto core = core_;  // `this` may go with a handler
+  return core->WaitFor(operation, seconds);
 }
 
 size_t WebSocket::queuedMessageCount() const {

@@ -143,6 +143,12 @@ class WebSocket {
   // Hands the frames received since the last dispatch to the message
   // handlers on the calling thread, oldest first.
   void DispatchMessageQueue();
+  // Delivers the client's events (open, error, close, completions) on the
+  // calling thread, without waiting for a frame, until `operation` has
+  // finished or `seconds` of real time have passed; true when it finished.
+  // For the end of a run, when no frame follows to deliver a close. A
+  // handler may destroy the client meanwhile: then it returns at once.
+  bool WaitFor(const std::shared_ptr<WebSocketOperation>& operation, double seconds);
   // Received frames waiting for a dispatch.
   size_t queuedMessageCount() const;
 

@@ -127,6 +127,27 @@ TEST_F(RoutineTest, UncaughtErrorIsLoggedAndEndsTheRoutine) {
   EXPECT_EQ(player().routines().count(), 0u);
 }
 
+TEST_F(RoutineTest, TheFailureListenerHearsOfEachFailedRoutineAfterItsLine) {
+  LogCapture log;
+  std::vector<std::string> heard;
+  RoutineScheduler::SetFailureListener([&](const Behaviour* owner, const std::string& what) {
+    heard.push_back(std::string(owner == host ? "host" : "?") + ": " + what + " (logged: " +
+                    (log.ContainsSubstring(what) ? "yes" : "no") + ")");
+  });
+  auto failing = [](const char* what, bool atOnce) -> Routine {
+    if (!atOnce) co_await NextFrame{};
+    throw std::runtime_error(what);
+  };
+  host->StartRoutine(failing("at once", true));
+  host->StartRoutine(failing("later", false));
+  host->StartRoutine([]() -> Routine { co_await NextFrame{}; }());  // ends well: nothing heard
+  Step();
+  RoutineScheduler::SetFailureListener({});
+  host->StartRoutine(failing("unheard", true));
+  EXPECT_EQ(heard, (std::vector<std::string>{"host: at once (logged: yes)", "host: later (logged: yes)"}));
+  EXPECT_TRUE(log.ContainsSubstring("unheard"));
+}
+
 TEST_F(RoutineTest, StoppedWithTheirComponentOrObject) {
   int ticks = 0;
   auto forever = [](int& n) -> Routine {

@@ -187,6 +187,28 @@ TEST(SettingsTest, LoadFileNamesTheFile) {
   EXPECT_EQ(Settings::LoadFile(good).origin(), good);
 }
 
+TEST(SettingsTest, WhatCannotBeSettingsIsOneErrorNotAnAbort) {
+  testsupport::TempDir dir;
+  const std::string huge = dir.Write("huge.json", "{\"app\": {\"v\": \"" + std::string(Settings::kMaxBytes, 'v') + "\"}}");
+  const std::string binary = dir.Write("binary.json", std::string("{\0}", 3));
+  struct Case {
+    std::string path;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"/dev/zero", "/dev/zero: not a text file (it holds NUL bytes)"},  // endless: never read whole
+      {huge, huge + ": larger than 1048576 bytes"},
+      {binary, binary + ": not a text file (it holds NUL bytes)"},
+      {dir.str(), "cannot read settings file " + dir.str() + ": Is a directory"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorOf([&] { Settings::LoadFile(c.path); }), c.error);
+  // The same limits for a text read elsewhere (the package's own file).
+  EXPECT_EQ(ErrorOf([] { Settings::Parse(std::string(Settings::kMaxBytes + 1, ' '), "p!/settings.json"); }),
+            "p!/settings.json: larger than 1048576 bytes");
+  EXPECT_EQ(ErrorOf([] { Settings::Parse(std::string("{}\0", 3), "p!/settings.json"); }),
+            "p!/settings.json: not a text file (it holds NUL bytes)");
+}
+
 TEST(SettingsTest, DescribeMasksSecrets) {
   Settings s = Sample();
   s.ApplyOverride("extra.api_token=tok-secret-55");

@@ -1,6 +1,7 @@
 // Download handlers: the file handler replaces its target only on success,
 // and the texture, audio and bundle handlers turn bad bytes into
 // DataProcessingError.
+#include <atomic>
 #include <filesystem>
 
 #include "engine/assets/asset_bundle.h"
@@ -198,4 +199,80 @@ TEST_F(DecodingHandlerTest, HttpErrorSkipsDecoding) {
   EXPECT_EQ(request->error(), "HTTP/1.1 404 Not Found");
   EXPECT_EQ(request->downloadHandler->error(), "");
   EXPECT_EQ(request->downloadHandler->text(), "<html>not found</html>");
+}
+
+// A buffer with a limit refuses a body that grows past it while it arrives,
+// announced or not.
+class BoundedBufferTest : public nettest::WebTest {
+ protected:
+  static constexpr size_t kLimit = 4096;
+  static constexpr size_t kEndless = size_t{64} << 20;  // the server stops here by itself
+
+  BoundedBufferTest() {
+    auto s = std::make_unique<httplib::Server>();
+    // No Content-Length: chunks until the client goes away (or kEndless).
+    s->Get("/stream", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
+        if (offset >= kEndless) {
+          sink.done();
+          return true;
+        }
+        const std::string chunk(1024, 'x');
+        if (!sink.write(chunk.data(), chunk.size())) return false;
+        streamed += chunk.size();
+        return true;
+      });
+    });
+    s->Get("/announced", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(std::string(std::stoul(req.get_param_value("n")), 'y'), "text/plain");
+    });
+    server = std::make_unique<TestServer>(std::move(s));
+  }
+
+  std::shared_ptr<WebRequest> Fetch(const std::string& path) {
+    auto request = WebRequest::Get(server->Url(path));
+    request->downloadHandler = std::make_shared<DownloadHandlerBuffer>(kLimit);
+    return Run(request);
+  }
+
+  std::atomic<size_t> streamed{0};
+  std::unique_ptr<TestServer> server;
+};
+
+TEST_F(BoundedBufferTest, ABodyPastTheLimitFailsWhileItArrives) {
+  const std::string tooLarge = "the answer is larger than 4096 bytes";
+  struct Case {
+    std::string path;
+    WebRequest::Result result;
+    size_t kept;
+  };
+  const Case cases[] = {
+      {"/announced?n=4096", WebRequest::Result::Success, 4096},
+      {"/announced?n=4097", WebRequest::Result::DataProcessingError, 0},
+      {"/announced?n=1000000", WebRequest::Result::DataProcessingError, 0},
+      {"/stream", WebRequest::Result::DataProcessingError, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto request = Fetch(c.path);
+    EXPECT_EQ(request->result(), c.result);
+    EXPECT_EQ(request->error(), c.result == WebRequest::Result::Success ? "" : tooLarge);
+    EXPECT_EQ(request->downloadHandler->data().size(), c.kept);
+  }
+  // Refused early: the server noticed the client going away long before its end.
+  EXPECT_LT(streamed.load(), kEndless);
+}
+
+TEST_F(BoundedBufferTest, LocalFilesKeepTheLimitAndZeroMeansNone) {
+  testsupport::TempDir dir;
+  const std::string file = "file://" + dir.Write("big.txt", std::string(kLimit + 1, 'z'));
+  auto bounded = WebRequest::Get(file);
+  bounded->downloadHandler = std::make_shared<DownloadHandlerBuffer>(kLimit);
+  Run(bounded);
+  EXPECT_EQ(bounded->result(), WebRequest::Result::DataProcessingError);
+  EXPECT_EQ(bounded->error(), "the answer is larger than 4096 bytes");
+
+  auto unbounded = Run(WebRequest::Get(file));
+  EXPECT_EQ(unbounded->result(), WebRequest::Result::Success);
+  EXPECT_EQ(unbounded->downloadHandler->text().size(), kLimit + 1);
 }

@@ -136,7 +136,10 @@ TEST_F(WebSocketManagerTest, HandsTheMsgTextOfWellShapedFramesToTheCallback) {
   for (const auto& c : cases) {
     log.Clear();
     manager->OnMessage(std::vector<uint8_t>(c.frame.begin(), c.frame.end()));
-    EXPECT_TRUE(log.Contains("Received OnMessage! (" + std::to_string(c.frame.size()) + " bytes) " + c.frame))
+    // A frame longer than a log value is cut in the line, with its length.
+    const std::string logged =
+        c.frame.size() <= 1024 ? c.frame : c.frame.substr(0, 1024) + "... (" + std::to_string(c.frame.size()) + " bytes)";
+    EXPECT_TRUE(log.Contains("Received OnMessage! (" + std::to_string(c.frame.size()) + " bytes) " + logged))
         << c.frame.substr(0, 80);
     auto got = lua.Execute("return #got, got[#got]");
     ASSERT_TRUE(got);
@@ -455,6 +458,17 @@ TEST_F(ChannelTest, QuittingClosesTheConnectionWithoutComingBack) {
   EXPECT_EQ(server->ClientCloseCodes().front(), 1000);
   EXPECT_EQ(server->HandshakeCount(), 1u);
   EXPECT_FALSE(log.ContainsSubstring("Channel connection lost"));
+}
+
+TEST_F(ChannelTest, QuittingAwaitsTheCloseAndLogsIt) {
+  LogIn("p42");
+  SubscribeAndOpen("room-7");
+  log.Clear();
+  player().Shutdown();  // no frame runs after the quit
+  // The close was awaited inside the quit: its event is delivered and logged.
+  EXPECT_EQ(log.texts(), std::vector<std::string>{"Connection close!"});
+  ASSERT_TRUE(server->WaitFor([&] { return server->ClientCloseCodes().size() == 1; }));
+  EXPECT_EQ(server->ClientCloseCodes().front(), 1000);
 }
 
 TEST_F(ChannelTest, AnUntrustedServerIsAnErrorAndAClose) {
