@@ -182,9 +182,9 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
     // Scripts may already run while the scene loads.
     StopWatchdog watchdog(player, cl.seconds);
     {
-      StartupWatch watch(player, cl.scene);
       QuitSignals signals(player);
       engine::Scenes::LoadScene(cl.scene);
+      StartupWatch watch(player, cl.scene);  // its check runs after the load
       player.Run({cl.frames, cl.seconds, !cl.fast});
       startupFailure = watch.failure();
     }
