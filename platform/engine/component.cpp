@@ -38,9 +38,15 @@ bool Behaviour::OnDestroyObject() {
     p->routines().StopAll(this);
     p->CancelRepeats(this, {}, true);
   }
-  if (awoken_) OnDestroy();
+  RunOnDestroy();
   if (auto* p = Player::CurrentOrNull()) p->Unregister(this);
   return Component::OnDestroyObject();
+}
+
+void Behaviour::RunOnDestroy() {
+  if (!awoken_ || destroyHookRan_ || IsDestroyed()) return;
+  destroyHookRan_ = true;
+  OnDestroy();
 }
 
 Behaviour::~Behaviour() {

@@ -81,6 +81,9 @@ class Routine {
       return {WaitCondition{false, [p = std::move(w.predicate)] { return !p(); }, 0, false}};
     }
     WaitAwaiter await_transform(AsyncOperation& op) {
+      // Whoever else owns it may let go while we wait.
+      if (auto keep = op.weak_from_this().lock())
+        return {WaitCondition{false, [keep = std::move(keep)] { return keep->isDone(); }, 0, false}};
       return {WaitCondition{false, [&op] { return op.isDone(); }, 0, false}};
     }
     template <class Op>

@@ -113,6 +113,7 @@ class SceneObject final : public Object {
   void RemoveComponent(Component* c);
   void ReplaceTransform(std::shared_ptr<Transform> replacement);
   void MarkTreeDestroyed();
+  static void RunDestroyHooks(const std::shared_ptr<SceneObject>& go);
 
   std::vector<std::shared_ptr<Component>> components_;
   Scene* scene_ = nullptr;
