@@ -57,10 +57,6 @@ Behaviour::~Behaviour() {
   }
 }
 
-bool Behaviour::isActiveAndEnabled() const {
-  return enabled_ && sceneObject_ && sceneObject_->activeInHierarchy() && !IsDestroyed();
-}
-
 void Behaviour::SetEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;

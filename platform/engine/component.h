@@ -121,4 +121,8 @@ template <class T>
 T* Component::GetComponent() const {
   return sceneObject_ ? sceneObject_->GetComponent<T>() : nullptr;
 }
+// Inline: each frame pass asks it of every component.
+inline bool Behaviour::isActiveAndEnabled() const {
+  return enabled_ && sceneObject_ && sceneObject_->activeInHierarchy() && !IsDestroyed();
+}
 }  // namespace engine

@@ -155,6 +155,7 @@ void Player::Register(Behaviour* b) {
   if (b->registryIndex_ >= 0) return;
   b->registryIndex_ = static_cast<int>(behaviours_.size());
   behaviours_.push_back(b);
+  if (!b->started_) ++unstarted_;
 }
 
 void Player::Unregister(Behaviour* b) {
@@ -162,6 +163,7 @@ void Player::Unregister(Behaviour* b) {
   behaviours_[b->registryIndex_] = nullptr;
   b->registryIndex_ = -1;
   registryDirty_ = true;
+  if (!b->started_) --unstarted_;
 }
 
 void Player::CompactRegistry() {
@@ -201,11 +203,13 @@ void Player::BeginFrame() {
 }
 
 void Player::RunStarts() {
+  if (unstarted_ == 0) return;  // the usual frame: nothing new
   const size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
     if (!b || b->started_ || !b->isActiveAndEnabled()) continue;
     b->started_ = true;
+    --unstarted_;
     b->Start();
   }
 }

@@ -145,6 +145,7 @@ class Player {
 
   std::vector<Behaviour*> behaviours_;
   bool registryDirty_ = false;
+  size_t unstarted_ = 0;  // registered behaviours whose Start has not run
 
   class EngineStep;
   struct ServiceSlot {

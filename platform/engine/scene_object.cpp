@@ -42,16 +42,29 @@ UiRect* SceneObject::uiRect() const { return dynamic_cast<UiRect*>(transform());
 
 Scene* SceneObject::scene() const { return scene_; }
 
-bool SceneObject::activeInHierarchy() const {
-  if (!activeSelf_ || !scene_ || destroying_ || IsDestroyed()) return false;
-  const Transform* p = transform()->parent();
-  return p ? p->sceneObject()->activeInHierarchy() : true;
+// Read by every frame pass for every component: cached, and forgotten for
+// the subtree when the object's activity, place, scene or destruction
+// changes. A known value implies a known parent, so forgetting stops at the
+// first object that knows nothing.
+bool SceneObject::ComputeActiveInHierarchy() const {
+  bool active = activeSelf_ && scene_ && !destroying_ && !IsDestroyed();
+  if (active)
+    if (const Transform* p = transform()->parent()) active = p->sceneObject()->activeInHierarchy();
+  activeCache_ = active ? 1 : 0;
+  return active;
+}
+
+void SceneObject::ForgetActive() {
+  if (activeCache_ < 0) return;
+  activeCache_ = -1;
+  for (auto& child : transform()->children_) child->ForgetActive();
 }
 
 void SceneObject::SetActive(bool value) {
   if (activeSelf_ == value) return;
   const bool before = activeInHierarchy();
   activeSelf_ = value;
+  ForgetActive();
   const bool after = activeInHierarchy();
   if (before != after) PropagateActivation(after);
 }
@@ -160,6 +173,7 @@ void SceneObject::RemoveComponent(Component* c) {
 
 void SceneObject::SetSceneRecursive(Scene* s) {
   scene_ = s;
+  activeCache_ = -1;
   for (auto& child : transform()->children_) child->SetSceneRecursive(s);
 }
 
@@ -170,6 +184,7 @@ void SceneObject::SetSceneRecursive(Scene* s) {
 // and skips what is already gone.
 void SceneObject::RunDestroyHooks(const std::shared_ptr<SceneObject>& go) {
   go->destroying_ = true;  // a hook that destroys it again is refused
+  go->ForgetActive();
   std::vector<std::shared_ptr<SceneObject>> kids;
   kids.reserve(go->transform()->childCount());
   for (Transform* child : go->transform()->children()) kids.push_back(child->sceneObject()->shared());
@@ -191,6 +206,7 @@ void SceneObject::MarkTreeDestroyed() {
   for (auto& child : transform()->children_) child->MarkTreeDestroyed();
   for (auto& c : components_) c->destroyed_ = true;
   destroyed_ = true;
+  activeCache_ = -1;
 }
 
 bool SceneObject::OnDestroyObject() {
@@ -198,6 +214,7 @@ bool SceneObject::OnDestroyObject() {
   if (destroying_) return false;
   const bool wasActive = activeInHierarchy();
   destroying_ = true;
+  ForgetActive();
   if (wasActive) PropagateActivation(false);
   RunDestroyHooks(keep);
   MarkTreeDestroyed();

@@ -222,6 +222,7 @@ void Transform::Reattach(Transform* newParent, Scene* rootScene, bool worldPosit
     targetScene->roots_.push_back(keep);
   }
   if (targetScene != self->scene()) self->SetSceneRecursive(targetScene);
+  self->ForgetActive();
 
   MarkWorldDirty();
   std::vector<std::weak_ptr<SceneObject>> resized;
