@@ -18,13 +18,21 @@ void CollectSubtree(const std::shared_ptr<SceneObject>& go, std::vector<std::wea
 // hooks may change or destroy anything: the walk holds what it visits.
 void NotifyComponents(SceneObject* go, void (Behaviour::*hook)()) {
   if (IsNull(go) || !go->activeInHierarchy()) return;
-  size_t listening = 0;
-  for (auto& c : go->components())
-    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->awoken() && b->isActiveAndEnabled()) ++listening;
-  if (listening == 0) return;
-  std::vector<std::weak_ptr<Component>> comps(go->components().begin(), go->components().end());
-  for (auto& weak : comps) {
-    auto c = weak.lock();
+  // What is here now, held weakly; an object's few components fit on the
+  // stack, so a notice allocates nothing.
+  std::weak_ptr<Component> inline_[8];
+  std::vector<std::weak_ptr<Component>> heap;
+  const auto& list = go->components();
+  std::weak_ptr<Component>* comps = inline_;
+  if (list.size() > std::size(inline_)) {
+    heap.assign(list.begin(), list.end());
+    comps = heap.data();
+  } else {
+    std::copy(list.begin(), list.end(), inline_);
+  }
+  const size_t n = list.size();
+  for (size_t i = 0; i < n; ++i) {
+    auto c = comps[i].lock();
     if (!c || c->IsDestroyed()) continue;
     if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->awoken() && b->isActiveAndEnabled()) (b->*hook)();
   }
