@@ -132,7 +132,8 @@ TEST_F(FrameLoopTest, WithinAPhaseServicesRunByTheirOrderThenAsRegistered) {
   player().AddService<Named>(FramePhase::Update, 5, &trace, "late-5");
   player().AddService<Named>(FramePhase::Update, -1, &trace, "early");
   auto& second = player().AddService<Named>(FramePhase::Update, 5, &trace, "second-5");
-  SceneObject::Create("r")->AddComponent<PhaseRecorder>()->trace = &trace;
+  auto* recorder = SceneObject::Create("r");
+  recorder->AddComponent<PhaseRecorder>()->trace = &trace;
   Step(0.005f);  // no fixed step
   // Start came in the fixed-step phase, before any Update.
   EXPECT_EQ(trace, (std::vector<std::string>{"start", "early", "update", "late-5", "second-5", "late"}));
@@ -142,6 +143,7 @@ TEST_F(FrameLoopTest, WithinAPhaseServicesRunByTheirOrderThenAsRegistered) {
   trace.clear();
   Step(0.005f);  // no fixed step
   EXPECT_EQ(trace, (std::vector<std::string>{"early", "update", "late-5", "late"}));
+  Object::DestroyImmediate(recorder);  // while the trace lives
 }
 
 TEST_F(FrameLoopTest, AServiceAddedOrRemovedWhileItsPhaseRunsTakesEffectNextFrame) {
