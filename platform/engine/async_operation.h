@@ -1,11 +1,13 @@
 #pragma once
 // Something that finishes in a later frame (scene load, web request); a
-// routine can co_await it.
+// routine can co_await it, which keeps a shared-owned operation alive for as
+// long as the routine waits.
 #include <functional>
+#include <memory>
 
 namespace engine {
 
-class AsyncOperation {
+class AsyncOperation : public std::enable_shared_from_this<AsyncOperation> {
  public:
   virtual ~AsyncOperation() = default;
   virtual bool isDone() const { return done_; }

@@ -38,9 +38,15 @@ bool Behaviour::OnDestroyObject() {
     p->routines().StopAll(this);
     p->CancelRepeats(this, {}, true);
   }
-  if (awoken_) OnDestroy();
+  RunOnDestroy();
   if (auto* p = Player::CurrentOrNull()) p->Unregister(this);
   return Component::OnDestroyObject();
+}
+
+void Behaviour::RunOnDestroy() {
+  if (!awoken_ || destroyHookRan_ || IsDestroyed()) return;
+  destroyHookRan_ = true;
+  OnDestroy();
 }
 
 Behaviour::~Behaviour() {
@@ -49,10 +55,6 @@ Behaviour::~Behaviour() {
     p->CancelRepeats(this, {}, true);
     p->Unregister(this);
   }
-}
-
-bool Behaviour::isActiveAndEnabled() const {
-  return enabled_ && sceneObject_ && sceneObject_->activeInHierarchy() && !IsDestroyed();
 }
 
 void Behaviour::SetEnabled(bool value) {

@@ -63,6 +63,12 @@ class Behaviour : public Component {
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationQuit() {}
+  // Change notices from the tree, sent to active and enabled components
+  // after the change: the object's UiRect changed size; the object (or one
+  // above it) moved to another parent; its list of children changed.
+  virtual void OnDimensionsChanged() {}
+  virtual void OnParentChanged() {}
+  virtual void OnChildrenChanged() {}
 
   // Routines run from the first suspension on once per frame; they stop when
   // the component is destroyed or its object is deactivated.
@@ -95,10 +101,13 @@ class Behaviour : public Component {
  private:
   friend class SceneObject;
   friend class Player;
+  // OnDestroy, once, for an awoken component.
+  void RunOnDestroy();
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
+  bool destroyHookRan_ = false;
   int registryIndex_ = -1;
   std::unordered_map<std::string, MessageHandler> messages_;
 };
@@ -111,5 +120,9 @@ namespace engine {
 template <class T>
 T* Component::GetComponent() const {
   return sceneObject_ ? sceneObject_->GetComponent<T>() : nullptr;
+}
+// Inline: each frame pass asks it of every component.
+inline bool Behaviour::isActiveAndEnabled() const {
+  return enabled_ && sceneObject_ && sceneObject_->activeInHierarchy() && !IsDestroyed();
 }
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <stdexcept>
 
 #include "engine/component.h"
@@ -19,6 +20,12 @@ Player::Player(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {
   lastFrameClock_ = startClock_ = clock_->Now();
   activeScene_ = std::make_unique<Scene>("Untitled");
   dontDestroyScene_ = std::make_unique<Scene>("KeepAcrossScenes");
+  AddEngineStep(FramePhase::FixedUpdate, &Player::RunStartsAndFixedSteps);
+  AddEngineStep(FramePhase::Update, &Player::RunUpdates);
+  AddEngineStep(FramePhase::Routines, &Player::RunRoutines);
+  AddEngineStep(FramePhase::LateUpdate, &Player::RunLateUpdates);
+  AddEngineStep(FramePhase::EndOfFrame, &Player::RunEndOfFrameRoutines);
+  AddEngineStep(FramePhase::Destruction, &Player::RunDestruction);
 }
 
 Player::~Player() {
@@ -50,30 +57,105 @@ Scene* Player::ResetActiveScene(const std::string& name) {
   return activeScene_.get();
 }
 
+namespace {
+// A function run as a service.
+class FunctionService final : public FrameService {
+ public:
+  explicit FunctionService(std::function<void()> fn) : fn_(std::move(fn)) {}
+  void RunPhase() override { fn_(); }
+
+ private:
+  std::function<void()> fn_;
+};
+}  // namespace
+
+// One of the Player's own steps, as the service of its phase.
+class Player::EngineStep final : public FrameService {
+ public:
+  EngineStep(Player& player, void (Player::*step)()) : player_(player), step_(step) {}
+  void RunPhase() override { (player_.*step_)(); }
+
+ private:
+  Player& player_;
+  void (Player::*step_)();
+};
+
+const char* FramePhaseName(FramePhase phase) {
+  switch (phase) {
+    case FramePhase::Transfers: return "Transfers";
+    case FramePhase::Input: return "Input";
+    case FramePhase::EventSystem: return "EventSystem";
+    case FramePhase::FixedUpdate: return "FixedUpdate";
+    case FramePhase::Update: return "Update";
+    case FramePhase::Routines: return "Routines";
+    case FramePhase::LateUpdate: return "LateUpdate";
+    case FramePhase::Animation: return "Animation";
+    case FramePhase::CanvasUpdate: return "CanvasUpdate";
+    case FramePhase::EndOfFrame: return "EndOfFrame";
+    case FramePhase::Destruction: return "Destruction";
+  }
+  return "?";
+}
+
+void Player::AddEngineStep(FramePhase phase, void (Player::*step)()) {
+  AddService(phase, 0, std::make_unique<EngineStep>(*this, step));
+}
+
+Player::PumpId Player::AddService(FramePhase phase, int order, std::unique_ptr<FrameService> service) {
+  const PumpId id = nextServiceId_++;
+  ServiceSlot slot{id, order, phase, std::move(service)};
+  // The phase being run keeps its shape; what it adds joins after it.
+  if (runningPhase_ == static_cast<int>(phase)) addedWhileRunning_.push_back(std::move(slot));
+  else InsertService(std::move(slot));
+  return id;
+}
+
+void Player::InsertService(ServiceSlot slot) {
+  auto& list = services_[static_cast<size_t>(slot.phase)];
+  auto at = std::find_if(list.begin(), list.end(), [&](const ServiceSlot& s) { return s.order > slot.order; });
+  list.insert(at, std::move(slot));
+}
+
+void Player::RemoveService(const FrameService* service) {
+  for (auto& list : services_)
+    for (auto& slot : list)
+      if (slot.service.get() == service) slot.removed = true;
+  for (auto& slot : addedWhileRunning_)
+    if (slot.service.get() == service) slot.removed = true;
+}
+
 Player::PumpId Player::AddPump(FramePhase phase, std::function<void()> fn) {
-  pumps_.push_back({nextPumpId_, phase, std::move(fn)});
-  return nextPumpId_++;
+  return AddService(phase, 1, std::make_unique<FunctionService>(std::move(fn)));
 }
 
 void Player::RemovePump(PumpId id) {
-  for (auto& p : pumps_)
-    if (p.id == id) p.fn = nullptr;
+  for (auto& list : services_)
+    for (auto& slot : list)
+      if (slot.id == id) slot.removed = true;
+  for (auto& slot : addedWhileRunning_)
+    if (slot.id == id) slot.removed = true;
 }
 
-void Player::RunPumps(FramePhase phase) {
-  const size_t n = pumps_.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (pumps_[i].phase != phase || !pumps_[i].fn) continue;
-    auto fn = pumps_[i].fn;  // a pump may add or remove pumps
-    fn();
+void Player::RunPhase(FramePhase phase) {
+  auto& list = services_[static_cast<size_t>(phase)];
+  runningPhase_ = static_cast<int>(phase);
+  for (size_t i = 0; i < list.size(); ++i)
+    if (!list[i].removed) list[i].service->RunPhase();
+  runningPhase_ = -1;
+  // Removed ones end here, when none of them runs any more.
+  std::erase_if(list, [](const ServiceSlot& s) { return s.removed; });
+  if (!addedWhileRunning_.empty()) {
+    for (auto& slot : addedWhileRunning_)
+      if (!slot.removed) InsertService(std::move(slot));
+    addedWhileRunning_.clear();
   }
-  std::erase_if(pumps_, [](const Pump& p) { return !p.fn; });
 }
 
 void Player::Register(Behaviour* b) {
   if (b->registryIndex_ >= 0) return;
   b->registryIndex_ = static_cast<int>(behaviours_.size());
   behaviours_.push_back(b);
+  if (!b->started_) ++unstarted_;
 }
 
 void Player::Unregister(Behaviour* b) {
@@ -81,6 +163,7 @@ void Player::Unregister(Behaviour* b) {
   behaviours_[b->registryIndex_] = nullptr;
   b->registryIndex_ = -1;
   registryDirty_ = true;
+  if (!b->started_) --unstarted_;
 }
 
 void Player::CompactRegistry() {
@@ -120,11 +203,13 @@ void Player::BeginFrame() {
 }
 
 void Player::RunStarts() {
+  if (unstarted_ == 0) return;  // the usual frame: nothing new
   const size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
     if (!b || b->started_ || !b->isActiveAndEnabled()) continue;
     b->started_ = true;
+    --unstarted_;
     b->Start();
   }
 }
@@ -140,32 +225,46 @@ void Player::RunFixedSteps() {
 
 void Player::AddSchedule(Behaviour* owner, std::string name, std::function<void()> fn, float delay,
                             float interval) {
-  schedules_.push_back({owner, std::move(name), std::move(fn), time_.time + std::max(0.f, delay), interval});
+  schedules_.push_back(std::make_unique<ScheduledCall>(ScheduledCall{
+      owner, Ref<Behaviour>(owner), std::move(name), std::move(fn), time_.time + std::max(0.f, delay), interval}));
 }
 
 void Player::CancelRepeats(const Behaviour* owner, std::string_view name, bool all) {
   for (auto& inv : schedules_)
-    if (inv.owner == owner && (all || inv.name == name)) inv.cancelled = true;
+    if (inv->ownerKey == owner && (all || inv->name == name)) inv->cancelled = true;
 }
 
 bool Player::HasSchedule(const Behaviour* owner, std::string_view name, bool any) const {
-  return std::any_of(schedules_.begin(), schedules_.end(), [&](const ScheduledCall& inv) {
-    return !inv.cancelled && inv.owner == owner && (any || inv.name == name);
+  return std::any_of(schedules_.begin(), schedules_.end(), [&](const auto& inv) {
+    return !inv->cancelled && inv->ownerKey == owner && (any || inv->name == name);
   });
 }
 
 void Player::RunSchedules() {
+  const double now = time_.time;
   const size_t n = schedules_.size();
   for (size_t i = 0; i < n; ++i) {
-    if (schedules_[i].cancelled || schedules_[i].next > time_.time) continue;
-    Behaviour* owner = schedules_[i].owner;
+    // Calls are held by pointer: one may schedule more while it runs.
+    ScheduledCall& call = *schedules_[i];
+    if (call.cancelled || call.next > now) continue;
+    Behaviour* owner = call.owner.Get();
+    if (!owner) {
+      call.cancelled = true;
+      continue;
+    }
     if (!owner->sceneObject() || !owner->sceneObject()->activeInHierarchy()) continue;
-    auto fn = schedules_[i].fn;  // the call may schedule more and reallocate
-    if (schedules_[i].interval > 0) schedules_[i].next += schedules_[i].interval;
-    else schedules_[i].cancelled = true;
-    fn();
+    if (call.interval > 0) {
+      // Ticks missed while inactive are not replayed: the next one lies
+      // past now, on the schedule's own beat.
+      call.next += call.interval;
+      if (call.next <= now) call.next += call.interval * std::floor((now - call.next) / call.interval + 1);
+      while (call.next <= now) call.next += call.interval;
+    } else {
+      call.cancelled = true;
+    }
+    call.fn();
   }
-  std::erase_if(schedules_, [](const ScheduledCall& inv) { return inv.cancelled; });
+  std::erase_if(schedules_, [](const auto& inv) { return inv->cancelled; });
 }
 
 void Player::ScheduleDestroy(Object* object, float delay) {
@@ -186,24 +285,42 @@ void Player::RunDestroys() {
   for (auto& o : due) Object::DestroyImmediate(o.get());
 }
 
-void Player::RunFrame() {
-  BeginFrame();
-  RunPumps(FramePhase::Transfers);
-  RunPumps(FramePhase::Input);
+// A component's Start comes before its first FixedUpdate; what wakes during
+// the fixed steps starts before its first Update.
+void Player::RunStartsAndFixedSteps() {
   RunStarts();
   RunFixedSteps();
+}
+
+void Player::RunUpdates() {
+  RunStarts();
   ForEachActive([](Behaviour* b) { b->Update(); });
+}
+
+void Player::RunRoutines() {
   RunSchedules();
   routines_.ResumeFrame();
+}
+
+void Player::RunLateUpdates() {
   ForEachActive([](Behaviour* b) { b->LateUpdate(); });
-  RunPumps(FramePhase::Animation);
-  routines_.ResumeEndOfFrame();
-  RunPumps(FramePhase::EndOfFrame);
+}
+
+void Player::RunEndOfFrameRoutines() { routines_.ResumeEndOfFrame(); }
+
+void Player::RunDestruction() {
   RunDestroys();
-  auto tasks = std::move(endOfFrameTasks_);
-  endOfFrameTasks_.clear();
-  for (auto& t : tasks) t();
+  if (!endOfFrameTasks_.empty()) {
+    auto tasks = std::move(endOfFrameTasks_);
+    endOfFrameTasks_.clear();
+    for (auto& t : tasks) t();
+  }
   CompactRegistry();
+}
+
+void Player::RunFrame() {
+  BeginFrame();
+  for (size_t phase = 0; phase < kFramePhaseCount; ++phase) RunPhase(static_cast<FramePhase>(phase));
 }
 
 void Player::Step(float dt) {

@@ -1,10 +1,12 @@
 #pragma once
 // The frame loop. One Player exists at a time; it owns the scenes, the time
-// state, the routine scheduler and the per-frame pumps of other subsystems.
+// state, the routine scheduler and the frame services of other subsystems.
 //
-// Frame order: transfers and input pumps -> pending Start -> fixed steps ->
-// Update -> schedules -> routines -> LateUpdate -> animation pumps ->
-// end-of-frame routines and pumps -> deferred destruction.
+// A frame runs the phases of FramePhase in their order: transfers -> input
+// -> event system -> fixed steps -> Start/Update -> schedules and routines
+// -> LateUpdate -> animation and tweens -> canvas update -> end of frame ->
+// deferred destruction. The engine's own steps are services of their phase
+// like any other, registered first.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "engine/clock.h"
+#include "engine/frame_service.h"
+#include "engine/object.h"
 #include "engine/routine.h"
 #include "engine/time.h"
 
@@ -21,8 +25,6 @@ namespace engine {
 class Behaviour;
 class Object;
 class Scene;
-
-enum class FramePhase { Transfers, Input, Animation, EndOfFrame };
 
 class Player {
  public:
@@ -58,11 +60,37 @@ class Player {
   int targetFrameRate() const { return targetFrameRate_; }
   void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
 
+  // Services run in their phase; within one phase by `order` (lower
+  // first; the engine's own step has 0), then as registered. The Player
+  // owns them until RemoveService or its end.
+  template <class T, class... Args>
+  T& AddService(FramePhase phase, int order, Args&&... args) {
+    auto service = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *service;
+    AddService(phase, order, std::move(service));
+    return ref;
+  }
   using PumpId = uint64_t;
+  PumpId AddService(FramePhase phase, int order, std::unique_ptr<FrameService> service);
+  // Ends the service after the phase that runs it (it may remove itself).
+  void RemoveService(const FrameService* service);
+  // The first service of type T, or null.
+  template <class T>
+  T* FindService() const {
+    for (const auto& list : services_)
+      for (const auto& slot : list)
+        if (auto* t = dynamic_cast<T*>(slot.service.get()); t && !slot.removed) return t;
+    for (const auto& slot : addedWhileRunning_)
+      if (auto* t = dynamic_cast<T*>(slot.service.get()); t && !slot.removed) return t;
+    return nullptr;
+  }
+  // A function as a service of the phase, after the engine's own step.
   PumpId AddPump(FramePhase phase, std::function<void()> fn);
   void RemovePump(PumpId id);
 
   Clock& clock() { return *clock_; }
+  // The clock's seconds since this Player was made.
+  double RealtimeSinceStartup() const { return clock_->Now() - startClock_; }
   ManualClock* manualClock() { return dynamic_cast<ManualClock*>(clock_.get()); }
   const TimeState& time() const { return time_; }
   TimeState& mutableTime() { return time_; }
@@ -87,7 +115,14 @@ class Player {
 
  private:
   void BeginFrame();
-  void RunPumps(FramePhase phase);
+  void RunPhase(FramePhase phase);
+  void AddEngineStep(FramePhase phase, void (Player::*step)());
+  void RunStartsAndFixedSteps();
+  void RunUpdates();
+  void RunRoutines();
+  void RunLateUpdates();
+  void RunEndOfFrameRoutines();
+  void RunDestruction();
   void RunStarts();
   void RunFixedSteps();
   template <class Fn>
@@ -110,14 +145,21 @@ class Player {
 
   std::vector<Behaviour*> behaviours_;
   bool registryDirty_ = false;
+  size_t unstarted_ = 0;  // registered behaviours whose Start has not run
 
-  struct Pump {
+  class EngineStep;
+  struct ServiceSlot {
     PumpId id;
+    int order;
     FramePhase phase;
-    std::function<void()> fn;
+    std::unique_ptr<FrameService> service;
+    bool removed = false;
   };
-  std::vector<Pump> pumps_;
-  PumpId nextPumpId_ = 1;
+  void InsertService(ServiceSlot slot);
+  std::vector<ServiceSlot> services_[kFramePhaseCount];
+  std::vector<ServiceSlot> addedWhileRunning_;
+  int runningPhase_ = -1;
+  PumpId nextServiceId_ = 1;
 
   struct PendingDestroy {
     std::weak_ptr<Object> object;
@@ -126,14 +168,15 @@ class Player {
   std::vector<PendingDestroy> pendingDestroys_;
 
   struct ScheduledCall {
-    Behaviour* owner;
+    const Behaviour* ownerKey;  // compared, never read
+    Ref<Behaviour> owner;
     std::string name;
     std::function<void()> fn;
     double next;
     float interval;
     bool cancelled = false;
   };
-  std::vector<ScheduledCall> schedules_;
+  std::vector<std::unique_ptr<ScheduledCall>> schedules_;
   std::vector<std::function<void()>> endOfFrameTasks_;
 };
 

@@ -20,13 +20,19 @@ Routine::WaitAwaiter Routine::promise_type::await_transform(WaitSeconds w) {
 }
 
 Routine::WaitAwaiter Routine::promise_type::await_transform(WaitRealSeconds w) {
-  const double until = Time::realtimeSinceStartup() + w.seconds;
-  return {WaitCondition{false, [until] { return Time::realtimeSinceStartup() >= until; }, 0, false}};
+  const double until = Time::realtimeSinceStartupAsDouble() + w.seconds;
+  return {WaitCondition{false, [until] { return Time::realtimeSinceStartupAsDouble() >= until; }, 0, false}};
 }
 
+// The owner is held weakly: a routine may outlive it for the rest of its
+// current step (a body that destroys its owner), and its failure is still
+// reported by the names taken at start.
 struct RoutineScheduler::Entry {
   uint64_t id;
-  Behaviour* owner;
+  const Behaviour* ownerKey;  // compared, never read
+  Ref<Behaviour> owner;
+  const char* ownerType;
+  std::string ownerName;
   Routine::Handle root;
   bool stopped = false;
 };
@@ -55,7 +61,8 @@ RoutineScheduler::FailureListener& Listener() {
   return listener;
 }
 
-void LogRoutineError(const Behaviour* owner, std::exception_ptr error) {
+// `owner` is null when the routine's owner is gone by now.
+void LogRoutineError(const char* type, const std::string& where, std::exception_ptr error, const Behaviour* owner) {
   std::string what = "unknown error";
   try {
     std::rethrow_exception(error);
@@ -63,9 +70,7 @@ void LogRoutineError(const Behaviour* owner, std::exception_ptr error) {
     what = e.what();
   } catch (...) {
   }
-  std::string where = owner && owner->sceneObject() ? owner->sceneObject()->name : std::string("?");
-  Log::Error("Routine of " + std::string(owner ? owner->GetTypeName() : "?") + " on '" + where +
-             "' failed: " + what);
+  Log::Error("Routine of " + std::string(type) + " on '" + where + "' failed: " + what);
   if (auto listener = Listener()) listener(owner, what);  // a copy: it may replace itself
 }
 }  // namespace
@@ -81,7 +86,10 @@ RoutineScheduler::~RoutineScheduler() {
 
 RoutineHandle RoutineScheduler::Start(Behaviour* owner, Routine routine) {
   if (!routine.valid()) return {};
-  auto entry = std::make_unique<Entry>(Entry{nextId_++, owner, routine.release()});
+  auto entry = std::make_unique<Entry>(Entry{nextId_++, owner, Ref<Behaviour>(owner),
+                                             owner ? owner->GetTypeName() : "?",
+                                             owner && owner->sceneObject() ? owner->sceneObject()->name : "?",
+                                             routine.release()});
   Entry* raw = entry.get();
   entries_.push_back(std::move(entry));
   Entry* outer = running_;
@@ -98,7 +106,14 @@ RoutineHandle RoutineScheduler::Start(Behaviour* owner, Routine routine) {
 
 void RoutineScheduler::Finish(Entry& entry) {
   if (entry.root) {
-    if (entry.root.done() && entry.root.promise().error) LogRoutineError(entry.owner, entry.root.promise().error);
+    if (entry.root.done() && entry.root.promise().error) {
+      Behaviour* owner = entry.owner.Get();
+      if (owner) {
+        entry.ownerType = owner->GetTypeName();
+        if (owner->sceneObject()) entry.ownerName = owner->sceneObject()->name;
+      }
+      LogRoutineError(entry.ownerType, entry.ownerName, entry.root.promise().error, owner);
+    }
     entry.root.destroy();
     entry.root = {};
   }
@@ -118,7 +133,7 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
 
 void RoutineScheduler::StopAll(const Behaviour* owner) {
   for (auto& e : entries_) {
-    if (e->owner != owner || e->stopped) continue;
+    if (e->ownerKey != owner || e->stopped) continue;
     e->stopped = true;
     needsCompact_ = true;
     if (e.get() != running_) Finish(*e);
@@ -135,6 +150,10 @@ size_t RoutineScheduler::count() const {
 }
 
 bool RoutineScheduler::Step(Entry& entry, bool endOfFramePhase) {
+  if (entry.ownerKey && !entry.owner) {  // its owner went without stopping it
+    Finish(entry);
+    return false;
+  }
   Routine::Handle leaf = Leaf(entry.root);
   if (!Ready(leaf.promise().wait, endOfFramePhase, endOfFramePhase)) return false;
   running_ = &entry;

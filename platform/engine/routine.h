@@ -82,6 +82,9 @@ class Routine {
       return {WaitCondition{false, [p = std::move(w.predicate)] { return !p(); }, 0, false}};
     }
     WaitAwaiter await_transform(AsyncOperation& op) {
+      // Whoever else owns it may let go while we wait.
+      if (auto keep = op.weak_from_this().lock())
+        return {WaitCondition{false, [keep = std::move(keep)] { return keep->isDone(); }, 0, false}};
       return {WaitCondition{false, [&op] { return op.isDone(); }, 0, false}};
     }
     template <class Op>
@@ -166,8 +169,9 @@ class RoutineScheduler {
   void ResumeEndOfFrame();  // after rendering would happen
 
   // Told of every routine that ended with an exception, after its line is
-  // logged (the application ends a failed start-up this way). One for the
-  // process; an empty function removes it.
+  // logged (the application ends a failed start-up this way), with the owner,
+  // or null when it is gone by then. One for the process; an empty function
+  // removes it.
   using FailureListener = std::function<void(const Behaviour* owner, const std::string& what)>;
   static void SetFailureListener(FailureListener listener);
 

@@ -18,7 +18,7 @@ std::vector<SceneObject*> Scene::GetRootSceneObjects() const {
 void Scene::AddRootObject(std::shared_ptr<SceneObject> object) {
   if (!object || object->IsDestroyed()) return;
   if (object->scene() || object->transform()->parent()) {
-    object->transform()->SetParent(nullptr);
+    object->transform()->MoveToRootOf(this);  // from wherever it hangs, this scene's included
     return;
   }
   SceneObject* raw = object.get();

@@ -42,16 +42,29 @@ UiRect* SceneObject::uiRect() const { return dynamic_cast<UiRect*>(transform());
 
 Scene* SceneObject::scene() const { return scene_; }
 
-bool SceneObject::activeInHierarchy() const {
-  if (!activeSelf_ || !scene_ || destroying_ || IsDestroyed()) return false;
-  const Transform* p = transform()->parent();
-  return p ? p->sceneObject()->activeInHierarchy() : true;
+// Read by every frame pass for every component: cached, and forgotten for
+// the subtree when the object's activity, place, scene or destruction
+// changes. A known value implies a known parent, so forgetting stops at the
+// first object that knows nothing.
+bool SceneObject::ComputeActiveInHierarchy() const {
+  bool active = activeSelf_ && scene_ && !destroying_ && !IsDestroyed();
+  if (active)
+    if (const Transform* p = transform()->parent()) active = p->sceneObject()->activeInHierarchy();
+  activeCache_ = active ? 1 : 0;
+  return active;
+}
+
+void SceneObject::ForgetActive() {
+  if (activeCache_ < 0) return;
+  activeCache_ = -1;
+  for (auto& child : transform()->children_) child->ForgetActive();
 }
 
 void SceneObject::SetActive(bool value) {
   if (activeSelf_ == value) return;
   const bool before = activeInHierarchy();
   activeSelf_ = value;
+  ForgetActive();
   const bool after = activeInHierarchy();
   if (before != after) PropagateActivation(after);
 }
@@ -125,7 +138,13 @@ void SceneObject::ReplaceTransform(std::shared_ptr<Transform> replacement) {
   replacement->sceneObject_ = this;
   replacement->TakeOver(*old);
   old->MarkDestroyed();
+  UiRect* rect = dynamic_cast<UiRect*>(replacement.get());
   components_.front() = std::move(replacement);
+  if (rect) {
+    std::vector<std::weak_ptr<SceneObject>> resized;
+    rect->Relayout(&resized);
+    Transform::NotifyResized(resized);
+  }
 }
 
 Component* SceneObject::GetComponent(std::string_view typeName) const {
@@ -154,32 +173,40 @@ void SceneObject::RemoveComponent(Component* c) {
 
 void SceneObject::SetSceneRecursive(Scene* s) {
   scene_ = s;
+  activeCache_ = -1;
   for (auto& child : transform()->children_) child->SetSceneRecursive(s);
 }
 
-namespace {
 // OnDestroy for the awoken components of the tree, children first. An
 // object's components go in the reverse of the order they were added, so a
-// component's hook may still use the ones added before it.
-void RunDestroyHooks(SceneObject* go) {
-  for (Transform* child : go->transform()->children()) RunDestroyHooks(child->sceneObject());
+// component's hook may still use the ones added before it. A hook may
+// destroy other objects of the tree at once: the walk holds what it visits
+// and skips what is already gone.
+void SceneObject::RunDestroyHooks(const std::shared_ptr<SceneObject>& go) {
+  go->destroying_ = true;  // a hook that destroys it again is refused
+  go->ForgetActive();
+  std::vector<std::shared_ptr<SceneObject>> kids;
+  kids.reserve(go->transform()->childCount());
+  for (Transform* child : go->transform()->children()) kids.push_back(child->sceneObject()->shared());
+  for (auto& child : kids)
+    if (!child->IsDestroyed() && child->transform()->parent() == go->transform()) RunDestroyHooks(child);
   for (auto& c : std::vector<std::shared_ptr<Component>>(go->components().rbegin(), go->components().rend())) {
     if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
       if (auto* p = Player::CurrentOrNull()) {
         p->routines().StopAll(b);
         p->CancelRepeats(b, {}, true);
       }
-      if (b->awoken() && !b->IsDestroyed()) b->OnDestroy();
+      b->RunOnDestroy();
       if (auto* p = Player::CurrentOrNull()) p->Unregister(b);
     }
   }
 }
-}  // namespace
 
 void SceneObject::MarkTreeDestroyed() {
   for (auto& child : transform()->children_) child->MarkTreeDestroyed();
   for (auto& c : components_) c->destroyed_ = true;
   destroyed_ = true;
+  activeCache_ = -1;
 }
 
 bool SceneObject::OnDestroyObject() {
@@ -187,14 +214,16 @@ bool SceneObject::OnDestroyObject() {
   if (destroying_) return false;
   const bool wasActive = activeInHierarchy();
   destroying_ = true;
+  ForgetActive();
   if (wasActive) PropagateActivation(false);
-  RunDestroyHooks(this);
+  RunDestroyHooks(keep);
   MarkTreeDestroyed();
   // The children go with us: they are owned by our Transform.
   if (Transform* p = transform()->parent()) {
     auto& list = p->children_;
     list.erase(std::remove(list.begin(), list.end(), keep), list.end());
     transform()->parent_ = nullptr;
+    NotifyComponents(p->sceneObject(), &Behaviour::OnChildrenChanged);
   } else if (scene_) {
     scene_->RemoveRoot(this);
   }

@@ -1,6 +1,7 @@
 #pragma once
 // A scene object: owns its components (the first is its Transform) and,
 // through the Transform, its children.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,7 +42,7 @@ class SceneObject final : public Object {
 
   void SetActive(bool value);
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const { return activeCache_ >= 0 ? activeCache_ == 1 : ComputeActiveInHierarchy(); }
   bool CompareTag(std::string_view t) const { return tag == t; }
 
   template <class T, class... Args>
@@ -113,11 +114,15 @@ class SceneObject final : public Object {
   void RemoveComponent(Component* c);
   void ReplaceTransform(std::shared_ptr<Transform> replacement);
   void MarkTreeDestroyed();
+  static void RunDestroyHooks(const std::shared_ptr<SceneObject>& go);
 
   std::vector<std::shared_ptr<Component>> components_;
   Scene* scene_ = nullptr;
   bool activeSelf_ = true;
   bool destroying_ = false;  // reads as inactive while the destroy hooks run
+  mutable int8_t activeCache_ = -1;  // activeInHierarchy: -1 unknown, 0 or 1
+  bool ComputeActiveInHierarchy() const;
+  void ForgetActive();
 };
 
 }  // namespace engine

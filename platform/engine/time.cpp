@@ -31,9 +31,11 @@ void SetTimeScale(float scale) {
   if (auto* p = Player::CurrentOrNull(); p && scale >= 0) p->mutableTime().timeScale = scale;
 }
 
-float realtimeSinceStartup() {
+float realtimeSinceStartup() { return static_cast<float>(realtimeSinceStartupAsDouble()); }
+
+double realtimeSinceStartupAsDouble() {
   auto* p = Player::CurrentOrNull();
-  return p ? static_cast<float>(p->clock().Now()) : 0.f;
+  return p ? p->RealtimeSinceStartup() : 0.0;
 }
 
 int64_t UtcMillis() {

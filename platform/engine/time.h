@@ -29,7 +29,10 @@ void SetFixedDeltaTime(float seconds);
 float fixedTime();
 float timeScale();
 void SetTimeScale(float scale);
-float realtimeSinceStartup();  // read from the clock now, not at frame start
+// Seconds since the Player started, read from the engine's clock now (not
+// at frame start).
+float realtimeSinceStartup();
+double realtimeSinceStartupAsDouble();
 int64_t frameCount();
 // Milliseconds since 1970 UTC, through the engine's clock.
 int64_t UtcMillis();

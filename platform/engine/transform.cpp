@@ -6,6 +6,38 @@
 
 namespace engine {
 
+namespace {
+void CollectSubtree(const std::shared_ptr<SceneObject>& go, std::vector<std::weak_ptr<SceneObject>>* out) {
+  out->push_back(go);
+  const Transform* t = go->transform();
+  for (int i = 0; i < t->childCount(); ++i) CollectSubtree(t->GetChild(i)->sceneObject()->shared(), out);
+}
+}  // namespace
+
+// Calls `hook` on the awoken, active and enabled behaviours of `go`. The
+// hooks may change or destroy anything: the walk holds what it visits.
+void NotifyComponents(SceneObject* go, void (Behaviour::*hook)()) {
+  if (IsNull(go) || !go->activeInHierarchy()) return;
+  // What is here now, held weakly; an object's few components fit on the
+  // stack, so a notice allocates nothing.
+  std::weak_ptr<Component> inline_[8];
+  std::vector<std::weak_ptr<Component>> heap;
+  const auto& list = go->components();
+  std::weak_ptr<Component>* comps = inline_;
+  if (list.size() > std::size(inline_)) {
+    heap.assign(list.begin(), list.end());
+    comps = heap.data();
+  } else {
+    std::copy(list.begin(), list.end(), inline_);
+  }
+  const size_t n = list.size();
+  for (size_t i = 0; i < n; ++i) {
+    auto c = comps[i].lock();
+    if (!c || c->IsDestroyed()) continue;
+    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->awoken() && b->isActiveAndEnabled()) (b->*hook)();
+  }
+}
+
 Transform* Transform::root() const {
   const Transform* t = this;
   while (t->parent_) t = t->parent_;
@@ -64,21 +96,64 @@ void Transform::SetSiblingIndex(int index) {
   if (!list) return;
   auto it = std::find_if(list->begin(), list->end(), [&](auto& g) { return g.get() == sceneObject(); });
   if (it == list->end()) return;
+  const int from = static_cast<int>(it - list->begin());
   auto self = *it;
   list->erase(it);
   index = std::clamp(index, 0, static_cast<int>(list->size()));
   list->insert(list->begin() + index, std::move(self));
+  if (index != from && parent_) NotifyComponents(parent_->sceneObject(), &Behaviour::OnChildrenChanged);
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
 
+void Transform::MarkWorldDirty() {
+  if (worldDirty_) return;  // its subtree is dirty already
+  worldDirty_ = true;
+  for (auto& c : children_) c->transform()->MarkWorldDirty();
+}
+
+void Transform::UpdateWorld() const {
+  if (!worldDirty_) return;
+  const Matrix4x4 local = Matrix4x4::TRS(localPosition(), localRotation_, localScale_);
+  if (parent_) {
+    parent_->UpdateWorld();
+    localToWorld_ = parent_->localToWorld_ * local;
+    worldRotation_ = parent_->worldRotation_ * localRotation_;
+    lossyScale_ = Vector3::Scale(parent_->lossyScale_, localScale_);
+  } else {
+    localToWorld_ = local;
+    worldRotation_ = localRotation_;
+    lossyScale_ = localScale_;
+  }
+  worldDirty_ = false;
+}
+
+void Transform::SetLocalPosition(Vector3 p) {
+  if (p == localPosition_) return;
+  localPosition_ = p;
+  MarkWorldDirty();
+}
+
+void Transform::SetLocalRotation(Quaternion q) {
+  if (q == localRotation_) return;
+  localRotation_ = q;
+  MarkWorldDirty();
+}
+
+void Transform::SetLocalScale(Vector3 s) {
+  if (s == localScale_) return;
+  localScale_ = s;
+  MarkWorldDirty();
+}
+
 Matrix4x4 Transform::localToWorldMatrix() const {
-  Matrix4x4 local = Matrix4x4::TRS(localPosition(), localRotation_, localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+  UpdateWorld();
+  return localToWorld_;
 }
 
 Vector3 Transform::position() const {
-  return parent_ ? parent_->localToWorldMatrix().MultiplyPoint(localPosition()) : localPosition();
+  UpdateWorld();
+  return localToWorld_.MultiplyPoint(Vector3{});
 }
 
 void Transform::SetPosition(Vector3 world) {
@@ -86,16 +161,17 @@ void Transform::SetPosition(Vector3 world) {
 }
 
 Quaternion Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  UpdateWorld();
+  return worldRotation_;
 }
 
 void Transform::SetRotation(Quaternion world) {
-  localRotation_ = parent_ ? parent_->rotation().Inverse() * world : world;
+  SetLocalRotation(parent_ ? parent_->rotation().Inverse() * world : world);
 }
 
 Vector3 Transform::lossyScale() const {
-  if (!parent_) return localScale_;
-  return Vector3::Scale(parent_->lossyScale(), localScale_);
+  UpdateWorld();
+  return lossyScale_;
 }
 
 void Transform::TakeOver(Transform& from) {
@@ -105,20 +181,40 @@ void Transform::TakeOver(Transform& from) {
   parent_ = from.parent_;
   children_ = std::move(from.children_);
   from.children_.clear();
-  for (auto& c : children_) c->transform()->parent_ = this;
+  worldDirty_ = true;
+  for (auto& c : children_) {
+    c->transform()->parent_ = this;
+    c->transform()->MarkWorldDirty();
+  }
+}
+
+void Transform::NotifyResized(const std::vector<std::weak_ptr<SceneObject>>& resized) {
+  for (auto& weak : resized)
+    if (auto go = weak.lock(); go && !go->IsDestroyed()) NotifyComponents(go.get(), &Behaviour::OnDimensionsChanged);
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   SceneObject* self = sceneObject();
   if (newParent == parent_ && (newParent || self->scene())) return;
   if (newParent && newParent->IsChildOf(this)) return;  // would make a cycle
+  Scene* rootScene = self->scene() ? self->scene() : Scenes::GetActiveScene();
+  Reattach(newParent, newParent ? nullptr : rootScene, worldPositionStays);
+}
 
+void Transform::MoveToRootOf(Scene* scene) {
+  if (!parent_ && sceneObject()->scene() == scene) return;
+  Reattach(nullptr, scene, true);
+}
+
+void Transform::Reattach(Transform* newParent, Scene* rootScene, bool worldPositionStays) {
+  SceneObject* self = sceneObject();
   const Vector3 worldPos = position();
   const Quaternion worldRot = rotation();
   const Vector3 worldScale = lossyScale();
   const bool wasActive = self->activeInHierarchy();
 
   std::shared_ptr<SceneObject> keep = self->shared();
+  std::shared_ptr<SceneObject> oldParent = parent_ ? parent_->sceneObject()->shared() : nullptr;
   if (parent_) {
     auto& list = parent_->children_;
     list.erase(std::remove(list.begin(), list.end(), keep), list.end());
@@ -126,25 +222,39 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     s->RemoveRoot(self);
   }
   parent_ = newParent;
-  Scene* targetScene = nullptr;
+  Scene* targetScene = rootScene;
   if (newParent) {
     newParent->children_.push_back(keep);
     targetScene = newParent->sceneObject()->scene();
-  } else {
-    targetScene = self->scene() ? self->scene() : Scenes::GetActiveScene();
-    if (targetScene) targetScene->roots_.push_back(keep);
+  } else if (targetScene) {
+    targetScene->roots_.push_back(keep);
   }
   if (targetScene != self->scene()) self->SetSceneRecursive(targetScene);
+  self->ForgetActive();
 
+  MarkWorldDirty();
+  std::vector<std::weak_ptr<SceneObject>> resized;
+  ParentLayoutChanged(&resized);
   if (worldPositionStays) {
     SetPosition(worldPos);
     SetRotation(worldRot);
     const Vector3 ps = newParent ? newParent->lossyScale() : Vector3::one();
     auto div = [](float a, float b) { return b == 0 ? a : a / b; };
-    localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
+    SetLocalScale({div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)});
   }
   const bool nowActive = self->activeInHierarchy();
   if (wasActive != nowActive) self->PropagateActivation(nowActive);
+
+  // The notices, once the tree is in its new shape: the moved subtree, the
+  // resized rectangles, then the old and the new parent.
+  std::vector<std::weak_ptr<SceneObject>> subtree;
+  CollectSubtree(keep, &subtree);
+  for (auto& weak : subtree)
+    if (auto go = weak.lock(); go && !go->IsDestroyed()) NotifyComponents(go.get(), &Behaviour::OnParentChanged);
+  NotifyResized(resized);
+  if (oldParent && !oldParent->IsDestroyed()) NotifyComponents(oldParent.get(), &Behaviour::OnChildrenChanged);
+  if (newParent && !keep->IsDestroyed() && keep->transform()->parent_ == newParent)
+    NotifyComponents(newParent->sceneObject(), &Behaviour::OnChildrenChanged);
 }
 
 }  // namespace engine

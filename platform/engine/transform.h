@@ -34,14 +34,17 @@ class Transform : public Component {
   void SetAsFirstSibling() { SetSiblingIndex(0); }
   void SetAsLastSibling();
 
+  // Every setter marks what depends on it dirty (the world placement of
+  // this transform and its subtree) and sends the change notices; reads
+  // recompute a cached value only after a change.
   virtual Vector3 localPosition() const { return localPosition_; }
-  virtual void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+  virtual void SetLocalPosition(Vector3 p);
   Quaternion localRotation() const { return localRotation_; }
-  void SetLocalRotation(Quaternion q) { localRotation_ = q; }
+  void SetLocalRotation(Quaternion q);
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-  void SetLocalEulerAngles(Vector3 degrees) { localRotation_ = Quaternion::Euler(degrees); }
+  void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
   Vector3 localScale() const { return localScale_; }
-  void SetLocalScale(Vector3 s) { localScale_ = s; }
+  void SetLocalScale(Vector3 s);
 
   Vector3 position() const;
   void SetPosition(Vector3 world);
@@ -57,10 +60,21 @@ class Transform : public Component {
   Vector3 InverseTransformPoint(Vector3 world) const { return worldToLocalMatrix().MultiplyPoint(world); }
   void Translate(Vector3 delta) { SetLocalPosition(localPosition() + delta); }
 
+  // False once the cached world placement is up to date (tests and
+  // benchmarks see what a change invalidated).
+  bool worldDirty() const { return worldDirty_; }
+
  protected:
   // Copies the local values and tree links of `from` (used when a plain
   // Transform is replaced by a UiRect).
   void TakeOver(Transform& from);
+  // This transform and its subtree moved in the world.
+  void MarkWorldDirty();
+  // The parent's rectangle (or the parent itself) changed: a UiRect lays
+  // itself out again and lists the ones whose size changed.
+  virtual void ParentLayoutChanged(std::vector<std::weak_ptr<SceneObject>>* resized) { (void)resized; }
+  // Sends the dimension notices collected by ParentLayoutChanged.
+  static void NotifyResized(const std::vector<std::weak_ptr<SceneObject>>& resized);
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_ = Vector3::one();
@@ -68,9 +82,24 @@ class Transform : public Component {
  private:
   friend class SceneObject;
   friend class Scene;
+  friend class UiRect;
+  // Moves this object under `newParent`, or to the roots of `rootScene`.
+  void Reattach(Transform* newParent, Scene* rootScene, bool worldPositionStays);
+  // Makes this object a root of `scene`, wherever it hangs now.
+  void MoveToRootOf(Scene* scene);
+  void UpdateWorld() const;
+
   Transform* parent_ = nullptr;
   std::vector<std::shared_ptr<SceneObject>> children_;
+  mutable Matrix4x4 localToWorld_;
+  mutable Quaternion worldRotation_;
+  mutable Vector3 lossyScale_ = Vector3::one();
+  mutable bool worldDirty_ = true;  // when set, set in the whole subtree too
 };
+
+// Sends a change notice (Behaviour::OnDimensionsChanged, OnParentChanged,
+// OnChildrenChanged) to the awoken, active and enabled behaviours of `go`.
+void NotifyComponents(SceneObject* go, void (Behaviour::*hook)());
 
 template <class T>
 T* SceneObject::GetComponentInChildren(bool includeInactive) const {

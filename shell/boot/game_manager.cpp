@@ -38,8 +38,8 @@ void FillParent(engine::SceneObject* object) {
   if (engine::UiRect* rt = object->uiRect()) {
     rt->SetInsetAndSizeFromParentEdge(engine::UiRect::Edge::Left, 0, 0);
     rt->SetInsetAndSizeFromParentEdge(engine::UiRect::Edge::Top, 0, 0);
-    rt->anchorMin = {0, 0};
-    rt->anchorMax = {1, 1};
+    rt->SetAnchorMin({0, 0});
+    rt->SetAnchorMax({1, 1});
   }
 }
 

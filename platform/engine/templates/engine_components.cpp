@@ -30,12 +30,12 @@ void RegisterCoreTypes() {
   // The anchors and size come first: a local position is read against them,
   // and anchoredPosition, when given too, has the last word.
   RegisterComponent<UiRect, Transform>()
-      .Field("anchorMin", &UiRect::anchorMin)
-      .Field("anchorMax", &UiRect::anchorMax)
-      .Field("pivot", &UiRect::pivot)
-      .Field("sizeDelta", &UiRect::sizeDelta)
+      .Property("anchorMin", &UiRect::anchorMin, &UiRect::SetAnchorMin)
+      .Property("anchorMax", &UiRect::anchorMax, &UiRect::SetAnchorMax)
+      .Property("pivot", &UiRect::pivot, &UiRect::SetPivot)
+      .Property("sizeDelta", &UiRect::sizeDelta, &UiRect::SetSizeDelta)
       .Property("localPosition", &Transform::localPosition, &Transform::SetLocalPosition)
-      .Field("anchoredPosition", &UiRect::anchoredPosition);
+      .Property("anchoredPosition", &UiRect::anchoredPosition, &UiRect::SetAnchoredPosition);
 
   RegisterAssetType(SceneObject::kTypeName, {".prefab"},
                     [](const std::string& name, const std::string& bytes, std::string* error) {

@@ -1,7 +1,9 @@
-// The frame loop: pumps, quit, limits and pacing on the manual clock.
+// The frame loop: phases and their services, quit, limits and pacing on the
+// manual clock.
 #include <gtest/gtest.h>
 
 #include "engine/component.h"
+#include "engine/frame_service.h"
 #include "engine/log.h"
 #include "engine/paths.h"
 #include "engine/scene_object.h"
@@ -80,4 +82,80 @@ TEST(SafeRelativePath, AcceptsOnlyPathsInsideTheFolder) {
       {"trailing/", false},    {"..", false},
   };
   for (const auto& c : cases) EXPECT_EQ(engine::IsSafeRelativePath(c.path), c.safe) << c.path;
+}
+
+namespace {
+// Notes each hook and each routine step into one trace.
+struct PhaseRecorder : Behaviour {
+  std::vector<std::string>* trace = nullptr;
+  void Start() override { trace->push_back("start"); }
+  void FixedUpdate() override { trace->push_back("fixed"); }
+  void Update() override { trace->push_back("update"); }
+  void LateUpdate() override { trace->push_back("late"); }
+  void OnDestroy() override { trace->push_back("destroy"); }
+};
+}  // namespace
+
+TEST_F(FrameLoopTest, PhasesRunInTheirFixedOrderWhateverTheOrderOfRegistration) {
+  std::vector<std::string> trace;
+  // Registered from the last phase to the first.
+  for (size_t i = kFramePhaseCount; i-- > 0;) {
+    const auto phase = static_cast<FramePhase>(i);
+    player().AddPump(phase, [&trace, phase] { trace.push_back(FramePhaseName(phase)); });
+  }
+  auto* go = SceneObject::Create("r");
+  auto* r = go->AddComponent<PhaseRecorder>();
+  r->trace = &trace;
+  r->Repeat("tick", [&] { trace.push_back("schedule"); }, 0, 1);
+  r->StartRoutine([](std::vector<std::string>& t) -> Routine {
+    co_await NextFrame{};
+    t.push_back("routine");
+    co_await EndOfFrame{};
+    t.push_back("end-of-frame routine");
+  }(trace));
+  Object::Destroy(go);
+  Step(0.02f);
+  EXPECT_EQ(trace, (std::vector<std::string>{"Transfers", "Input", "EventSystem", "start", "fixed", "FixedUpdate",
+                                             "update", "Update", "schedule", "routine", "Routines", "late",
+                                             "LateUpdate", "Animation", "CanvasUpdate", "end-of-frame routine",
+                                             "EndOfFrame", "destroy", "Destruction"}));
+}
+
+TEST_F(FrameLoopTest, WithinAPhaseServicesRunByTheirOrderThenAsRegistered) {
+  std::vector<std::string> trace;
+  struct Named : FrameService {
+    Named(std::vector<std::string>* t, std::string n) : trace(t), name(std::move(n)) {}
+    std::vector<std::string>* trace;
+    std::string name;
+    void RunPhase() override { trace->push_back(name); }
+  };
+  player().AddService<Named>(FramePhase::Update, 5, &trace, "late-5");
+  player().AddService<Named>(FramePhase::Update, -1, &trace, "early");
+  auto& second = player().AddService<Named>(FramePhase::Update, 5, &trace, "second-5");
+  auto* recorder = SceneObject::Create("r");
+  recorder->AddComponent<PhaseRecorder>()->trace = &trace;
+  Step(0.005f);  // no fixed step
+  // Start came in the fixed-step phase, before any Update.
+  EXPECT_EQ(trace, (std::vector<std::string>{"start", "early", "update", "late-5", "second-5", "late"}));
+  EXPECT_EQ(player().FindService<Named>()->name, "early");
+
+  player().RemoveService(&second);
+  trace.clear();
+  Step(0.005f);  // no fixed step
+  EXPECT_EQ(trace, (std::vector<std::string>{"early", "update", "late-5", "late"}));
+  Object::DestroyImmediate(recorder);  // while the trace lives
+}
+
+TEST_F(FrameLoopTest, AServiceAddedOrRemovedWhileItsPhaseRunsTakesEffectNextFrame) {
+  std::vector<std::string> trace;
+  Player::PumpId second = 0;
+  player().AddPump(FramePhase::Input, [&] {
+    trace.push_back("first");
+    if (!second) second = player().AddPump(FramePhase::Input, [&] { trace.push_back("second"); });
+    else player().RemovePump(second);
+  });
+  Step();
+  EXPECT_EQ(trace, (std::vector<std::string>{"first"}));
+  Step();
+  EXPECT_EQ(trace, (std::vector<std::string>{"first", "first"}));  // removed before its turn
 }

@@ -75,11 +75,11 @@ TEST_F(TransformTest, SiblingOrderAndCycles) {
 
 TEST_F(TransformTest, RectSizeFollowsAnchors) {
   auto* canvas = UiChild(nullptr, "Canvas");
-  canvas->sizeDelta = {1920, 1080};
+  canvas->SetSizeDelta({1920, 1080});
   auto* panel = UiChild(canvas, "Panel");
-  panel->anchorMin = {0, 0};
-  panel->anchorMax = {1, 1};
-  panel->sizeDelta = {-20, -40};
+  panel->SetAnchorMin({0, 0});
+  panel->SetAnchorMax({1, 1});
+  panel->SetSizeDelta({-20, -40});
   EXPECT_EQ(panel->rect(), (Rect{-950, -520, 1900, 1040}));
 
   panel->SetOffsetMin({10, 20});
@@ -92,15 +92,16 @@ TEST_F(TransformTest, RectSizeFollowsAnchors) {
 
 TEST_F(TransformTest, AnchoredPositionMapsToLocalPosition) {
   auto* canvas = UiChild(nullptr, "Canvas");
-  canvas->sizeDelta = {800, 600};
+  canvas->SetSizeDelta({800, 600});
   auto* item = UiChild(canvas, "Item");
-  item->anchorMin = item->anchorMax = {0, 1};  // top-left corner
-  item->pivot = {0, 1};
-  item->sizeDelta = {100, 50};
-  item->anchoredPosition = {10, -20};
+  item->SetAnchorMin({0, 1});  // top-left corner
+  item->SetAnchorMax({0, 1});
+  item->SetPivot({0, 1});
+  item->SetSizeDelta({100, 50});
+  item->SetAnchoredPosition({10, -20});
   ExpectNear(item->localPosition(), {-390, 280, 0});
   item->SetLocalPosition({0, 0, 5});
-  ExpectNear(item->anchoredPosition, {400, -300});
+  ExpectNear(item->anchoredPosition(), {400, -300});
   EXPECT_EQ(item->localPosition().z, 5);
 }
 
@@ -121,27 +122,27 @@ TEST_F(TransformTest, InsetAndSizeFromEachParentEdge) {
       {E::Top, 5, 40, {0.5f, 1}, {0, -25}, {80, 40}},
   };
   auto* canvas = UiChild(nullptr, "Canvas");
-  canvas->sizeDelta = {400, 300};
+  canvas->SetSizeDelta({400, 300});
   for (const auto& c : cases) {
     auto* rt = UiChild(canvas, "x");
-    rt->sizeDelta = {80, 50};
-    if (c.edge == E::Left || c.edge == E::Right) rt->sizeDelta = {80, 50};
-    else rt->sizeDelta = {80, 50};
+    rt->SetSizeDelta({80, 50});
+    if (c.edge == E::Left || c.edge == E::Right) rt->SetSizeDelta({80, 50});
+    else rt->SetSizeDelta({80, 50});
     rt->SetInsetAndSizeFromParentEdge(c.edge, c.inset, c.size);
     const bool vertical = c.edge == E::Top || c.edge == E::Bottom;
-    EXPECT_EQ(vertical ? rt->anchorMin.y : rt->anchorMin.x, vertical ? c.anchor.y : c.anchor.x);
-    EXPECT_EQ(vertical ? rt->anchorMax.y : rt->anchorMax.x, vertical ? c.anchor.y : c.anchor.x);
-    ExpectNear(rt->anchoredPosition, c.anchoredPosition);
-    ExpectNear(rt->sizeDelta, c.sizeDelta);
+    EXPECT_EQ(vertical ? rt->anchorMin().y : rt->anchorMin().x, vertical ? c.anchor.y : c.anchor.x);
+    EXPECT_EQ(vertical ? rt->anchorMax().y : rt->anchorMax().x, vertical ? c.anchor.y : c.anchor.x);
+    ExpectNear(rt->anchoredPosition(), c.anchoredPosition);
+    ExpectNear(rt->sizeDelta(), c.sizeDelta);
   }
 }
 
 TEST_F(TransformTest, SizeWithCurrentAnchorsAndWorldCorners) {
   auto* canvas = UiChild(nullptr, "Canvas");
-  canvas->sizeDelta = {400, 300};
+  canvas->SetSizeDelta({400, 300});
   auto* rt = UiChild(canvas, "x");
-  rt->anchorMin = {0, 0};
-  rt->anchorMax = {0.5f, 1};
+  rt->SetAnchorMin({0, 0});
+  rt->SetAnchorMax({0.5f, 1});
   rt->SetSizeWithCurrentAnchors(UiRect::Axis::Horizontal, 250);
   rt->SetSizeWithCurrentAnchors(UiRect::Axis::Vertical, 100);
   EXPECT_EQ(rt->rect().width, 250);

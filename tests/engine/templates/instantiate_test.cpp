@@ -188,18 +188,18 @@ TEST_F(InstantiateTest, UiCopyKeepsItsRectangles) {
                                    "Row");
   ASSERT_TRUE(prefab);
   SceneObject* canvas = SceneObject::Create("Canvas", true);
-  canvas->uiRect()->sizeDelta = {300, 200};
+  canvas->uiRect()->SetSizeDelta({300, 200});
   SceneObject* copy = Instantiate(prefab.get(), canvas->transform());
   ASSERT_TRUE(copy);
   for (auto [from, to] : {std::pair{prefab->uiRect(), copy->uiRect()},
                           std::pair{prefab->transform()->Find("Label")->sceneObject()->uiRect(),
                                     copy->transform()->Find("Label")->sceneObject()->uiRect()}}) {
     ASSERT_TRUE(from && to);
-    EXPECT_EQ(to->anchorMin, from->anchorMin);
-    EXPECT_EQ(to->anchorMax, from->anchorMax);
-    EXPECT_EQ(to->pivot, from->pivot);
-    EXPECT_EQ(to->sizeDelta, from->sizeDelta);
-    EXPECT_EQ(to->anchoredPosition, from->anchoredPosition);
+    EXPECT_EQ(to->anchorMin(), from->anchorMin());
+    EXPECT_EQ(to->anchorMax(), from->anchorMax());
+    EXPECT_EQ(to->pivot(), from->pivot());
+    EXPECT_EQ(to->sizeDelta(), from->sizeDelta());
+    EXPECT_EQ(to->anchoredPosition(), from->anchoredPosition());
     EXPECT_EQ(to->localPosition().z, from->localPosition().z);
   }
   EXPECT_EQ(copy->uiRect()->rect().width, 292);

@@ -70,9 +70,9 @@ TEST_F(TemplateLoadTest, BuildsTheTreeWithEveryFieldKind) {
   EXPECT_EQ(root->layer, 5);
   EXPECT_FALSE(root->inScene());
   ASSERT_NE(root->uiRect(), nullptr);
-  EXPECT_EQ(root->uiRect()->anchorMax, (Vector2{1, 1}));
-  EXPECT_EQ(root->uiRect()->sizeDelta, (Vector2{-20, -10}));
-  EXPECT_EQ(root->uiRect()->pivot, (Vector2{0, 1}));
+  EXPECT_EQ(root->uiRect()->anchorMax(), (Vector2{1, 1}));
+  EXPECT_EQ(root->uiRect()->sizeDelta(), (Vector2{-20, -10}));
+  EXPECT_EQ(root->uiRect()->pivot(), (Vector2{0, 1}));
 
   Transform* content = root->transform()->Find("Content");
   Transform* item = root->transform()->Find("Content/Item");
@@ -160,9 +160,9 @@ TEST_F(TemplateLoadTest, UiRectAnchorsApplyBeforeItsPosition) {
   ASSERT_TRUE(root);
   auto* a = root->transform()->Find("A")->sceneObject()->uiRect();
   EXPECT_EQ(a->localPosition(), (Vector3{10, 20, 5}));
-  EXPECT_EQ(a->anchoredPosition, (Vector2{110, 70}));  // from the parent's bottom-left corner
+  EXPECT_EQ(a->anchoredPosition(), (Vector2{110, 70}));  // from the parent's bottom-left corner
   auto* b = root->transform()->Find("B")->sceneObject()->uiRect();
-  EXPECT_EQ(b->anchoredPosition, (Vector2{1, 2}));
+  EXPECT_EQ(b->anchoredPosition(), (Vector2{1, 2}));
   EXPECT_EQ(b->localPosition().z, 5);
 }
 

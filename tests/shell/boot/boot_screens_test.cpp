@@ -57,10 +57,10 @@ TEST_F(BootScreensTest, LoadingPanelFillsTheViewRootAndShowsLoading) {
   EXPECT_EQ(panel->layer, 0);
   auto* rt = panel->uiRect();
   ASSERT_NE(rt, nullptr);
-  EXPECT_EQ(rt->anchorMin, (engine::Vector2{0, 0}));
-  EXPECT_EQ(rt->anchorMax, (engine::Vector2{1, 1}));
-  EXPECT_EQ(rt->sizeDelta, (engine::Vector2{0, 0}));
-  EXPECT_EQ(rt->anchoredPosition, (engine::Vector2{0, 0}));
+  EXPECT_EQ(rt->anchorMin(), (engine::Vector2{0, 0}));
+  EXPECT_EQ(rt->anchorMax(), (engine::Vector2{1, 1}));
+  EXPECT_EQ(rt->sizeDelta(), (engine::Vector2{0, 0}));
+  EXPECT_EQ(rt->anchoredPosition(), (engine::Vector2{0, 0}));
   EXPECT_EQ(rt->rect().size(), engine::SceneObject::FindWithTag("ViewContent")->uiRect()->rect().size());
   EXPECT_EQ(panel->transform()->localScale(), engine::Vector3::one());
   shell::GameManager* gm = game();
@@ -115,7 +115,7 @@ TEST_F(BootScreensTest, PromptSitsOnThePopRootAndAnswersOnce) {
   engine::SceneObject* p = prompt();
   EXPECT_EQ(p->transform()->parent()->sceneObject(), engine::SceneObject::FindWithTag("PopContent"));
   EXPECT_EQ(p->layer, 0);
-  EXPECT_EQ(p->uiRect()->anchorMax, (engine::Vector2{1, 1}));
+  EXPECT_EQ(p->uiRect()->anchorMax(), (engine::Vector2{1, 1}));
   EXPECT_NE(loadingPanel(), nullptr);
   // A second click before the prompt is gone starts nothing more.
   Press(kConfirm);

@@ -33,9 +33,9 @@ engine::SceneObject* UiRoot(const char* name, engine::Transform* parent) {
   go->tag = name;
   go->transform()->SetParent(parent, false);
   auto* rt = go->uiRect();
-  rt->anchorMin = {0, 0};
-  rt->anchorMax = {1, 1};
-  rt->sizeDelta = {0, 0};
+  rt->SetAnchorMin({0, 0});
+  rt->SetAnchorMax({1, 1});
+  rt->SetSizeDelta({0, 0});
   return go;
 }
 }  // namespace
@@ -274,7 +274,7 @@ void BootTest::Start() {
   engine::SceneObject::Create("Main")->AddComponent<shell::Main>();
   engine::SceneObject::Create("GameManager");
   engine::SceneObject* canvas = engine::SceneObject::Create("Canvas", true);
-  canvas->uiRect()->sizeDelta = {1920, 1080};
+  canvas->uiRect()->SetSizeDelta({1920, 1080});
   UiRoot("ViewContent", canvas->transform());
   UiRoot("LayerContent", canvas->transform());
   UiRoot("PopContent", canvas->transform());

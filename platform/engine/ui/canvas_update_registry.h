@@ -1,0 +1,50 @@
+#pragma once
+// The canvas update: what changed since the last frame is laid out, then
+// rebuilt, once, in the frame's canvas-update phase. Elements queue
+// themselves when they are marked dirty; an idle frame finds both queues
+// empty and does nothing.
+#include <vector>
+
+#include "engine/frame_service.h"
+#include "engine/object.h"
+
+namespace engine {
+
+class Behaviour;
+
+// Something the canvas update lays out or rebuilds (graphics; later the
+// layout groups).
+class CanvasElement {
+ public:
+  virtual ~CanvasElement() = default;
+  virtual void RebuildLayout() {}
+  virtual void RebuildGraphic() {}
+};
+
+class CanvasUpdateRegistry final : public FrameService {
+ public:
+  // The running Player's registry, made on first use; null without one.
+  static CanvasUpdateRegistry* Current();
+
+  // Queue `element` (a part of `owner`, which the queue holds weakly) for
+  // this frame's canvas update. Elements queued while the update runs wait
+  // for the next frame. False when nothing was queued (no owner).
+  bool QueueLayout(Behaviour* owner, CanvasElement* element);
+  bool QueueGraphic(Behaviour* owner, CanvasElement* element);
+  size_t layoutQueueSize() const { return layout_.size(); }
+  size_t graphicQueueSize() const { return graphics_.size(); }
+
+  // Layout of every queued element first, then their graphics.
+  void RunPhase() override;
+
+ private:
+  struct Entry {
+    Ref<Behaviour> owner;
+    CanvasElement* element;
+  };
+  std::vector<Entry> layout_;
+  std::vector<Entry> graphics_;
+  std::vector<Entry> running_;  // kept for its capacity: the update allocates nothing
+};
+
+}  // namespace engine
