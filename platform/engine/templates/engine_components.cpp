@@ -11,14 +11,16 @@ namespace engine {
 namespace {
 
 void RegisterCoreTypes() {
-  detail::BeginType(Component::kTypeName, typeid(Component), nullptr, {});
-  ComponentTypeBuilder<Behaviour>(
-      detail::BeginType(Behaviour::kTypeName, typeid(Behaviour), &typeid(Component), {}))
+  detail::BeginType(Component::kTypeName, typeid(Component), nullptr, {}, &detail::CastTo<Component>);
+  ComponentTypeBuilder<Behaviour>(detail::BeginType(Behaviour::kTypeName, typeid(Behaviour), &typeid(Component), {},
+                                                    &detail::CastTo<Behaviour>))
       .Property("enabled", &Behaviour::enabled, &Behaviour::SetEnabled)
+      .ScriptProperty("isActiveAndEnabled", &Behaviour::isActiveAndEnabled)
       .Method("SetEnabled", &Behaviour::SetEnabled);
 
   // Not a component: its methods are what listeners may call on an object.
-  ComponentTypeBuilder<SceneObject>(detail::BeginType(SceneObject::kTypeName, typeid(SceneObject), nullptr, {}))
+  ComponentTypeBuilder<SceneObject>(detail::BeginType(SceneObject::kTypeName, typeid(SceneObject), nullptr, {},
+                                                      &detail::CastTo<SceneObject>))
       .Method("SetActive", &SceneObject::SetActive);
 
   RegisterComponent<Transform, Component>()

@@ -1,6 +1,6 @@
 #pragma once
-// The UI controls' entries in the component registry: their fields for
-// templates and copies, and the methods persistent listeners may call.
+// The UI controls' entries in the component registry: their fields,
+// script properties, methods and enums (see templates/component_registry.h).
 namespace engine {
 
 // Called by RegisterEngineComponents; idempotent like it.

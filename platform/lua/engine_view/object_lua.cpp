@@ -1,6 +1,7 @@
 // Script face of Object, SceneObject, Component and Behaviour.
 #include "engine/component.h"
 #include "engine/scene_object.h"
+#include "lua/engine_view/described_lua.h"
 #include "lua/engine_view/engine_view.h"
 
 namespace lua {
@@ -52,10 +53,8 @@ void BindObjects(State& state) {
       .Method("GetComponent", [](Component& c, std::string_view type) { return c.GetComponent(type); })
       .Method("CompareTag", &Component::CompareTag);
 
-  Class<Behaviour>(state, "Behaviour")
-      .Base<Component>()
-      .Property("enabled", &Behaviour::enabled, &Behaviour::SetEnabled)
-      .Property("isActiveAndEnabled", &Behaviour::isActiveAndEnabled);
+  // From its description: enabled, isActiveAndEnabled, SetEnabled.
+  BindDescribed(state, Behaviour::kTypeName);
 }
 
 }  // namespace lua
