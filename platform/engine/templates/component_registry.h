@@ -691,6 +691,26 @@ MethodInfo MakeMethod(std::string name, M method) {
   return info;
 }
 
+// A script property: like a field, and may also be an object pointer, a
+// string view or any number type.
+template <class X, class Getter>
+FieldInfo ScriptGetterField(std::string name, Getter getter) {
+  using T = GetterResult<X, Getter>;
+  FieldInfo f;
+  f.name = std::move(name);
+  f.type = ArgumentTypeOf<T>();
+  f.get = [getter](const void* o) { return ResultValue(std::invoke(getter, *OwnerOf<X>(o))); };
+  return f;
+}
+
+template <class X, class Getter, class Setter>
+FieldInfo ScriptPropertyField(std::string name, Getter getter, Setter setter) {
+  using T = GetterResult<X, Getter>;
+  FieldInfo f = ScriptGetterField<X>(std::move(name), getter);
+  f.set = [setter](void* o, const FieldValue& v) { std::invoke(setter, *OwnerOf<X>(o), FromArgumentValue<T>(v)); };
+  return f;
+}
+
 template <class C>
 void* CastTo(Object* o) {
   return dynamic_cast<C*>(o);
@@ -732,15 +752,16 @@ class ComponentTypeBuilder {
     return *this;
   }
   // A value only scripts see (derived or live state templates do not
-  // carry): read-only, or with a setter.
+  // carry): read-only, or with a setter. Besides field types it may be an
+  // object pointer (a Reference to scripts).
   template <class Getter>
   ComponentTypeBuilder& ScriptProperty(std::string name, Getter getter) {
-    type_->AddScriptProperty(detail::GetterField<C>(std::move(name), getter));
+    type_->AddScriptProperty(detail::ScriptGetterField<C>(std::move(name), getter));
     return *this;
   }
   template <class Getter, class Setter>
   ComponentTypeBuilder& ScriptProperty(std::string name, Getter getter, Setter setter) {
-    type_->AddScriptProperty(detail::PropertyField<C>(std::move(name), getter, setter));
+    type_->AddScriptProperty(detail::ScriptPropertyField<C>(std::move(name), getter, setter));
     return *this;
   }
   // A method: a member function, or a function or (non-generic) callable
