@@ -12,10 +12,14 @@
 // its errors are logged with a traceback and the other listeners still run.
 //
 // The bases come first: a base type without a Lua class yet gets one from
-// its own description (Component's is written by hand in object_lua.cpp).
-// A type that already has a Lua class is left as it is, so binding twice is
-// harmless; a class written by hand may still add to a made one with
-// lua::Class<T>(state, name), which reopens it.
+// its own description. A type that already has a Lua class is left as it
+// is, so binding twice is harmless; code may still add to a made class what
+// a description cannot carry (static functions, a base outside the
+// registry, Lua function parameters) with lua::Class<T>(state, name), which
+// reopens it (object_lua.cpp does so for SceneObject and Component).
+// Members whose types have no Lua form stay out: structs, Vector4,
+// Quaternion, and events taking more than one argument or one of another
+// type than bool, int, float or string.
 #include <string_view>
 
 #include "lua/class.h"
