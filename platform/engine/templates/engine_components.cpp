@@ -47,12 +47,32 @@ void RegisterCoreTypes() {
       .Method("SendMessage",
               [](SceneObject& go, std::string_view name, std::string_view arg) { return go.SendMessage(name, arg); });
 
+  // Scripts see vectors as {x=, y=, z=} tables and rotations as Euler angles.
   RegisterComponent<Transform, Component>()
       .Property("localPosition", &Transform::localPosition, &Transform::SetLocalPosition)
       .Property("localRotation", &Transform::localRotation, &Transform::SetLocalRotation)
       .Property("localScale", &Transform::localScale, &Transform::SetLocalScale)
+      .ScriptProperty("parent", &Transform::parent, [](Transform& t, Transform* parent) { t.SetParent(parent); })
+      .ScriptProperty("root", &Transform::root)
+      .ScriptProperty("childCount", &Transform::childCount)
+      .ScriptProperty("position", &Transform::position, &Transform::SetPosition)
+      .ScriptProperty("lossyScale", &Transform::lossyScale)
+      .ScriptProperty("localEulerAngles", &Transform::localEulerAngles, &Transform::SetLocalEulerAngles)
+      .ScriptProperty("eulerAngles", &Transform::eulerAngles, &Transform::SetEulerAngles)
+      .Method("Find", &Transform::Find)
+      .Method("GetChild", &Transform::GetChild)
+      .Method("SetParent", [](Transform& t, Transform* parent) { t.SetParent(parent); })
+      .Method("SetParent",
+              [](Transform& t, Transform* parent, bool worldPositionStays) { t.SetParent(parent, worldPositionStays); })
+      .Method("IsChildOf", &Transform::IsChildOf)
+      .Method("GetSiblingIndex", &Transform::GetSiblingIndex)
+      .Method("SetSiblingIndex", &Transform::SetSiblingIndex)
       .Method("SetAsFirstSibling", &Transform::SetAsFirstSibling)
-      .Method("SetAsLastSibling", &Transform::SetAsLastSibling);
+      .Method("SetAsLastSibling", &Transform::SetAsLastSibling)
+      .Method("DetachChildren", &Transform::DetachChildren)
+      .Method("Translate", &Transform::Translate)
+      .Method("TransformPoint", &Transform::TransformPoint)
+      .Method("InverseTransformPoint", &Transform::InverseTransformPoint);
 
   // The anchors and size come first: a local position is read against them,
   // and anchoredPosition, when given too, has the last word.
