@@ -117,20 +117,4 @@ bool Behaviour::IsRepeating() const {
   return p && p->HasSchedule(this, {}, true);
 }
 
-void Behaviour::OnMessage(std::string name, MessageHandler handler) {
-  messages_[std::move(name)] = std::move(handler);
-}
-
-bool Behaviour::HasMessageHandler(std::string_view name) const {
-  return messages_.find(std::string(name)) != messages_.end();
-}
-
-bool Behaviour::HandleMessage(std::string_view name, std::string_view arg) {
-  auto it = messages_.find(std::string(name));
-  if (it == messages_.end()) return false;
-  auto handler = it->second;  // the handler may replace itself
-  handler(arg);
-  return true;
-}
-
 }  // namespace engine

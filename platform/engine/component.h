@@ -1,10 +1,11 @@
 #pragma once
 // Components live on a SceneObject, which owns them. Behaviour adds the
-// life-cycle hooks, frame routines, schedules and named messages.
+// life-cycle hooks, frame routines and schedules. Named messages reach the
+// message methods of a component's registered description
+// (templates/component_registry.h).
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/object.h"
@@ -84,12 +85,6 @@ class Behaviour : public Component {
   bool IsRepeating(std::string_view name) const;
   bool IsRepeating() const;
 
-  // Receives SceneObject::SendMessage(name, arg).
-  using MessageHandler = std::function<void(std::string_view arg)>;
-  void OnMessage(std::string name, MessageHandler handler);
-  bool HandleMessage(std::string_view name, std::string_view arg);
-  bool HasMessageHandler(std::string_view name) const;
-
   bool awoken() const { return awoken_; }
 
  protected:
@@ -109,7 +104,6 @@ class Behaviour : public Component {
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
   bool destroyHookRan_ = false;
   int registryIndex_ = -1;
-  std::unordered_map<std::string, MessageHandler> messages_;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/log.h"
 #include "engine/player.h"
 #include "engine/scene.h"
+#include "engine/templates/component_registry.h"
 #include "engine/ui_rect.h"
 
 namespace engine {
@@ -160,7 +161,12 @@ bool SceneObject::SendMessage(std::string_view msg, std::string_view arg) {
   for (auto& weak : comps) {
     auto c = weak.lock();
     if (!c || c->IsDestroyed()) continue;
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) handled |= b->HandleMessage(msg, arg);
+    const ComponentType* type = ComponentRegistry::FindFor(*c);
+    const MethodInfo* method = type ? type->FindMessage(msg) : nullptr;
+    if (!method) continue;
+    // The method may destroy this object: only the locked component is used.
+    method->invoke(*c, method->param.kind == ParamType::Kind::String ? CallArgument(std::string(arg)) : CallArgument());
+    handled = true;
   }
   return handled;
 }

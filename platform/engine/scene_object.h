@@ -82,8 +82,10 @@ class SceneObject final : public Object {
 
   const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
 
-  // Calls the handlers registered under `name` on every component of this
-  // object. Returns false when no component handles it.
+  // Calls the message method `name` that each component's registered type
+  // declares (Message in templates/component_registry.h), with `arg` when
+  // it takes a text. False when no component declares it, or when the
+  // object is inactive.
   bool SendMessage(std::string_view name, std::string_view arg = {});
 
   // Active objects of the loaded scenes: by name, or by "a/b/c" path from a

@@ -75,7 +75,6 @@ class WebSocketManager : public framework::Manager {
   void OnError(const std::string& text);
   void OnClose(sdk::WebSocketCloseCode code);
   void OnMessage(const std::vector<uint8_t>& bytes);
-  using engine::Behaviour::OnMessage;
 
   // The two client frames. Values go in as they stand, except that a quote,
   // a backslash or a control character is escaped, so the frame stays JSON.

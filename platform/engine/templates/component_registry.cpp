@@ -110,14 +110,16 @@ void RemapReferences(FieldValue& value, const std::function<Object*(Object*)>& r
 }
 
 ComponentType::ComponentType(std::string name, std::type_index cppType, const ComponentType* base,
-                             std::function<std::shared_ptr<Component>()> factory)
-    : name_(std::move(name)), cppType_(cppType), base_(base), factory_(std::move(factory)) {
+                             std::function<std::shared_ptr<Component>()> factory, ObjectCast cast)
+    : name_(std::move(name)), cppType_(cppType), base_(base), factory_(std::move(factory)), cast_(cast) {
   ResetToBase();
 }
 
 void ComponentType::ResetToBase() {
   fields_ = base_ ? base_->fields_ : std::vector<FieldInfo>{};
+  scriptProperties_ = base_ ? base_->scriptProperties_ : std::vector<FieldInfo>{};
   methods_ = base_ ? base_->methods_ : std::vector<MethodInfo>{};
+  enums_.clear();
 }
 
 bool ComponentType::IsA(std::string_view typeName) const {
@@ -139,14 +141,51 @@ std::vector<const MethodInfo*> ComponentType::FindMethods(std::string_view metho
   return out;
 }
 
+const MethodInfo* ComponentType::FindMessage(std::string_view methodName) const {
+  const MethodInfo* plain = nullptr;
+  for (auto& m : methods_) {
+    if (!m.message || m.name != methodName) continue;
+    if (m.param.kind == ParamType::Kind::String) return &m;
+    plain = plain ? plain : &m;
+  }
+  return plain;
+}
+
 void ComponentType::AddField(FieldInfo field) {
+  field.declaredBy = this;
   std::erase_if(fields_, [&](const FieldInfo& f) { return f.name == field.name; });
   fields_.push_back(std::move(field));
 }
 
+void ComponentType::AddScriptProperty(FieldInfo property) {
+  property.declaredBy = this;
+  std::erase_if(scriptProperties_, [&](const FieldInfo& f) { return f.name == property.name; });
+  scriptProperties_.push_back(std::move(property));
+}
+
+namespace {
+bool SameType(const ValueType& a, const ValueType& b) {
+  if (a.kind != b.kind || a.typeName != b.typeName) return false;
+  if (a.element && b.element) return SameType(*a.element, *b.element);
+  return !a.element && !b.element;
+}
+bool SameParameters(const MethodInfo& a, const MethodInfo& b) {
+  if (a.params.size() != b.params.size()) return false;
+  for (size_t i = 0; i < a.params.size(); ++i)
+    if (!SameType(a.params[i], b.params[i])) return false;
+  return true;
+}
+}  // namespace
+
 void ComponentType::AddMethod(MethodInfo method) {
-  std::erase_if(methods_, [&](const MethodInfo& m) { return m.name == method.name && m.param == method.param; });
+  method.declaredBy = this;
+  std::erase_if(methods_, [&](const MethodInfo& m) { return m.name == method.name && SameParameters(m, method); });
   methods_.push_back(std::move(method));
+}
+
+void ComponentType::AddEnum(TypeEnum e) {
+  std::erase_if(enums_, [&](const TypeEnum& x) { return x.scriptName == e.scriptName && x.global == e.global; });
+  enums_.push_back(std::move(e));
 }
 
 namespace detail {
@@ -157,7 +196,7 @@ void ThrowUndescribed(const char* what, const char* cppName) {
 }
 
 ComponentType& BeginType(const char* name, std::type_index cppType, const std::type_info* base,
-                         std::function<std::shared_ptr<Component>()> factory) {
+                         std::function<std::shared_ptr<Component>()> factory, ObjectCast cast) {
   EnsureBuiltIns();
   auto& r = Raw();
   std::lock_guard lock(r.mutex);
@@ -175,7 +214,7 @@ ComponentType& BeginType(const char* name, std::type_index cppType, const std::t
     it->second->ResetToBase();
     return *it->second;
   }
-  auto type = std::make_unique<ComponentType>(name, cppType, baseType, std::move(factory));
+  auto type = std::make_unique<ComponentType>(name, cppType, baseType, std::move(factory), cast);
   ComponentType* raw = type.get();
   r.types.push_back(std::move(type));
   r.byName.emplace(raw->name(), raw);
@@ -258,6 +297,9 @@ bool MakePersistentCall(const std::vector<ParamType>& eventArguments, Object* ta
   if (!type) return fail("the target's type '" + TargetTypeName(*target) + "' is not registered");
   auto candidates = type->FindMethods(method);
   if (candidates.empty()) return fail("'" + type->name() + "' has no method '" + std::string(method) + "'");
+  std::erase_if(candidates, [](const MethodInfo* m) { return !m->invoke; });
+  if (candidates.empty())
+    return fail("method '" + type->name() + "." + std::string(method) + "' takes arguments a listener cannot pass");
 
   const MethodInfo* chosen = nullptr;
   if (dynamic) {

@@ -1,14 +1,20 @@
 #pragma once
-// The component registry: type name -> factory, fields and the methods that
-// event listeners may call. A field is described once and serves both
-// loading an object template and copying a live object (Instantiate).
+// The component registry: one description per component type. Its fields
+// serve loading an object template, copying a live object (Instantiate) and
+// the scripts (lua/engine_view builds each type's Lua class from it); its
+// methods serve persistent listeners, the scripts and, for message methods,
+// SceneObject::SendMessage (clip events among its callers).
 //
 //   DefineEnum<Image::Type>("ImageType", {{"Simple", Image::Type::Simple}, {"Sliced", Image::Type::Sliced}});
 //   RegisterComponent<Image, Graphic>()      // the base's fields and methods come first
 //       .Field("sprite", &Image::sprite)     // std::shared_ptr<Sprite>: an asset
 //       .Field("type", &Image::type)         // an enum, by name
 //       .Property("color", &Image::color, &Image::SetColor)
-//       .Method("Hide", &Image::Hide);       // callable by persistent listeners
+//       .Property("isOn", &T::isOn, &T::SetIsOnWithoutNotify, &T::SetIsOn)  // loads quietly, scripts notify
+//       .ScriptProperty("count", &Image::count)  // scripts only: not in templates, not copied
+//       .Method("Hide", &Image::Hide)        // listeners and scripts
+//       .Message("OnHit", &Image::OnHit)     // also SendMessage("OnHit", text)
+//       .Enum<Image::Type>("Type");          // scripts: Image.Type.Sliced
 //
 // Field types: bool, int, float, std::string, Vector2/3/4, Quaternion
 // (written as Euler degrees [x, y, z] or as [x, y, z, w]), Color, enums
@@ -17,7 +23,11 @@
 // Texture, Font, Material, AudioClip, TextResource, SceneObject for prefabs),
 // Event<...> (persistent listeners), std::vector of any of these, and plain
 // structs described with DefineStruct (lists of named references, say).
-// Methods take nothing or one bool, integer, float, string or object pointer.
+// Methods that take nothing or one bool, integer, float, string or object
+// pointer are callable by persistent listeners; scripts call any method
+// whose arguments and result are field types, strings, numbers or object
+// pointers. A message method takes nothing or one text (std::string_view or
+// std::string): SendMessage passes its text argument, when it takes one.
 //
 // Registration: static libraries drop object files that nothing references,
 // so a static registrar object in a component's .cpp may never run. Each
@@ -30,6 +40,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -56,6 +67,7 @@ struct EnumTable {
 };
 
 struct StructTable;
+class ComponentType;
 
 // What a field holds, as templates and copies see it.
 struct ValueType {
@@ -118,7 +130,16 @@ struct FieldInfo {
   ValueType type;
   // `owner` is the component (its `const Object*`) or the struct holding the field.
   std::function<FieldValue(const void* owner)> get;
+  // Loading and copying; for a script property, the scripts' setter (null:
+  // read-only).
   std::function<void(void* owner, const FieldValue& value)> set;
+  // What a script's assignment runs when it differs from `set` (a setter
+  // that notifies listeners where loading must not); null: `set`.
+  std::function<void(void* owner, const FieldValue& value)> scriptSet;
+  // Event fields: the event itself, for run-time listeners.
+  std::function<EventBase*(void* owner)> event;
+  // The type that registered it (a derived type inherits its base's).
+  const ComponentType* declaredBy = nullptr;
 
   FieldValue Get(const Object& component) const { return get(&component); }
   void Set(Object& component, const FieldValue& value) const { set(&component, value); }
@@ -133,9 +154,29 @@ struct StructTable {
 
 struct MethodInfo {
   std::string name;
+  // What persistent listeners call; null when the arguments do not fit one.
   ParamType param;  // Kind::None: takes no argument
   MethodInvoker invoke;
+  // What scripts call: the arguments in order, the result (monostate for
+  // none) as a field value; an object pointer argument or result is a
+  // Reference.
+  std::vector<ValueType> params;
+  std::function<FieldValue(Object& target, const std::vector<FieldValue>& arguments)> call;
+  bool returns = false;  // has a result
+  bool message = false;  // reachable by SendMessage
+  const ComponentType* declaredBy = nullptr;
 };
+
+// An enum a type offers the scripts: Image.Type (`global`: a global table
+// named after the enum, TextAlign).
+struct TypeEnum {
+  std::string scriptName;
+  std::shared_ptr<const EnumTable> table;
+  bool global = false;
+};
+
+// The object as the C++ class a type describes, or null.
+using ObjectCast = void* (*)(Object* object);
 
 class ComponentType {
  public:
@@ -154,15 +195,26 @@ class ComponentType {
   const std::vector<MethodInfo>& methods() const { return methods_; }
   // The overloads registered under the name.
   std::vector<const MethodInfo*> FindMethods(std::string_view methodName) const;
+  // The message method SendMessage(name, text) calls: the overload taking
+  // the text when there is one, else the one taking nothing; null when the
+  // type declares no message of that name.
+  const MethodInfo* FindMessage(std::string_view methodName) const;
+  // Properties only scripts see, inherited ones first.
+  const std::vector<FieldInfo>& scriptProperties() const { return scriptProperties_; }
+  // This type's own enums (a derived type's scripts reach its bases').
+  const std::vector<TypeEnum>& enums() const { return enums_; }
+  ObjectCast cast() const { return cast_; }
 
   // Used by the builders. A field or method re-registered under an
   // inherited name replaces the inherited one, which moves to this place
   // (UiRect sets its anchors before its position that way).
   void AddField(FieldInfo field);
+  void AddScriptProperty(FieldInfo property);
   void AddMethod(MethodInfo method);
+  void AddEnum(TypeEnum e);
 
   ComponentType(std::string name, std::type_index cppType, const ComponentType* base,
-                std::function<std::shared_ptr<Component>()> factory);
+                std::function<std::shared_ptr<Component>()> factory, ObjectCast cast = nullptr);
   void ResetToBase();
 
  private:
@@ -170,8 +222,11 @@ class ComponentType {
   std::type_index cppType_;
   const ComponentType* base_;
   std::function<std::shared_ptr<Component>()> factory_;
+  ObjectCast cast_;
   std::vector<FieldInfo> fields_;
+  std::vector<FieldInfo> scriptProperties_;
   std::vector<MethodInfo> methods_;
+  std::vector<TypeEnum> enums_;
 };
 
 namespace ComponentRegistry {
@@ -390,21 +445,37 @@ FieldInfo MemberField(std::string name, T Owner::*member) {
   f.type = ValueTypeOf<T>();
   f.get = [member](const void* o) { return ToFieldValue<T>(OwnerOf<X>(o)->*member); };
   f.set = [member](void* o, const FieldValue& v) { FromFieldValue<T>(v, OwnerOf<X>(o)->*member); };
+  if constexpr (std::is_base_of_v<EventBase, T>)
+    f.event = [member](void* o) -> EventBase* { return &(OwnerOf<X>(o)->*member); };
+  return f;
+}
+
+template <class X, class T, class Setter>
+std::function<void(void*, const FieldValue&)> SetterOf(Setter setter) {
+  return [setter](void* o, const FieldValue& v) {
+    T value{};
+    FromFieldValue<T>(v, value);
+    std::invoke(setter, *OwnerOf<X>(o), std::move(value));
+  };
+}
+
+template <class X, class Getter>
+using GetterResult = std::remove_cvref_t<std::invoke_result_t<Getter, const X&>>;
+
+template <class X, class Getter>
+FieldInfo GetterField(std::string name, Getter getter) {
+  using T = GetterResult<X, Getter>;
+  FieldInfo f;
+  f.name = std::move(name);
+  f.type = ValueTypeOf<T>();
+  f.get = [getter](const void* o) { return ToFieldValue<T>(std::invoke(getter, *OwnerOf<X>(o))); };
   return f;
 }
 
 template <class X, class Getter, class Setter>
 FieldInfo PropertyField(std::string name, Getter getter, Setter setter) {
-  using T = std::remove_cvref_t<std::invoke_result_t<Getter, const X&>>;
-  FieldInfo f;
-  f.name = std::move(name);
-  f.type = ValueTypeOf<T>();
-  f.get = [getter](const void* o) { return ToFieldValue<T>(std::invoke(getter, *OwnerOf<X>(o))); };
-  f.set = [setter](void* o, const FieldValue& v) {
-    T value{};
-    FromFieldValue<T>(v, value);
-    std::invoke(setter, *OwnerOf<X>(o), std::move(value));
-  };
+  FieldInfo f = GetterField<X>(std::move(name), getter);
+  f.set = SetterOf<X, GetterResult<X, Getter>>(setter);
   return f;
 }
 
@@ -447,6 +518,33 @@ struct MethodArgs<R (*)(Target, A...), void> {
   using Type = std::tuple<A...>;
 };
 
+template <class T>
+inline constexpr bool kIsObjectPointer =
+    std::is_pointer_v<T> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<T>>>;
+
+template <class A>
+inline constexpr bool kIsText = std::is_same_v<std::remove_cvref_t<A>, std::string> ||
+                                std::is_same_v<std::remove_cvref_t<A>, std::string_view>;
+
+// What a persistent call can pass.
+template <class A>
+inline constexpr bool kListenerArgument =
+    std::is_arithmetic_v<std::remove_cvref_t<A>> || kIsText<A> || kIsObjectPointer<std::remove_cvref_t<A>>;
+
+template <class Args>
+struct ListenerFit : std::false_type {};
+template <>
+struct ListenerFit<std::tuple<>> : std::true_type {};
+template <class A>
+struct ListenerFit<std::tuple<A>> : std::bool_constant<kListenerArgument<A>> {};
+
+template <class Args>
+struct MessageFit : std::false_type {};
+template <>
+struct MessageFit<std::tuple<>> : std::true_type {};
+template <class A>
+struct MessageFit<std::tuple<A>> : std::bool_constant<kIsText<A>> {};
+
 template <class A>
 auto FromCallArgument(const CallArgument& arg) {
   using T = std::remove_cvref_t<A>;
@@ -457,10 +555,10 @@ auto FromCallArgument(const CallArgument& arg) {
     if (auto* i = std::get_if<int>(&arg)) return static_cast<T>(*i);
     if (auto* f = std::get_if<float>(&arg)) return static_cast<T>(*f);
     return T{};
-  } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
+  } else if constexpr (kIsText<T>) {
     auto* s = std::get_if<std::string>(&arg);
     return s ? *s : std::string();
-  } else if constexpr (std::is_pointer_v<T> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<T>>>) {
+  } else if constexpr (kIsObjectPointer<T>) {
     using U = std::remove_pointer_t<T>;
     auto* r = std::get_if<Ref<Object>>(&arg);
     return r ? dynamic_cast<U*>(r->Get()) : static_cast<U*>(nullptr);
@@ -469,28 +567,157 @@ auto FromCallArgument(const CallArgument& arg) {
   }
 }
 
+// A script argument's type, as a field's.
+template <class A>
+ValueType ArgumentTypeOf() {
+  using T = std::remove_cvref_t<A>;
+  ValueType t;
+  if constexpr (kIsText<T>) {
+    t.kind = ValueType::Kind::String;
+  } else if constexpr (kIsObjectPointer<T>) {
+    t.kind = ValueType::Kind::Reference;
+    t.typeName = std::remove_cv_t<std::remove_pointer_t<T>>::kTypeName;
+  } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+    t.kind = ValueType::Kind::Int;
+  } else if constexpr (std::is_floating_point_v<T>) {
+    t.kind = ValueType::Kind::Float;
+  } else {
+    t = ValueTypeOf<T>();
+  }
+  return t;
+}
+
+template <class Args, size_t... I>
+std::vector<ValueType> ArgumentTypesOf(std::index_sequence<I...>) {
+  return {ArgumentTypeOf<std::tuple_element_t<I, Args>>()...};
+}
+
+// A script argument as the parameter wants it (held for the call).
+template <class A>
+auto FromArgumentValue(const FieldValue& v) {
+  using T = std::remove_cvref_t<A>;
+  if constexpr (kIsText<T>) {
+    auto* s = v.As<std::string>();
+    return s ? *s : std::string();
+  } else if constexpr (kIsObjectPointer<T>) {
+    using U = std::remove_pointer_t<T>;
+    auto* r = v.As<Ref<Object>>();
+    return r ? dynamic_cast<U*>(r->Get()) : static_cast<U*>(nullptr);
+  } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+    auto* i = v.As<int>();
+    return i ? static_cast<T>(*i) : T{};
+  } else if constexpr (std::is_floating_point_v<T>) {
+    if (auto* f = v.As<float>()) return static_cast<T>(*f);
+    auto* i = v.As<int>();
+    return i ? static_cast<T>(*i) : T{};
+  } else {
+    T out{};
+    FromFieldValue<T>(v, out);
+    return out;
+  }
+}
+
+template <class T>
+inline constexpr bool kIsOptionalResult = false;
+template <class T>
+inline constexpr bool kIsOptionalResult<std::optional<T>> = true;
+
+// A method's result as scripts receive it.
+template <class R>
+FieldValue ResultValue(const R& r) {
+  using T = std::remove_cvref_t<R>;
+  if constexpr (kIsOptionalResult<T>) {
+    return r ? ResultValue(*r) : FieldValue{};
+  } else if constexpr (kIsObjectPointer<T>) {
+    return FieldValue::Of<Ref<Object>>(Ref<Object>(const_cast<Object*>(static_cast<const Object*>(r))));
+  } else if constexpr (kIsText<T>) {
+    return FieldValue::Of<std::string>(std::string(r));
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return FieldValue::Of<bool>(r);
+  } else if constexpr (std::is_integral_v<T>) {
+    return FieldValue::Of<int>(static_cast<int>(r));
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return FieldValue::Of<float>(static_cast<float>(r));
+  } else {
+    return ToFieldValue<T>(r);
+  }
+}
+
+template <class Args, class X, class M, size_t... I>
+FieldValue CallWithValues(const M& method, X& self, const std::vector<FieldValue>& args, std::index_sequence<I...>) {
+  static const FieldValue none;
+  auto held = std::make_tuple(FromArgumentValue<std::tuple_element_t<I, Args>>(I < args.size() ? args[I] : none)...);
+  using R = decltype(std::invoke(method, self, std::get<I>(held)...));
+  if constexpr (std::is_void_v<R>) {
+    std::invoke(method, self, std::get<I>(held)...);
+    return {};
+  } else {
+    return ResultValue(std::invoke(method, self, std::get<I>(held)...));
+  }
+}
+
+template <class X, class M, class Args>
+struct MethodResult;
+template <class X, class M, class... A>
+struct MethodResult<X, M, std::tuple<A...>> {
+  using Type = std::invoke_result_t<const M&, X&, A...>;
+};
+
 template <class X, class M>
 MethodInfo MakeMethod(std::string name, M method) {
   using Args = typename MethodArgs<M>::Type;
-  static_assert(std::tuple_size_v<Args> <= 1, "a listener method takes at most one argument");
+  constexpr size_t N = std::tuple_size_v<Args>;
   MethodInfo info;
   info.name = std::move(name);
-  if constexpr (std::tuple_size_v<Args> == 0) {
-    info.invoke = [method](Object& target, const CallArgument&) {
-      if (auto* self = dynamic_cast<X*>(&target)) std::invoke(method, *self);
-    };
-  } else {
-    using A = std::tuple_element_t<0, Args>;
-    info.param = ParamTypeOf<A>();
-    info.invoke = [method](Object& target, const CallArgument& arg) {
-      if (auto* self = dynamic_cast<X*>(&target)) std::invoke(method, *self, FromCallArgument<A>(arg));
-    };
+  info.params = ArgumentTypesOf<Args>(std::make_index_sequence<N>{});
+  info.call = [method](Object& target, const std::vector<FieldValue>& args) -> FieldValue {
+    auto* self = dynamic_cast<X*>(&target);
+    return self ? CallWithValues<Args>(method, *self, args, std::make_index_sequence<N>{}) : FieldValue{};
+  };
+  info.returns = !std::is_void_v<typename MethodResult<X, M, Args>::Type>;
+  if constexpr (ListenerFit<Args>::value) {
+    if constexpr (N == 0) {
+      info.invoke = [method](Object& target, const CallArgument&) {
+        if (auto* self = dynamic_cast<X*>(&target)) std::invoke(method, *self);
+      };
+    } else {
+      using A = std::tuple_element_t<0, Args>;
+      info.param = ParamTypeOf<A>();
+      info.invoke = [method](Object& target, const CallArgument& arg) {
+        if (auto* self = dynamic_cast<X*>(&target)) std::invoke(method, *self, FromCallArgument<A>(arg));
+      };
+    }
   }
   return info;
 }
 
+// A script property: like a field, and may also be an object pointer, a
+// string view or any number type.
+template <class X, class Getter>
+FieldInfo ScriptGetterField(std::string name, Getter getter) {
+  using T = GetterResult<X, Getter>;
+  FieldInfo f;
+  f.name = std::move(name);
+  f.type = ArgumentTypeOf<T>();
+  f.get = [getter](const void* o) { return ResultValue(std::invoke(getter, *OwnerOf<X>(o))); };
+  return f;
+}
+
+template <class X, class Getter, class Setter>
+FieldInfo ScriptPropertyField(std::string name, Getter getter, Setter setter) {
+  using T = GetterResult<X, Getter>;
+  FieldInfo f = ScriptGetterField<X>(std::move(name), getter);
+  f.set = [setter](void* o, const FieldValue& v) { std::invoke(setter, *OwnerOf<X>(o), FromArgumentValue<T>(v)); };
+  return f;
+}
+
+template <class C>
+void* CastTo(Object* o) {
+  return dynamic_cast<C*>(o);
+}
+
 ComponentType& BeginType(const char* name, std::type_index cppType, const std::type_info* base,
-                         std::function<std::shared_ptr<Component>()> factory);
+                         std::function<std::shared_ptr<Component>()> factory, ObjectCast cast = nullptr);
 template <class C>
 using DefaultBase = std::conditional_t<std::is_base_of_v<Behaviour, C>, Behaviour, Component>;
 }  // namespace detail
@@ -514,16 +741,71 @@ class ComponentTypeBuilder {
     type_->AddField(detail::PropertyField<C>(std::move(name), getter, setter));
     return *this;
   }
-  // A method persistent listeners may call: a member function, or a function
-  // or (non-generic) callable taking (C&) or (C&, argument).
+  // As above, with the setter scripts use when it is not the one loading
+  // and copying use (a control's value: set quietly when loaded, with its
+  // listeners told when a script sets it).
+  template <class Getter, class LoadSetter, class ScriptSetter>
+  ComponentTypeBuilder& Property(std::string name, Getter getter, LoadSetter loadSetter, ScriptSetter scriptSetter) {
+    FieldInfo f = detail::PropertyField<C>(std::move(name), getter, loadSetter);
+    f.scriptSet = detail::SetterOf<C, detail::GetterResult<C, Getter>>(scriptSetter);
+    type_->AddField(std::move(f));
+    return *this;
+  }
+  // A value only scripts see (derived or live state templates do not
+  // carry): read-only, or with a setter. Besides field types it may be an
+  // object pointer (a Reference to scripts).
+  template <class Getter>
+  ComponentTypeBuilder& ScriptProperty(std::string name, Getter getter) {
+    type_->AddScriptProperty(detail::ScriptGetterField<C>(std::move(name), getter));
+    return *this;
+  }
+  template <class Getter, class Setter>
+  ComponentTypeBuilder& ScriptProperty(std::string name, Getter getter, Setter setter) {
+    type_->AddScriptProperty(detail::ScriptPropertyField<C>(std::move(name), getter, setter));
+    return *this;
+  }
+  // A method: a member function, or a function or (non-generic) callable
+  // taking (C&, arguments...). Registering a name again adds an overload.
   template <class M>
   ComponentTypeBuilder& Method(std::string name, M method) {
     type_->AddMethod(detail::MakeMethod<C>(std::move(name), method));
     return *this;
   }
+  // A method SendMessage(name, text) reaches as well; it takes nothing or
+  // the text.
+  template <class M>
+  ComponentTypeBuilder& Message(std::string name, M method) {
+    using Args = typename detail::MethodArgs<M>::Type;
+    static_assert(detail::MessageFit<Args>::value,
+                  "a message method takes nothing or one text (std::string_view or std::string)");
+    MethodInfo info = detail::MakeMethod<C>(std::move(name), method);
+    info.message = true;
+    type_->AddMethod(std::move(info));
+    return *this;
+  }
+  // An enum (DefineEnum first) the scripts see as a table of this type's
+  // class, C.name.Value.
+  template <class E>
+  ComponentTypeBuilder& Enum(std::string scriptName) {
+    type_->AddEnum({std::move(scriptName), RequireEnum<E>(), false});
+    return *this;
+  }
+  // ... or as a global table named after the enum.
+  template <class E>
+  ComponentTypeBuilder& GlobalEnum() {
+    auto table = RequireEnum<E>();
+    type_->AddEnum({table->name, table, true});
+    return *this;
+  }
   ComponentType& type() const { return *type_; }
 
  private:
+  template <class E>
+  static std::shared_ptr<const EnumTable> RequireEnum() {
+    static_assert(std::is_enum_v<E>);
+    if (!EnumInfo<E>::table) detail::ThrowUndescribed("enum", typeid(E).name());
+    return EnumInfo<E>::table;
+  }
   ComponentType* type_;
 };
 
@@ -538,7 +820,8 @@ ComponentTypeBuilder<C> RegisterComponent() {
   std::function<std::shared_ptr<Component>()> factory;
   if constexpr (!std::is_abstract_v<C> && std::is_default_constructible_v<C>)
     factory = [] { return std::static_pointer_cast<Component>(std::make_shared<C>()); };
-  return ComponentTypeBuilder<C>(detail::BeginType(C::kTypeName, typeid(C), &typeid(Base), std::move(factory)));
+  return ComponentTypeBuilder<C>(
+      detail::BeginType(C::kTypeName, typeid(C), &typeid(Base), std::move(factory), &detail::CastTo<C>));
 }
 
 template <class S>

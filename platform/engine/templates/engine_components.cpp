@@ -1,4 +1,7 @@
 // The engine's own component types, and prefab templates as assets.
+#include <string>
+#include <string_view>
+
 #include "engine/assets/asset_types.h"
 #include "engine/scene_object.h"
 #include "engine/templates/component_registry.h"
@@ -10,22 +13,65 @@ namespace engine {
 namespace {
 
 void RegisterCoreTypes() {
-  detail::BeginType(Component::kTypeName, typeid(Component), nullptr, {});
-  ComponentTypeBuilder<Behaviour>(
-      detail::BeginType(Behaviour::kTypeName, typeid(Behaviour), &typeid(Component), {}))
+  // A component's name is its object's name.
+  ComponentTypeBuilder<Component>(
+      detail::BeginType(Component::kTypeName, typeid(Component), nullptr, {}, &detail::CastTo<Component>))
+      .ScriptProperty("sceneObject", &Component::sceneObject)
+      .ScriptProperty("transform", &Component::transform)
+      .ScriptProperty("tag", &Component::tag)
+      .ScriptProperty(
+          "name", [](const Component& c) { return c.sceneObject() ? c.sceneObject()->name : c.name; },
+          [](Component& c, std::string name) { (c.sceneObject() ? c.sceneObject()->name : c.name) = std::move(name); })
+      .Method("GetComponent", [](Component& c, std::string_view type) { return c.GetComponent(type); })
+      .Method("CompareTag", &Component::CompareTag);
+  ComponentTypeBuilder<Behaviour>(detail::BeginType(Behaviour::kTypeName, typeid(Behaviour), &typeid(Component), {},
+                                                    &detail::CastTo<Behaviour>))
       .Property("enabled", &Behaviour::enabled, &Behaviour::SetEnabled)
+      .ScriptProperty("isActiveAndEnabled", &Behaviour::isActiveAndEnabled)
       .Method("SetEnabled", &Behaviour::SetEnabled);
 
-  // Not a component: its methods are what listeners may call on an object.
-  ComponentTypeBuilder<SceneObject>(detail::BeginType(SceneObject::kTypeName, typeid(SceneObject), nullptr, {}))
-      .Method("SetActive", &SceneObject::SetActive);
+  // Not a component: its methods are what listeners and scripts may call on
+  // an object.
+  ComponentTypeBuilder<SceneObject>(detail::BeginType(SceneObject::kTypeName, typeid(SceneObject), nullptr, {},
+                                                      &detail::CastTo<SceneObject>))
+      .ScriptProperty("tag", &SceneObject::tag, [](SceneObject& go, std::string tag) { go.tag = std::move(tag); })
+      .ScriptProperty("layer", &SceneObject::layer, [](SceneObject& go, int layer) { go.layer = layer; })
+      .ScriptProperty("activeSelf", &SceneObject::activeSelf)
+      .ScriptProperty("activeInHierarchy", &SceneObject::activeInHierarchy)
+      .ScriptProperty("transform", &SceneObject::transform)
+      .Method("SetActive", &SceneObject::SetActive)
+      .Method("CompareTag", &SceneObject::CompareTag)
+      .Method("GetComponent", [](SceneObject& go, std::string_view type) { return go.GetComponent(type); })
+      .Method("SendMessage", [](SceneObject& go, std::string_view name) { return go.SendMessage(name); })
+      .Method("SendMessage",
+              [](SceneObject& go, std::string_view name, std::string_view arg) { return go.SendMessage(name, arg); });
 
+  // Scripts see vectors as {x=, y=, z=} tables and rotations as Euler angles.
   RegisterComponent<Transform, Component>()
       .Property("localPosition", &Transform::localPosition, &Transform::SetLocalPosition)
       .Property("localRotation", &Transform::localRotation, &Transform::SetLocalRotation)
       .Property("localScale", &Transform::localScale, &Transform::SetLocalScale)
+      .ScriptProperty("parent", &Transform::parent, [](Transform& t, Transform* parent) { t.SetParent(parent); })
+      .ScriptProperty("root", &Transform::root)
+      .ScriptProperty("childCount", &Transform::childCount)
+      .ScriptProperty("position", &Transform::position, &Transform::SetPosition)
+      .ScriptProperty("lossyScale", &Transform::lossyScale)
+      .ScriptProperty("localEulerAngles", &Transform::localEulerAngles, &Transform::SetLocalEulerAngles)
+      .ScriptProperty("eulerAngles", &Transform::eulerAngles, &Transform::SetEulerAngles)
+      .Method("Find", &Transform::Find)
+      .Method("GetChild", &Transform::GetChild)
+      .Method("SetParent", [](Transform& t, Transform* parent) { t.SetParent(parent); })
+      .Method("SetParent",
+              [](Transform& t, Transform* parent, bool worldPositionStays) { t.SetParent(parent, worldPositionStays); })
+      .Method("IsChildOf", &Transform::IsChildOf)
+      .Method("GetSiblingIndex", &Transform::GetSiblingIndex)
+      .Method("SetSiblingIndex", &Transform::SetSiblingIndex)
       .Method("SetAsFirstSibling", &Transform::SetAsFirstSibling)
-      .Method("SetAsLastSibling", &Transform::SetAsLastSibling);
+      .Method("SetAsLastSibling", &Transform::SetAsLastSibling)
+      .Method("DetachChildren", &Transform::DetachChildren)
+      .Method("Translate", &Transform::Translate)
+      .Method("TransformPoint", &Transform::TransformPoint)
+      .Method("InverseTransformPoint", &Transform::InverseTransformPoint);
 
   // The anchors and size come first: a local position is read against them,
   // and anchoredPosition, when given too, has the last word.

@@ -1,7 +1,10 @@
 #include "engine/ui/ui_components.h"
 
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/assets/asset_types.h"
 #include "engine/templates/component_registry.h"
@@ -19,9 +22,10 @@ namespace engine {
 
 namespace {
 
-// Loading or copying a control sets its state without notice (its
-// listeners would otherwise hear about values nobody changed); events are
-// registered last, so a copy gets its listeners after its values.
+// One description per control: templates, copies, scripts and listeners
+// all read it. Loading or copying a control sets its state without notice
+// (its listeners would otherwise hear about values nobody changed); events
+// are registered last, so a copy gets its listeners after its values.
 void RegisterControls() {
   DefineEnum<Image::Type>("ImageType", {{"Simple", Image::Type::Simple},
                                         {"Sliced", Image::Type::Sliced},
@@ -51,51 +55,66 @@ void RegisterControls() {
       .Field("type", &Image::type)
       .Field("fillMethod", &Image::fillMethod)
       .Property("fillAmount", &Image::fillAmount, &Image::SetFillAmount)
-      .Method("SetFillAmount", &Image::SetFillAmount);
+      .Method("SetFillAmount", &Image::SetFillAmount)
+      .Enum<Image::Type>("Type")
+      .Enum<Image::FillMethod>("FillMethod");
   RegisterComponent<Text, Graphic>()
       .Field("text", &Text::text)
       .Field("fontSize", &Text::fontSize)
       .Field("alignment", &Text::alignment)
-      .Method("SetText", [](Text& t, const std::string& s) { t.text = s; });
+      .Method("SetText", [](Text& t, const std::string& s) { t.text = s; })
+      .GlobalEnum<TextAlign>();
 
   RegisterComponent<Control>()
       .Property("interactable", &Control::interactable, &Control::SetInteractable)
       .Field("targetGraphic", &Control::targetGraphic)
-      .Method("SetInteractable", &Control::SetInteractable);
+      .Method("SetInteractable", &Control::SetInteractable)
+      .Method("IsInteractable", &Control::IsInteractable);
   RegisterComponent<Button, Control>().Field("onClick", &Button::onClick).Method("Press", &Button::Press);
+  // Scripts setting a value tell the listeners, as a user would.
   RegisterComponent<Toggle, Control>()
-      .Property("isOn", &Toggle::isOn, &Toggle::SetIsOnWithoutNotify)
+      .Property("isOn", &Toggle::isOn, &Toggle::SetIsOnWithoutNotify, &Toggle::SetIsOn)
       .Field("onValueChanged", &Toggle::onValueChanged)
       .Method("SetIsOn", &Toggle::SetIsOn)
-      .Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify);
+      .Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify)
+      .Method("Press", &Toggle::Press);
   // The label before the text, so that a loaded text shows at once.
   RegisterComponent<InputField, Control>()
       .Field("textComponent", &InputField::textComponent)
       .Field("characterLimit", &InputField::characterLimit)
-      .Property(
-          "text", [](const InputField& f) { return f.text(); },
-          [](InputField& f, const std::string& s) { f.SetTextWithoutNotify(s); })
+      .Property("text", &InputField::text, &InputField::SetTextWithoutNotify, &InputField::SetText)
       .Field("onValueChanged", &InputField::onValueChanged)
       .Field("onEndEdit", &InputField::onEndEdit)
-      .Method("SetText", [](InputField& f, const std::string& s) { f.SetText(s); });
+      .Method("SetText", [](InputField& f, std::string_view s) { f.SetText(s); })
+      .Method("SetTextWithoutNotify", [](InputField& f, std::string_view s) { f.SetTextWithoutNotify(s); });
   // The options before the value, which is clamped to them.
   RegisterComponent<Dropdown, Control>()
       .Field("captionText", &Dropdown::captionText)
       .Field("captionImage", &Dropdown::captionImage)
       .Field("options", &Dropdown::options)
-      .Property("value", &Dropdown::value, &Dropdown::SetValueWithoutNotify)
+      .Property("value", &Dropdown::value, &Dropdown::SetValueWithoutNotify, &Dropdown::SetValue)
       .Field("onValueChanged", &Dropdown::onValueChanged)
+      .ScriptProperty("optionCount", [](const Dropdown& d) { return static_cast<int>(d.options.size()); })
       .Method("SetValue", &Dropdown::SetValue)
+      .Method("SetValueWithoutNotify", &Dropdown::SetValueWithoutNotify)
+      .Method("AddOptions", [](Dropdown& d, const std::vector<std::string>& texts) { d.AddOptions(texts); })
       .Method("ClearOptions", &Dropdown::ClearOptions)
-      .Method("RefreshShownValue", &Dropdown::RefreshShownValue);
+      .Method("RefreshShownValue", &Dropdown::RefreshShownValue)
+      // The text of the option at a 0-based position (nil outside the list).
+      .Method("GetOptionText", [](Dropdown& d, int index) -> std::optional<std::string> {
+        if (index < 0 || index >= static_cast<int>(d.options.size())) return std::nullopt;
+        return d.options[static_cast<size_t>(index)].text;
+      });
   // The range before the value, which is clamped to it.
   RegisterComponent<Slider, Control>()
       .Property("minValue", &Slider::minValue, &Slider::SetMinValue)
       .Property("maxValue", &Slider::maxValue, &Slider::SetMaxValue)
       .Property("wholeNumbers", &Slider::wholeNumbers, &Slider::SetWholeNumbers)
-      .Property("value", &Slider::value, &Slider::SetValueWithoutNotify)
+      .Property("value", &Slider::value, &Slider::SetValueWithoutNotify, &Slider::SetValue)
       .Field("onValueChanged", &Slider::onValueChanged)
-      .Method("SetValue", &Slider::SetValue);
+      .ScriptProperty("normalizedValue", &Slider::normalizedValue, &Slider::SetNormalizedValue)
+      .Method("SetValue", &Slider::SetValue)
+      .Method("SetValueWithoutNotify", &Slider::SetValueWithoutNotify);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// The UI layer's entries in the component registry: the controls' fields
-// for templates and copies, and the methods persistent listeners may call.
+// The UI controls' entries in the component registry: their fields,
+// script properties, methods and enums (see templates/component_registry.h).
 //
 // The core does not know the UI layer, so nothing registers these types on
 // its own: whoever sets up a program or a test that loads UI templates calls

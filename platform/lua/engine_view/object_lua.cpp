@@ -1,6 +1,10 @@
-// Script face of Object, SceneObject, Component and Behaviour.
+// Script face of Object, SceneObject, Component and Behaviour. Their
+// members come from the engine's descriptions (templates/engine_components.cpp);
+// what is written here is what a description does not carry: Object, which
+// is no registered type, and the static functions.
 #include "engine/component.h"
 #include "engine/scene_object.h"
+#include "lua/engine_view/described_lua.h"
 #include "lua/engine_view/engine_view.h"
 
 namespace lua {
@@ -21,41 +25,23 @@ void BindObjects(State& state) {
       .Function("DestroyImmediate", &Object::DestroyImmediate)
       .Function("KeepAcrossScenes", &Object::KeepAcrossScenes);
 
+  // tag, layer, activeSelf, activeInHierarchy, transform, SetActive,
+  // CompareTag, GetComponent(name), SendMessage(name[, arg]).
+  BindDescribed(state, SceneObject::kTypeName);
   Class<SceneObject>(state, "SceneObject")
       .Base<Object>()
-      .Property("tag", &SceneObject::tag)
-      .Property("layer", &SceneObject::layer)
-      .Property("activeSelf", &SceneObject::activeSelf)
-      .Property("activeInHierarchy", &SceneObject::activeInHierarchy)
-      .Property("transform", &SceneObject::transform)
-      .Method("SetActive", &SceneObject::SetActive)
-      .Method("CompareTag", &SceneObject::CompareTag)
-      .Method("GetComponent", [](SceneObject& go, std::string_view type) { return go.GetComponent(type); })
-      .Method("SendMessage", [](SceneObject& go, std::string_view name) { return go.SendMessage(name); })
-      .Method("SendMessage",
-              [](SceneObject& go, std::string_view name, std::string_view arg) { return go.SendMessage(name, arg); })
       .Function("New", [] { return SceneObject::Create(); })
       .Function("New", [](std::string name) { return SceneObject::Create(std::move(name)); })
       .Function("Find", &SceneObject::Find)
       .Function("FindWithTag", &SceneObject::FindWithTag)
       .Function("FindSceneObjectsWithTag", &SceneObject::FindSceneObjectsWithTag);
 
-  // A component's name is its object's name.
-  Class<Component>(state, "Component")
-      .Base<Object>()
-      .Property("sceneObject", &Component::sceneObject)
-      .Property("transform", &Component::transform)
-      .Property("tag", &Component::tag)
-      .Property(
-          "name", [](Component& c) { return c.sceneObject() ? c.sceneObject()->name : c.name; },
-          [](Component& c, std::string name) { (c.sceneObject() ? c.sceneObject()->name : c.name) = std::move(name); })
-      .Method("GetComponent", [](Component& c, std::string_view type) { return c.GetComponent(type); })
-      .Method("CompareTag", &Component::CompareTag);
+  // sceneObject, transform, tag, name (its object's), GetComponent, CompareTag.
+  BindDescribed(state, Component::kTypeName);
+  Class<Component>(state, "Component").Base<Object>();
 
-  Class<Behaviour>(state, "Behaviour")
-      .Base<Component>()
-      .Property("enabled", &Behaviour::enabled, &Behaviour::SetEnabled)
-      .Property("isActiveAndEnabled", &Behaviour::isActiveAndEnabled);
+  // enabled, isActiveAndEnabled, SetEnabled.
+  BindDescribed(state, Behaviour::kTypeName);
 }
 
 }  // namespace lua

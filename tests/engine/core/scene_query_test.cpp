@@ -4,6 +4,7 @@
 #include "engine/component.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
+#include "engine/templates/component_registry.h"
 #include "engine/ui_rect.h"
 #include "support/test_player.h"
 
@@ -82,20 +83,73 @@ TEST_F(SceneQueryTest, ComponentsInChildrenAndParent) {
   EXPECT_EQ(root->GetComponentsInChildren<Derived>(true).size(), 1u);
 }
 
+namespace {
+// Declares its messages in its description, as every component type does.
+struct Listener : Behaviour {
+  APPCRADLE_OBJECT(Listener, Behaviour)
+
+ public:
+  std::vector<std::string> got;
+  int pings = 0;
+  int sets = 0;
+  void OnAnimEvent(std::string_view arg) { got.emplace_back(arg); }
+};
+struct DerivedListener : Listener {
+  APPCRADLE_OBJECT(DerivedListener, Listener)
+};
+
+void RegisterListeners() {
+  RegisterComponent<Listener>()
+      .Message("OnAnimEvent", &Listener::OnAnimEvent)
+      .Message("Ping", [](Listener& l) { ++l.pings; })
+      .Method("Set", [](Listener& l, std::string_view) { ++l.sets; });  // not a message
+  RegisterComponent<DerivedListener, Listener>();
+}
+}  // namespace
+
 TEST_F(SceneQueryTest, SendMessageReachesNamedHandlers) {
-  struct Listener : Behaviour {
-    std::vector<std::string> got;
-    Listener() { OnMessage("OnAnimEvent", [this](std::string_view arg) { got.emplace_back(arg); }); }
-  };
+  RegisterListeners();
   auto* go = SceneObject::Create("a");
   auto* l1 = go->AddComponent<Listener>();
-  auto* l2 = go->AddComponent<Listener>();
+  auto* l2 = go->AddComponent<DerivedListener>();  // inherits the messages
   EXPECT_TRUE(go->SendMessage("OnAnimEvent", "hit"));
   EXPECT_FALSE(go->SendMessage("Unknown", "x"));
   EXPECT_EQ(l1->got, std::vector<std::string>{"hit"});
   EXPECT_EQ(l2->got, std::vector<std::string>{"hit"});
   go->SetActive(false);
   EXPECT_FALSE(go->SendMessage("OnAnimEvent", "late"));
+  EXPECT_EQ(l1->got.size(), 1u);
+}
+
+TEST_F(SceneQueryTest, SendMessageCallsOnlyDeclaredMessages) {
+  RegisterListeners();
+  auto* go = SceneObject::Create("a");
+  auto* l = go->AddComponent<Listener>();
+  EXPECT_TRUE(go->SendMessage("Ping", "ignored"));  // takes no text: the text is dropped
+  EXPECT_TRUE(go->SendMessage("Ping"));
+  EXPECT_EQ(l->pings, 2);
+  EXPECT_FALSE(go->SendMessage("Set", "x"));  // a method, but not a message
+  EXPECT_EQ(l->sets, 0);
+  EXPECT_FALSE(go->SendMessage("ping"));  // names are exact
+}
+
+namespace {
+struct Destroyer : Behaviour {
+  APPCRADLE_OBJECT(Destroyer, Behaviour)
+};
+}  // namespace
+
+TEST_F(SceneQueryTest, SendMessageSurvivesAHandlerThatDestroysTheObject) {
+  RegisterListeners();
+  RegisterComponent<Destroyer>().Message("OnAnimEvent",
+                                         [](Destroyer& d) { Object::DestroyImmediate(d.sceneObject()); });
+  auto* go = SceneObject::Create("a");
+  go->AddComponent<Destroyer>();
+  auto* listener = go->AddComponent<Listener>();
+  std::weak_ptr<Object> watch = listener->weak_from_this();
+  EXPECT_TRUE(go->SendMessage("OnAnimEvent", "boom"));
+  EXPECT_TRUE(watch.expired() || static_cast<Listener*>(watch.lock().get())->got.empty());
+  EXPECT_EQ(SceneObject::Find("a"), nullptr);
 }
 
 TEST_F(SceneQueryTest, InstanceIdsAreUnique) {

@@ -196,6 +196,13 @@ TEST_F(UiTemplateTest, BadControlEntriesNameTheirPlace) {
            {"target": {"ref": ""}, "method": "SetActive", "arg": 3}]}}]})",
        "Template 'P': object 'P', component 'Toggle', field 'onValueChanged[0]': method 'SceneObject.SetActive' takes "
        "bool, not int"},
+      // What only scripts see is no template field, nor a listener's method.
+      {R"({"name": "P", "components": [{"type": "Slider", "fields": {"normalizedValue": 0.5}}]})",
+       "Template 'P': object 'P', component 'Slider': unknown field 'normalizedValue'"},
+      {R"({"name": "P", "components": [{"type": "Dropdown"}, {"type": "Button", "fields": {"onClick": [
+           {"target": {"ref": "", "component": "Dropdown"}, "method": "AddOptions"}]}}]})",
+       "Template 'P': object 'P', component 'Button', field 'onClick[0]': method 'Dropdown.AddOptions' takes "
+       "arguments a listener cannot pass"},
   };
   for (const Case& c : cases) {
     std::string error;
