@@ -2,11 +2,13 @@
 // controls' descriptions (engine/ui/ui_components.cpp).
 #include "lua/engine_view/ui_lua.h"
 
+#include "engine/ui/ui_components.h"
 #include "lua/engine_view/described_lua.h"
 
 namespace lua {
 
 void BindUi(State& state) {
+  engine::RegisterUiComponents();  // the classes are made from their descriptions
   // Bases first; each name brings its bases along anyway.
   for (const char* type : {"Graphic", "Image", "Text", "Control", "Button", "Toggle", "InputField", "Dropdown",
                            "Slider"})
