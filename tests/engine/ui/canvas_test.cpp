@@ -31,6 +31,7 @@ void ExpectNear(Vector3 actual, Vector3 expected, const std::string& what = {}) 
 
 class CanvasTest : public testsupport::PlatformTest {  // a 1920x1080 screen
  protected:
+  explicit CanvasTest(const std::vector<std::string>& overrides = {}) : PlatformTest(overrides) {}
   Canvas* MakeCanvas(const char* name = "Canvas") {
     SceneObject* go = SceneObject::Create(name, true);
     return go->AddComponent<Canvas>();
@@ -79,6 +80,23 @@ INSTANTIATE_TEST_SUITE_P(Screens, CanvasScaleTest,
                              // out-of-range matches are held to 0..1
                              ScaleCase{2400, 1080, -2.f, 1.875f, {1280, 576}},
                              ScaleCase{2400, 1080, 7.f, 1.5f, {1600, 720}}));
+
+class PortraitDeviceCanvasTest : public CanvasTest {
+ protected:
+  PortraitDeviceCanvasTest() : CanvasTest({"device.screen=[1080, 2400]"}) {}
+};
+
+TEST_F(PortraitDeviceCanvasTest, TheScreenComesFromTheDeviceProfile) {
+  Canvas* canvas = MakeCanvas();
+  ScaleWithScreen(canvas, 1);  // by height: 2400 / 720
+  EXPECT_NEAR(canvas->scaleFactor(), 2400.f / 720.f, 1e-5f);
+  const Vector2 size = canvas->sceneObject()->uiRect()->rect().size();
+  EXPECT_NEAR(size.x, 324, kEps);
+  EXPECT_NEAR(size.y, 720, kEps);
+  Vector3 corners[4];
+  canvas->sceneObject()->uiRect()->GetWorldCorners(corners);
+  ExpectNear(corners[2], {1080, 2400, 0});
+}
 
 TEST_F(CanvasTest, AnOverlayCoversTheScreenInPixels) {
   Canvas* canvas = MakeCanvas();
