@@ -9,6 +9,7 @@
 #include "engine/assets/asset_types.h"
 #include "engine/templates/component_registry.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas_components.h"
 #include "engine/ui/control.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/graphic.h"
@@ -124,6 +125,7 @@ void RegisterUiComponents() {
   std::call_once(once, [] {
     RegisterEngineComponents();
     RegisterControls();
+    RegisterCanvasComponents();
   });
 }
 

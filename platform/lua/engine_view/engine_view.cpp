@@ -1,5 +1,6 @@
 #include "lua/engine_view/engine_view.h"
 
+#include "lua/engine_view/canvas_lua.h"
 #include "lua/engine_view/ui_lua.h"
 
 namespace lua {
@@ -11,6 +12,7 @@ void OpenEngineView(State& state) {
   BindTime(state);
   BindLog(state);
   BindUi(state);
+  BindCanvas(state);
 }
 
 }  // namespace lua

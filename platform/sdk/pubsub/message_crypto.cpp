@@ -43,9 +43,9 @@ bool Cbc(bool encrypt, const std::string& key, std::string_view iv, std::string_
 }
 
 void AppendEscape(std::string& out, uint32_t unit) {
-  static constexpr char kHex[] = "0123456789abcdef";
+  const unsigned char bytes[2] = {static_cast<unsigned char>(unit >> 8), static_cast<unsigned char>(unit)};
   out += "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xf];
+  out += engine::codec::HexEncode(bytes, 2);
 }
 
 // The code point starting at `i` (advancing `i`), or U+FFFD for a byte that

@@ -1,0 +1,84 @@
+#pragma once
+// The root of a drawn UI tree. A root canvas (no canvas above it) sizes and
+// places its own UiRect so that the tree covers the screen:
+//   ScreenSpaceOverlay  drawn over everything, in screen pixels: the rect's
+//                       corners are the screen's corners at z = 0.
+//   ScreenSpaceCamera   the same rectangle, placed `planeDistance` in front
+//                       of `worldCamera` and scaled to fill its view (no
+//                       camera: like an overlay).
+//   WorldSpace          an object of the world: the rect is left alone.
+// The rect is screen size / scale factor canvas units across; its local
+// scale is the factor (times world units per pixel with a camera). A root
+// canvas belongs at the top of the tree: a parent's scale is not undone.
+//
+// Scale factor: ConstantPixelSize uses `scaleFactor` as it is;
+// ScaleWithScreenSize compares the screen with `referenceResolution` and
+// blends the width and height ratios by `matchWidthOrHeight` (0: width,
+// 1: height) in log space, so 0.5 gives the geometric mean.
+#include <cstdint>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/object.h"
+
+namespace engine {
+
+class Camera;
+class UiRect;
+
+class Canvas : public Behaviour {
+  APPCRADLE_OBJECT(Canvas, Behaviour)
+
+ public:
+  enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
+  enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+
+  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+  Ref<Camera> worldCamera;
+  float planeDistance = 100;
+  // Higher draws over lower among canvases of the same kind (see DrawOrder).
+  int sortingOrder = 0;
+
+  ScaleMode scaleMode = ScaleMode::ConstantPixelSize;
+  Vector2 referenceResolution{800, 600};
+  float matchWidthOrHeight = 0;
+
+  // The factor in use (ScaleWithScreenSize: computed from the screen).
+  float scaleFactor() const;
+  // The ConstantPixelSize factor; values <= 0 or NaN are ignored.
+  float constantScaleFactor() const { return constantScaleFactor_; }
+  void SetScaleFactor(float value);
+
+  bool isRootCanvas() const;
+  // The top-most canvas at or above this one.
+  Canvas* rootCanvas() const;
+  // The camera screen points are read with: null for an overlay.
+  Camera* eventCamera() const;
+  // The pixels the canvas covers: the camera's pixel rectangle in camera
+  // mode, the device screen otherwise.
+  Rect pixelRect() const;
+
+  // Places and sizes the root canvas's rect for the current screen; does
+  // nothing for a nested or world-space canvas, and changes nothing that
+  // already has its value. Run by CanvasUpdate each frame and on enable.
+  void UpdateLayout();
+
+  // Enabled canvases on active objects, in the order they were enabled.
+  static std::vector<Canvas*> allCanvases();
+  // Root canvases back to front: camera and world canvases by their
+  // camera's depth, then the overlays; within each, by sortingOrder, then
+  // enable order. Hit testing walks it from the end.
+  static std::vector<Canvas*> RootCanvasesInDrawOrder();
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class CanvasUpdate;
+  static void UpdateAllLayouts();
+  float constantScaleFactor_ = 1;
+  uint64_t enableOrder_ = 0;
+};
+
+}  // namespace engine
