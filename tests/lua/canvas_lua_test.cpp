@@ -23,7 +23,7 @@ class CanvasLuaTest : public luatest::LuaFixture<testsupport::PlatformTest> {
     canvas = SceneObject::Create("Canvas", true)->AddComponent<Canvas>();
     SceneObject* box = SceneObject::Create("Box", true);
     box->transform()->SetParent(canvas->transform(), false);
-    box->uiRect()->sizeDelta = {200, 100};
+    box->uiRect()->SetSizeDelta({200, 100});
     SceneObject* eye = SceneObject::Create("Eye");
     eye->tag = "MainCamera";
     eye->transform()->SetPosition({10, 5, -10});

@@ -8,6 +8,7 @@
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "engine/ui/camera.h"
+#include "engine/ui/canvas_update_registry.h"
 #include "engine/ui_rect.h"
 
 namespace engine {
@@ -93,10 +94,10 @@ void Canvas::UpdateLayout() {
   }
 
   const Vector2 size = pixels.size() / scale;
-  if (!Near(rect->anchorMin, Vector2::zero())) rect->anchorMin = Vector2::zero();
-  if (!Near(rect->anchorMax, Vector2::zero())) rect->anchorMax = Vector2::zero();
-  if (!Near(rect->pivot, Vector2{0.5f, 0.5f})) rect->pivot = {0.5f, 0.5f};
-  if (!Near(rect->sizeDelta, size)) rect->sizeDelta = size;
+  if (!Near(rect->anchorMin(), Vector2::zero())) rect->SetAnchorMin(Vector2::zero());
+  if (!Near(rect->anchorMax(), Vector2::zero())) rect->SetAnchorMax(Vector2::zero());
+  if (!Near(rect->pivot(), Vector2{0.5f, 0.5f})) rect->SetPivot({0.5f, 0.5f});
+  if (!Near(rect->sizeDelta(), size)) rect->SetSizeDelta(size);
   const Vector3 localScale{worldScale, worldScale, worldScale};
   if (!Near(rect->localScale(), localScale)) rect->SetLocalScale(localScale);
   if (!Near(rect->rotation(), rotation)) rect->SetRotation(rotation);
@@ -108,6 +109,7 @@ void Canvas::OnEnable() {
   enableOrder_ = e.nextOrder++;
   e.canvases.emplace_back(this);
   UpdateLayout();
+  CanvasUpdateRegistry::Current();  // root canvases follow the screen in every canvas update
 }
 
 void Canvas::OnDisable() {

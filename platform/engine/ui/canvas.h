@@ -61,7 +61,7 @@ class Canvas : public Behaviour {
 
   // Places and sizes the root canvas's rect for the current screen; does
   // nothing for a nested or world-space canvas, and changes nothing that
-  // already has its value. Run by CanvasUpdate each frame and on enable.
+  // already has its value. Run by the canvas update each frame and on enable.
   void UpdateLayout();
 
   // Enabled canvases on active objects, in the order they were enabled.
@@ -75,7 +75,7 @@ class Canvas : public Behaviour {
   void OnDisable() override;
 
  private:
-  friend class CanvasUpdate;
+  friend class CanvasUpdateRegistry;
   static void UpdateAllLayouts();
   float constantScaleFactor_ = 1;
   uint64_t enableOrder_ = 0;

@@ -2,8 +2,14 @@
 
 #include "engine/component.h"
 #include "engine/player.h"
+#include "engine/ui/canvas.h"
 
 namespace engine {
+namespace {
+// Layout rebuilds may ask for more (children after their parent); a cycle
+// must not hang the frame, so what is left after this many passes waits.
+constexpr int kLayoutPasses = 8;
+}  // namespace
 
 CanvasUpdateRegistry* CanvasUpdateRegistry::Current() {
   Player* player = Player::CurrentOrNull();
@@ -24,21 +30,29 @@ bool CanvasUpdateRegistry::QueueGraphic(Behaviour* owner, CanvasElement* element
   return true;
 }
 
-void CanvasUpdateRegistry::RunPhase() {
-  // A rebuild may destroy its owner or others (scripts listen): each entry
-  // is held while it runs and skipped once gone.
-  for (auto* queue : {&layout_, &graphics_}) {
-    if (queue->empty()) continue;
-    running_.swap(*queue);
-    const bool layout = queue == &layout_;
-    for (auto& entry : running_) {
-      auto owner = entry.owner.Lock();
-      if (!owner) continue;
-      if (layout) entry.element->RebuildLayout();
-      else entry.element->RebuildGraphic();
-    }
-    running_.clear();
+// Swaps the queue out (no allocation: the buffers trade places), so what the
+// rebuilds ask for lands in the emptied queue. A rebuild may destroy its
+// owner or others (scripts listen): each entry is held while it runs and
+// skipped once gone.
+void CanvasUpdateRegistry::RunBatch(std::vector<Entry>& queue, bool layout) {
+  batch_.clear();
+  batch_.swap(queue);
+  for (auto& entry : batch_) {
+    auto owner = entry.owner.Lock();
+    if (!owner) continue;
+    if (layout) entry.element->RebuildLayout();
+    else entry.element->RebuildGraphic();
   }
+  batch_.clear();
+}
+
+void CanvasUpdateRegistry::RunPhase() {
+  if (running_) return;  // a rebuild that runs the update again
+  running_ = true;
+  Canvas::UpdateAllLayouts();
+  for (int pass = 0; pass < kLayoutPasses && !layout_.empty(); ++pass) RunBatch(layout_, true);
+  if (!graphics_.empty()) RunBatch(graphics_, false);
+  running_ = false;
 }
 
 }  // namespace engine

@@ -1,8 +1,13 @@
 #pragma once
 // The canvas update: what changed since the last frame is laid out, then
-// rebuilt, once, in the frame's canvas-update phase. Elements queue
-// themselves when they are marked dirty; an idle frame finds both queues
-// empty and does nothing.
+// rebuilt, once, in the frame's canvas-update phase. Root canvases follow
+// the screen first; then the queued layouts run, then the queued graphics.
+// Elements queue themselves when they are marked dirty; an idle frame finds
+// both queues empty and allocates nothing.
+//
+// Layout asked for during the layout stage runs in the same update (a
+// parent's layout changes its children's); a graphic asked for during the
+// graphic stage waits for the next update.
 #include <vector>
 
 #include "engine/frame_service.h"
@@ -27,14 +32,14 @@ class CanvasUpdateRegistry final : public FrameService {
   static CanvasUpdateRegistry* Current();
 
   // Queue `element` (a part of `owner`, which the queue holds weakly) for
-  // this frame's canvas update. Elements queued while the update runs wait
-  // for the next frame. False when nothing was queued (no owner).
+  // the canvas update. False when nothing was queued (no owner).
   bool QueueLayout(Behaviour* owner, CanvasElement* element);
   bool QueueGraphic(Behaviour* owner, CanvasElement* element);
   size_t layoutQueueSize() const { return layout_.size(); }
   size_t graphicQueueSize() const { return graphics_.size(); }
+  bool isRunning() const { return running_; }
 
-  // Layout of every queued element first, then their graphics.
+  // Root canvases, then layout of every queued element, then their graphics.
   void RunPhase() override;
 
  private:
@@ -42,9 +47,12 @@ class CanvasUpdateRegistry final : public FrameService {
     Ref<Behaviour> owner;
     CanvasElement* element;
   };
+  void RunBatch(std::vector<Entry>& queue, bool layout);
+
   std::vector<Entry> layout_;
   std::vector<Entry> graphics_;
-  std::vector<Entry> running_;  // kept for its capacity: the update allocates nothing
+  std::vector<Entry> batch_;  // kept for its capacity: the update allocates nothing
+  bool running_ = false;
 };
 
 }  // namespace engine

@@ -9,7 +9,7 @@
 
 #include "engine/scene_object.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/canvas_update.h"
+#include "engine/ui/canvas_update_registry.h"
 #include "engine/ui_rect.h"
 #include "support/platform_fixture.h"
 
@@ -65,10 +65,10 @@ TEST_F(CanvasIdleTest, AnUpdateWithNothingChangedAllocatesNothing) {
     canvas->referenceResolution = {1280, 720};
     canvas->matchWidthOrHeight = 0.5f;
   }
-  CanvasUpdate::Run();  // the first one lays out
-  EXPECT_EQ(AllocationsOf([] { CanvasUpdate::Run(); }), 0);
+  CanvasUpdateRegistry::Current()->RunPhase();  // the first one lays out
+  EXPECT_EQ(AllocationsOf([] { CanvasUpdateRegistry::Current()->RunPhase(); }), 0);
   EXPECT_EQ(AllocationsOf([] {
-              for (int i = 0; i < 10; ++i) CanvasUpdate::Run();
+              for (int i = 0; i < 10; ++i) CanvasUpdateRegistry::Current()->RunPhase();
             }),
             0);
 }

@@ -114,15 +114,17 @@ TEST_F(CanvasTest, AnOverlayCoversTheScreenInPixels) {
   SceneObject* full = SceneObject::Create("Full", true);
   full->transform()->SetParent(root, false);
   UiRect* f = full->uiRect();
-  f->anchorMin = {0, 0};
-  f->anchorMax = {1, 1};
-  f->sizeDelta = {0, 0};
+  f->SetAnchorMin({0, 0});
+  f->SetAnchorMax({1, 1});
+  f->SetSizeDelta({0, 0});
   EXPECT_EQ(f->rect().size(), (Vector2{1280, 720}));
   SceneObject* badge = SceneObject::Create("Badge", true);
   badge->transform()->SetParent(root, false);
   UiRect* b = badge->uiRect();
-  b->anchorMin = b->anchorMax = b->pivot = {1, 1};
-  b->sizeDelta = {100, 100};
+  b->SetAnchorMin({1, 1});
+  b->SetAnchorMax({1, 1});
+  b->SetPivot({1, 1});
+  b->SetSizeDelta({100, 100});
   b->GetWorldCorners(corners);
   ExpectNear(corners[0], {1770, 930, 0});
   ExpectNear(corners[2], {1920, 1080, 0});
@@ -185,13 +187,13 @@ TEST_F(CanvasTest, OnlyRootCanvasesAreDrivenAndDrawOrderPutsOverlaysOnTop) {
   SceneObject* inner = SceneObject::Create("Inner", true);
   inner->transform()->SetParent(hud->transform(), false);
   UiRect* innerRect = inner->uiRect();
-  innerRect->sizeDelta = {10, 20};
+  innerRect->SetSizeDelta({10, 20});
   Canvas* nested = inner->AddComponent<Canvas>();
 
   EXPECT_FALSE(nested->isRootCanvas());
   EXPECT_EQ(nested->rootCanvas(), hud);
   nested->UpdateLayout();
-  EXPECT_EQ(innerRect->sizeDelta, (Vector2{10, 20}));  // left to its parent's layout
+  EXPECT_EQ(innerRect->sizeDelta(), (Vector2{10, 20}));  // left to its parent's layout
 
   std::vector<std::string> order;
   for (Canvas* c : Canvas::RootCanvasesInDrawOrder()) order.push_back(c->sceneObject()->name);

@@ -1,7 +1,7 @@
 // The per-frame canvas update: root canvases follow the screen, layout
 // rebuilds run before graphic ones, each once, and destroyed elements are
 // skipped.
-#include "engine/ui/canvas_update.h"
+#include "engine/ui/canvas_update_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ using namespace engine;
 namespace {
 
 // Records its rebuilds; can ask for more while being rebuilt.
-class Element : public Behaviour {
+class Element : public Behaviour, public CanvasElement {
   APPCRADLE_OBJECT(Element, Behaviour)
  public:
   static std::vector<std::string>* log;
@@ -27,19 +27,27 @@ class Element : public Behaviour {
   bool askLayoutOnLayout = false;
   bool askGraphicOnGraphic = false;
 
-  static void Layout(Component& c) {
-    auto& e = static_cast<Element&>(c);
-    log->push_back("layout " + e.sceneObject()->name);
-    if (e.askLayoutOnLayout) {
-      e.askLayoutOnLayout = false;
-      CanvasUpdate::RequestLayoutRebuild(e, &Element::Layout);
-    }
-    if (e.askGraphicOnLayout) CanvasUpdate::RequestGraphicRebuild(e, &Element::Graphic);
+  // Queued once however often asked, as graphics do.
+  void AskLayout() {
+    if (!inLayout) inLayout = CanvasUpdateRegistry::Current()->QueueLayout(this, this);
   }
-  static void Graphic(Component& c) {
-    auto& e = static_cast<Element&>(c);
-    log->push_back("graphic " + e.sceneObject()->name);
-    if (e.askGraphicOnGraphic) CanvasUpdate::RequestGraphicRebuild(e, &Element::Graphic);
+  void AskGraphic() {
+    if (!inGraphic) inGraphic = CanvasUpdateRegistry::Current()->QueueGraphic(this, this);
+  }
+  bool inLayout = false, inGraphic = false;
+  void RebuildLayout() override {
+    inLayout = false;
+    log->push_back("layout " + sceneObject()->name);
+    if (askLayoutOnLayout) {
+      askLayoutOnLayout = false;
+      AskLayout();
+    }
+    if (askGraphicOnLayout) AskGraphic();
+  }
+  void RebuildGraphic() override {
+    inGraphic = false;
+    log->push_back("graphic " + sceneObject()->name);
+    if (askGraphicOnGraphic) AskGraphic();
   }
 };
 std::vector<std::string>* Element::log = nullptr;
@@ -47,27 +55,26 @@ std::vector<std::string>* Element::log = nullptr;
 class CanvasUpdateTest : public testsupport::PlatformTest {
  protected:
   CanvasUpdateTest() { Element::log = &log; }
-  ~CanvasUpdateTest() override {
-    CanvasUpdate::Clear();
-    Element::log = nullptr;
-  }
+  ~CanvasUpdateTest() override { Element::log = nullptr; }
   Element* Make(const char* name) { return SceneObject::Create(name, true)->AddComponent<Element>(); }
+  CanvasUpdateRegistry& registry() { return *CanvasUpdateRegistry::Current(); }
+  void Run() { registry().RunPhase(); }
   std::vector<std::string> log;
 };
 
 TEST_F(CanvasUpdateTest, LayoutRunsBeforeGraphicsAndEachRequestOnce) {
   Element* a = Make("A");
   Element* b = Make("B");
-  CanvasUpdate::RequestGraphicRebuild(*a, &Element::Graphic);
-  CanvasUpdate::RequestLayoutRebuild(*b, &Element::Layout);
-  CanvasUpdate::RequestGraphicRebuild(*a, &Element::Graphic);  // already asked
-  CanvasUpdate::RequestLayoutRebuild(*a, &Element::Layout);
-  EXPECT_EQ(CanvasUpdate::pendingLayoutRebuilds(), 2u);
-  EXPECT_EQ(CanvasUpdate::pendingGraphicRebuilds(), 1u);
-  CanvasUpdate::Run();
+  a->AskGraphic();
+  b->AskLayout();
+  a->AskGraphic();  // already asked
+  a->AskLayout();
+  EXPECT_EQ(registry().layoutQueueSize(), 2u);
+  EXPECT_EQ(registry().graphicQueueSize(), 1u);
+  Run();
   EXPECT_EQ(log, (std::vector<std::string>{"layout B", "layout A", "graphic A"}));
   log.clear();
-  CanvasUpdate::Run();  // nothing asked: nothing runs
+  Run();  // nothing asked: nothing runs
   EXPECT_TRUE(log.empty());
 }
 
@@ -76,23 +83,23 @@ TEST_F(CanvasUpdateTest, RequestsMadeDuringTheUpdateLandInTheRightPass) {
   a->askLayoutOnLayout = true;   // again in the same update
   a->askGraphicOnLayout = true;  // this update's graphic stage
   a->askGraphicOnGraphic = true; // the next update
-  CanvasUpdate::RequestLayoutRebuild(*a, &Element::Layout);
-  CanvasUpdate::Run();
+  a->AskLayout();
+  Run();
   EXPECT_EQ(log, (std::vector<std::string>{"layout A", "layout A", "graphic A"}));
-  EXPECT_EQ(CanvasUpdate::pendingGraphicRebuilds(), 1u);
+  EXPECT_EQ(registry().graphicQueueSize(), 1u);
   log.clear();
   a->askGraphicOnGraphic = false;
-  CanvasUpdate::Run();
+  Run();
   EXPECT_EQ(log, (std::vector<std::string>{"graphic A"}));
 }
 
 TEST_F(CanvasUpdateTest, DestroyedElementsAreSkipped) {
   Element* a = Make("A");
   Element* b = Make("B");
-  CanvasUpdate::RequestGraphicRebuild(*a, &Element::Graphic);
-  CanvasUpdate::RequestGraphicRebuild(*b, &Element::Graphic);
+  a->AskGraphic();
+  b->AskGraphic();
   Object::DestroyImmediate(a->sceneObject());
-  CanvasUpdate::Run();
+  Run();
   EXPECT_EQ(log, (std::vector<std::string>{"graphic B"}));
 }
 
@@ -100,21 +107,21 @@ TEST_F(CanvasUpdateTest, RootCanvasesFollowTheScreenAndAnIdleUpdateChangesNothin
   Canvas* canvas = SceneObject::Create("Canvas", true)->AddComponent<Canvas>();
   canvas->scaleMode = Canvas::ScaleMode::ScaleWithScreenSize;
   canvas->referenceResolution = {1280, 720};
-  CanvasUpdate::Run();
+  Run();
   UiRect* rect = canvas->sceneObject()->uiRect();
   EXPECT_EQ(rect->rect().size(), (Vector2{1280, 720}));
-  EXPECT_EQ(rect->anchoredPosition, (Vector2{960, 540}));
+  EXPECT_EQ(rect->anchoredPosition(), (Vector2{960, 540}));
 
   // A value the update set and nobody changed is not written again.
-  rect->anchoredPosition = {960.00001f, 540};
-  CanvasUpdate::Run();
-  EXPECT_EQ(rect->anchoredPosition, (Vector2{960.00001f, 540}));
+  rect->SetAnchoredPosition({960.00001f, 540});
+  Run();
+  EXPECT_EQ(rect->anchoredPosition(), (Vector2{960.00001f, 540}));
 
   Screen::SetResolution(1080, 1920);  // turned to portrait
-  CanvasUpdate::Run();
+  Run();
   EXPECT_NEAR(rect->rect().width, 1280, 1e-3f);  // matched by width: 0.84375
   EXPECT_NEAR(rect->rect().height, 1920 / 0.84375f, 1e-3f);
-  EXPECT_EQ(rect->anchoredPosition, (Vector2{540, 960}));
+  EXPECT_EQ(rect->anchoredPosition(), (Vector2{540, 960}));
 }
 
 }  // namespace

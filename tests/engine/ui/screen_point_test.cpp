@@ -24,7 +24,7 @@ class ScreenPointTest : public testsupport::PlatformTest {
     SceneObject* go = SceneObject::Create("Box", true);
     go->transform()->SetParent(canvas->transform(), false);
     box = go->uiRect();
-    box->sizeDelta = {200, 100};
+    box->SetSizeDelta({200, 100});
   }
   bool Inside(float x, float y, const Camera* camera = nullptr) const {
     return ScreenPoint::RectangleContains(*box, {x, y}, camera);
