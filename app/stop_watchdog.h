@@ -25,7 +25,7 @@ namespace app {
 class StopWatchdog {
  public:
   struct Timing {
-    double interruptAfter = 0.25;  // seconds a Lua call may go on after the stop
+    double interruptAfter = 1.0;  // seconds a Lua call may go on after the stop
     double grace = 5.0;            // seconds from the stop to the end of the run
   };
 

@@ -82,6 +82,21 @@ bool& OverflowPending() {
   return pending;
 }
 
+void CountedCall(lua_State* L, int nargs, int nresults) {
+  int& depth = NativeDepth();
+  if (depth >= kMaxNativeDepth) {
+    luaL_error(L, "%s", kCStackOverflow);
+    return;
+  }
+  struct Restore {
+    int& depth;
+    int value;
+    ~Restore() { depth = value; }  // LuaJIT's errors unwind through C++ frames
+  } restore{depth, depth};
+  ++depth;
+  lua_call(L, nargs, nresults);
+}
+
 bool ProtectedCall(lua_State* L, int nargs, int nresults) {
   int& depth = NativeDepth();
   if (depth >= kMaxNativeDepth) {

@@ -52,30 +52,43 @@ int ResolveName(lua_State* L) {
   }
 }
 
-// string.gsub calls its replacement function from C: counted like the door,
-// so a replacement that recurses into gsub ends in a Lua error instead of
-// overflowing the C stack. Upvalue 1: the library's gsub.
-int CountedGsub(lua_State* L) {
-  int& depth = detail::NativeDepth();
-  if (depth >= detail::kMaxNativeDepth) return luaL_error(L, "%s", detail::kCStackOverflow);
-  struct Restore {
-    int& depth;
-    int value;
-    ~Restore() { depth = value; }  // LuaJIT's errors unwind through C++ frames
-  } restore{depth, depth};
-  ++depth;
+// Library functions that call back into Lua from C (string.gsub's
+// replacement, a coroutine resumed from inside another) nest on the C
+// stack: counted like the door, so recursing through them ends in a Lua
+// error instead of a crash. Upvalue 1: the library's function.
+int CountedForward(lua_State* L) {
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
-  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  detail::CountedCall(L, lua_gettop(L) - 1, LUA_MULTRET);
   return lua_gettop(L);
 }
 
-void CountStringGsub(lua_State* L) {
-  lua_getfield(L, LUA_GLOBALSINDEX, "string");
-  lua_getfield(L, -1, "gsub");
-  lua_pushcclosure(L, CountedGsub, 1);
-  lua_setfield(L, -2, "gsub");
-  lua_pop(L, 1);
+// coroutine.wrap: the function it makes resumes, so it is counted too.
+int CountedWrap(lua_State* L) {
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  lua_pushcclosure(L, CountedForward, 1);
+  return 1;
+}
+
+void CountLibraryCallbacks(lua_State* L) {
+  const struct {
+    const char* table;
+    const char* name;
+    lua_CFunction wrapper;
+  } wrapped[] = {
+      {"string", "gsub", CountedForward},
+      {"coroutine", "resume", CountedForward},
+      {"coroutine", "wrap", CountedWrap},
+  };
+  for (const auto& w : wrapped) {
+    lua_getfield(L, LUA_GLOBALSINDEX, w.table);
+    lua_getfield(L, -1, w.name);
+    lua_pushcclosure(L, w.wrapper, 1);
+    lua_setfield(L, -2, w.name);
+    lua_pop(L, 1);
+  }
 }
 
 int CollectAll(lua_State* L) {
@@ -118,7 +131,7 @@ State::State(StateOptions options)
   lua_pushlightuserdata(L, core_.get());
   lua_rawset(L, LUA_REGISTRYINDEX);
   luaL_openlibs(L);
-  CountStringGsub(L);
+  CountLibraryCallbacks(L);
 
   // Identity caches of pushed objects; their values are weak so that Lua
   // still collects userdata nobody uses.

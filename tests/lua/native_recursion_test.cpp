@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "lua/engine_view/engine_view.h"
 #include "lua_test.h"
 
 namespace {
@@ -12,6 +13,7 @@ namespace {
 class NativeRecursionTest : public luatest::LuaTest {
  protected:
   void SetUp() override {
+    lua::OpenEngineView(lua);  // its print
     // Calls `f` back at once, the way a manager calls a handed callback.
     lua::StaticClass(lua, "Native").Function("CallBack", [](const lua::Function& f, lua::RestArgs args) {
       return f.CallWith(args.values);
@@ -30,11 +32,21 @@ TEST_F(NativeRecursionTest, RecursionThroughNativeCallsEndsInOneLuaError) {
   struct Case {
     const char* name;
     const char* script;  // defines start() and sets `levels` on the way down
+    bool oneStack = true;  // a coroutine has a stack of its own, and a traceback
   } cases[] = {
       {"a bound function calling back", "function start() levels = levels + 1; Native.CallBack(start) end"},
       {"a string.gsub replacement", "function start(s) levels = levels + 1; return (('a'):gsub('.', start)) end"},
       {"gsub and a bound function in turn",
        "function start() levels = levels + 1; ('a'):gsub('.', function() Native.CallBack(start) end) end"},
+      {"print through a __tostring that prints",
+       "t = setmetatable({}, {__tostring = function() levels = levels + 1; print(t) return 'x' end}) "
+       "function start() print(t) end"},
+      {"coroutine.wrap inside a coroutine", "function start() levels = levels + 1; coroutine.wrap(start)() end",
+       false},
+      {"coroutine.resume inside a coroutine",
+       "function start() levels = levels + 1; local ok, e = coroutine.resume(coroutine.create(start)) "
+       "if not ok then error(e, 0) end end",
+       false},
       // The error unwinds every level: the second call of each level never
       // runs (retrying it would take 2^200 calls).
       {"two calls a level",
@@ -50,7 +62,9 @@ TEST_F(NativeRecursionTest, RecursionThroughNativeCallsEndsInOneLuaError) {
     EXPECT_NE(errors[0].find("C stack overflow"), std::string::npos) << errors[0];
     // The traceback is the one taken at the deepest level: it shows the recursion.
     const std::string full = log.entries().back().text;
-    EXPECT_GT(std::count(full.begin(), full.end(), '\n'), 15) << full;
+    if (c.oneStack) {
+      EXPECT_GT(std::count(full.begin(), full.end(), '\n'), 15) << full;
+    }
     const double levels = lua.GetGlobal("levels").number();
     EXPECT_GE(levels, lua::detail::kMaxNativeDepth / 2);
     EXPECT_LE(levels, lua::detail::kMaxNativeDepth);

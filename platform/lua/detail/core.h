@@ -152,6 +152,10 @@ int& NativeDepth();
 // Set when an entry was refused (or failed with the overflow) on the way
 // back to the bound function that raises it.
 bool& OverflowPending();
+// lua_call for a lua_CFunction that calls back into Lua itself (print's
+// tostring, string.gsub's replacement): counted like the door; past the
+// limit it raises "C stack overflow" in the calling script.
+void CountedCall(lua_State* L, int nargs, int nresults);
 
 // Text form of the value at `idx` without running metamethods: strings as
 // they are, numbers in shortest round-trip form, "true"/"false", "nil",

@@ -26,7 +26,7 @@ int Print(lua_State* L) {
     if (i > 1) luaL_addchar(&buffer, '\t');
     lua_pushvalue(L, tostring);
     lua_pushvalue(L, i);
-    lua_call(L, 1, 1);
+    detail::CountedCall(L, 1, 1);  // a __tostring may print again
     if (!lua_isstring(L, -1)) return luaL_error(L, "'tostring' must return a string to 'print'");
     luaL_addvalue(&buffer);
   }
