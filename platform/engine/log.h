@@ -33,8 +33,8 @@ void SetStatusLine(std::string_view text);
 
 // Values from outside (action names, parameters, server texts, received
 // frames) are written into a line through this, so that none can forge a
-// line or flood the log: control characters become escapes ("\n", "\r",
-// "\t", "\xHH", "\u0085" for the C1 ones) and a value longer than
+// line or flood the log: control characters become escapes ("\x0a" for a
+// line feed, "\u0085" for the C1 ones) and a value longer than
 // `maxBytes` is cut at a character boundary and ends with "... (N bytes)",
 // N being its whole length. Everything else, UTF-8 text included, stays.
 inline constexpr size_t kMaxValueBytes = 1024;

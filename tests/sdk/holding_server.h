@@ -97,11 +97,12 @@ class HoldingServer {
       for (auto& c : conns_) fds.push_back({c.fd, POLLIN, 0});
       if (::poll(fds.data(), fds.size(), -1) < 0) continue;
       if (fds[0].revents) return;
-      if (fds[1].revents & POLLIN) {
-        const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0) conns_.push_back(Conn{fd, {}, false});
-      }
       std::vector<Conn> keep;
+      if (fds[1].revents & POLLIN) {
+        // Polled from the next round on.
+        const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) keep.push_back(Conn{fd, {}, false});
+      }
       for (size_t i = 0; i < conns_.size(); ++i) {
         Conn& c = conns_[i];
         if (!fds[i + 2].revents) {

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "engine/ascii.h"
-#include "engine/codec.h"
 #include "engine/device/android_java.h"
 #include "engine/device/application.h"
 #include "engine/device/device_info.h"
@@ -93,21 +92,6 @@ constexpr std::array<std::pair<SystemLanguage, const char*>, 44> kLanguages{{
     {SystemLanguage::Unknown, "Unknown"},
 }};
 
-
-// Log lines stay one line whatever a script passes.
-std::string EscapeControl(std::string_view text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f) {
-      const char byte = static_cast<char>(c);
-      out += "\\x" + codec::HexEncode(std::string_view(&byte, 1));
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 const char* RuntimePlatformName(RuntimePlatform) { return "Android"; }
@@ -182,7 +166,7 @@ void Application::OpenURL(std::string_view url) {
     Log::Warning("Application.OpenURL: empty URL ignored");
     return;
   }
-  Log::Info("Application.OpenURL: " + EscapeControl(url));
+  Log::Info("Application.OpenURL: " + Log::Value(url));  // one line whatever a script passes
   P().openedUrls.emplace_back(url);
 }
 

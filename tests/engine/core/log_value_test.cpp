@@ -16,8 +16,8 @@ TEST(LogValueTest, ControlCharactersCannotStartALine) {
   const Case cases[] = {
       {"login", "login"},
       {"", ""},
-      {"a\r\n[error] forged", "a\\r\\n[error] forged"},
-      {"tab\there", "tab\\there"},
+      {"a\r\n[error] forged", "a\\x0d\\x0a[error] forged"},
+      {"tab\there", "tab\\x09here"},
       {std::string("nul\0end", 7), "nul\\x00end"},
       {"\x1b[2Jclear", "\\x1b[2Jclear"},
       {"del\x7f", "del\\x7f"},
@@ -36,5 +36,5 @@ TEST(LogValueTest, ALongValueIsCutWithItsLength) {
   EXPECT_EQ(Value("abcdefg", 6), "abcdef... (7 bytes)");
   // Never inside a character: "字" is three bytes.
   EXPECT_EQ(Value("ab\xe5\xad\x97", 4), "ab... (5 bytes)");
-  EXPECT_EQ(Value("\n\n\n", 2), "\\n\\n... (3 bytes)");
+  EXPECT_EQ(Value("\n\n\n", 2), "\\x0a\\x0a... (3 bytes)");
 }

@@ -98,7 +98,7 @@ TEST_F(PipelineTextsTest, ScriptTextsInTheLogCannotForgeOrFloodALine) {
     EXPECT_EQ(e.text.find("\n[error]"), std::string::npos);
     EXPECT_LT(e.text.size(), 4096u);  // the 20 MB parameter is not in the log, once or twice
   }
-  const std::string escaped = "login\\r\\n[error] forged";
+  const std::string escaped = "login\\x0d\\x0a[error] forged";
   EXPECT_TRUE(log.Contains("~WebRequestManager action:" + escaped + ",content:big=" + std::string(1020, 'p') +
                            "... (20000004 bytes)"));
   const std::string head = "action=" + forged + "&big=";  // the post string's first bytes, then p's
