@@ -183,6 +183,11 @@ error: bad settings, a start-up scene that does not load, a failure of the
 start-up (content check and update) before the scripts run; 1 when the run
 fails (and, with --fail-on-script-error, when a script error was logged).
 Each is one line on standard error.
+
+SIGINT, SIGTERM and the --seconds limit stop the run even while a script
+never returns: the script is interrupted and the shell shuts down as usual;
+a loop the JIT compiled cannot be interrupted, so five seconds after the
+stop one line is logged and the exit status is 1.
 )";
 }
 
