@@ -308,6 +308,11 @@ std::string ArgumentMessage(int position, const std::string& name, const std::st
   return "bad argument #" + std::to_string(position) + " to '" + name + "' (" + detail + ")";
 }
 
+std::string TooManyArgumentsMessage(const std::string& name, int maxArgs, int nargs) {
+  return "too many arguments to '" + name + "' (expected at most " + std::to_string(maxArgs) + ", got " +
+         std::to_string(nargs) + ")";
+}
+
 lua_State* BuilderState(State& state) {
   if (!state.isOpen()) throw std::logic_error("Lua bindings need an open lua::State");
   return state.core().thread();

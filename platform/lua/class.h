@@ -137,6 +137,7 @@ decltype(auto) Pass(H& held) {
 }
 
 std::string ArgumentMessage(int position, const std::string& name, const std::string& detail);
+std::string TooManyArgumentsMessage(const std::string& name, int maxArgs, int nargs);
 
 template <class F, class Self, SelfMode Mode, class R, class Params, class Defs>
 struct OverloadImpl;
@@ -270,9 +271,7 @@ struct OverloadImpl<F, Self, Mode, R, std::tuple<P...>, std::tuple<D...>> final 
 
   std::string Mismatch(lua_State* L, int base, int nargs, const std::string& name) const override {
     nargs = Trim(L, base, nargs);
-    if (nargs > maxArgs)
-      return "too many arguments to '" + name + "' (expected at most " + std::to_string(maxArgs) + ", got " +
-             std::to_string(nargs) + ")";
+    if (nargs > maxArgs) return TooManyArgumentsMessage(name, maxArgs, nargs);
     std::string why;
     FindMismatch(L, base, nargs, name, why, std::index_sequence_for<P...>{});
     return why.empty() ? "bad arguments to '" + name + "'" : why;

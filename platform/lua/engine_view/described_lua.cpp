@@ -236,9 +236,7 @@ class Described final : public detail::Overload {
 
   std::string Mismatch(lua_State* L, int base, int nargs, const std::string& name) const override {
     nargs = Trim(L, base, nargs);
-    if (nargs > maxArgs)
-      return "too many arguments to '" + name + "' (expected at most " + std::to_string(maxArgs) + ", got " +
-             std::to_string(nargs) + ")";
+    if (nargs > maxArgs) return detail::TooManyArgumentsMessage(name, maxArgs, nargs);
     for (int i = 0; i < maxArgs; ++i) {
       const std::string expected = ValueName(L, params_[static_cast<size_t>(i)]);
       if (i >= nargs) return detail::ArgumentMessage(i + 1, name, expected + " expected, got no value");

@@ -8,19 +8,14 @@
 
 #include "engine/scene_object.h"
 #include "engine/ui/render_texture.h"
+#include "near.h"
 #include "support/platform_fixture.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr float kEps = 1e-3f;
-
-void ExpectNear(Vector3 actual, Vector3 expected, const std::string& what = {}) {
-  EXPECT_NEAR(actual.x, expected.x, kEps) << what;
-  EXPECT_NEAR(actual.y, expected.y, kEps) << what;
-  EXPECT_NEAR(actual.z, expected.z, kEps) << what;
-}
+using uitest::ExpectNear;
 
 // A camera at (10, 5, -10) seeing 10 units high on a 1920x1080 screen:
 // 108 pixels per unit.

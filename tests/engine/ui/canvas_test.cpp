@@ -15,19 +15,15 @@
 #include "engine/ui/camera.h"
 #include "engine/ui/ui_components.h"
 #include "engine/ui_rect.h"
+#include "near.h"
 #include "support/platform_fixture.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr float kEps = 1e-3f;
-
-void ExpectNear(Vector3 actual, Vector3 expected, const std::string& what = {}) {
-  EXPECT_NEAR(actual.x, expected.x, kEps) << what;
-  EXPECT_NEAR(actual.y, expected.y, kEps) << what;
-  EXPECT_NEAR(actual.z, expected.z, kEps) << what;
-}
+using uitest::ExpectNear;
+using uitest::kEps;
 
 class CanvasTest : public testsupport::PlatformTest {  // a 1920x1080 screen
  protected:
