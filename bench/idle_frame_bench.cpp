@@ -16,8 +16,8 @@
 #include "engine/component.h"
 #include "engine/player.h"
 #include "engine/scene_object.h"
-#include "engine/ui/image.h"
-#include "engine/ui/text.h"
+#include "engine/ui/graphics/image.h"
+#include "engine/ui/text/text.h"
 #include "engine/ui_rect.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "engine/templates/component_registry.h"
-#include "engine/ui/button.h"
-#include "engine/ui/dropdown.h"
-#include "engine/ui/image.h"
-#include "engine/ui/input_field.h"
-#include "engine/ui/text.h"
-#include "engine/ui/toggle.h"
+#include "engine/ui/controls/button.h"
+#include "engine/ui/controls/dropdown.h"
+#include "engine/ui/graphics/image.h"
+#include "engine/ui/controls/input_field.h"
+#include "engine/ui/text/text.h"
+#include "engine/ui/controls/toggle.h"
 #include "shell/net/vh_const.h"
 
 namespace shell {

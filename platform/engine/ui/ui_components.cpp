@@ -8,16 +8,16 @@
 
 #include "engine/assets/asset_types.h"
 #include "engine/templates/component_registry.h"
-#include "engine/ui/button.h"
+#include "engine/ui/controls/button.h"
 #include "engine/ui/canvas_components.h"
-#include "engine/ui/control.h"
-#include "engine/ui/dropdown.h"
-#include "engine/ui/graphic.h"
-#include "engine/ui/image.h"
-#include "engine/ui/input_field.h"
-#include "engine/ui/slider.h"
-#include "engine/ui/text.h"
-#include "engine/ui/toggle.h"
+#include "engine/ui/controls/control.h"
+#include "engine/ui/controls/dropdown.h"
+#include "engine/ui/graphics/graphic.h"
+#include "engine/ui/graphics/image.h"
+#include "engine/ui/controls/input_field.h"
+#include "engine/ui/controls/slider.h"
+#include "engine/ui/text/text.h"
+#include "engine/ui/controls/toggle.h"
 
 namespace engine {
 

@@ -10,13 +10,13 @@
 
 #include "engine/assets/asset_types.h"
 #include "engine/scene_object.h"
-#include "engine/ui/button.h"
-#include "engine/ui/dropdown.h"
-#include "engine/ui/image.h"
-#include "engine/ui/input_field.h"
-#include "engine/ui/slider.h"
-#include "engine/ui/text.h"
-#include "engine/ui/toggle.h"
+#include "engine/ui/controls/button.h"
+#include "engine/ui/controls/dropdown.h"
+#include "engine/ui/graphics/image.h"
+#include "engine/ui/controls/input_field.h"
+#include "engine/ui/controls/slider.h"
+#include "engine/ui/text/text.h"
+#include "engine/ui/controls/toggle.h"
 #include "support/test_player.h"
 
 using namespace engine;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene_object.h"
-#include "engine/ui/graphic.h"
+#include "engine/ui/graphics/graphic.h"
+#include "engine/ui/mesh/mesh_builder.h"
+#include "engine/ui/mesh/mesh_effect.h"
 #include "engine/ui_rect.h"
 #include "support/test_player.h"
 
@@ -22,8 +24,9 @@ class CountingGraphic : public Graphic {
  protected:
   void OnRebuildLayout() override { trace->push_back(label + ".layout"); }
   void OnUpdateMaterial() override { trace->push_back(label + ".material"); }
-  void OnPopulateMesh() override {
+  void OnPopulateMesh(MeshBuilder& builder) override {
     trace->push_back(label + ".mesh");
+    builder.AddVertex({0, 0, 0}, Color32{10, 20, 30, 40}, {});
     if (onMesh) onMesh();
   }
 };
@@ -133,4 +136,42 @@ TEST_F(GraphicRebuildTest, TheCanvasUpdateRunsAfterLateUpdateAndBeforeTheEndOfFr
   player().AddPump(FramePhase::EndOfFrame, [this] { trace.push_back("end"); });
   Step();
   EXPECT_EQ(Take(), (Trace{"late", "g.layout", "g.material", "g.mesh", "end"}));
+}
+
+// Effects see the graphic's mesh after it was built, enabled ones only, in
+// the order they sit on the object; the result is what the graphic keeps.
+TEST_F(GraphicRebuildTest, MeshEffectsRunAfterThePopulateHookInComponentOrder) {
+  struct Tint : MeshEffect {
+    uint8_t red = 0;
+    void ModifyMesh(MeshBuilder& builder) override {
+      auto v = builder.GetVertex(0);
+      v.color.r = static_cast<uint8_t>(v.color.r + red);
+      v.color.g = red;  // the last enabled effect's mark
+      builder.SetVertex(0, v);
+    }
+  };
+  auto* g = Make("g");
+  auto* first = g->sceneObject()->AddComponent<Tint>();
+  auto* off = g->sceneObject()->AddComponent<Tint>();
+  auto* last = g->sceneObject()->AddComponent<Tint>();
+  first->red = 1;
+  off->red = 100;
+  last->red = 2;
+  off->SetEnabled(false);
+  Step();
+  ASSERT_EQ(g->mesh().vertices.size(), 1u);
+  EXPECT_EQ(g->mesh().vertices[0].color, (Color32{13, 2, 30, 40}));
+
+  Take();
+  last->SetEnabled(false);  // an effect going off rebuilds the mesh without it
+  Step();
+  EXPECT_EQ(Take(), (Trace{"g.mesh"}));
+  EXPECT_EQ(g->mesh().vertices[0].color, (Color32{11, 1, 30, 40}));
+}
+
+TEST_F(GraphicRebuildTest, AMeshHookThatDestroysItsOwnObjectEndsTheRebuildSafely) {
+  auto* g = Make("g");
+  g->onMesh = [g] { Object::DestroyImmediate(g->sceneObject()); };
+  Step();
+  EXPECT_EQ(Take(), (Trace{"g.layout", "g.material", "g.mesh"}));
 }

@@ -10,7 +10,7 @@
 #include "engine/device/preferences.h"
 #include "engine/net/web_request.h"
 #include "engine/scene_object.h"
-#include "engine/ui/button.h"
+#include "engine/ui/controls/button.h"
 #include "engine/ui_rect.h"
 #include "framework/facade.h"
 #include "framework/lua_manager.h"

@@ -17,12 +17,12 @@
 #include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "engine/templates/component_registry.h"
-#include "engine/ui/button.h"
-#include "engine/ui/dropdown.h"
-#include "engine/ui/image.h"
-#include "engine/ui/input_field.h"
-#include "engine/ui/text.h"
-#include "engine/ui/toggle.h"
+#include "engine/ui/controls/button.h"
+#include "engine/ui/controls/dropdown.h"
+#include "engine/ui/graphics/image.h"
+#include "engine/ui/controls/input_field.h"
+#include "engine/ui/text/text.h"
+#include "engine/ui/controls/toggle.h"
 #include "engine/ui/ui_components.h"
 #include "shell/net/vh_const.h"
 #include "support/platform_fixture.h"
@@ -321,7 +321,7 @@ TEST_F(DevelopPanelTest, MissingControlsAreReportedOnce) {
 
 // The developer start scene of the demo package, as a tester uses it.
 TEST_F(DevelopBuildPanelTest, TheDemoDevelopSceneRunsThePanel) {
-  const auto scene = std::filesystem::path(__FILE__).parent_path() / "../../../demo/package/scenes/DevelopScene.json";
+  const auto scene = std::filesystem::path(APPCRADLE_SOURCE_DIR) / "demo/package/scenes/DevelopScene.json";
   const std::string json = ReadFile(scene);
   ASSERT_FALSE(json.empty()) << scene;
   package.Write("scenes/DevelopScene.json", json);

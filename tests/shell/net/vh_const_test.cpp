@@ -244,7 +244,7 @@ TEST_F(VHServerUrlsTest, PlainHttpAddressesFromTheLoginAreRefused) {
 
 // The demo package's development values pass the same checks.
 TEST_F(VHConstTest, DemoPackageSettingsAreValid) {
-  const auto path = std::filesystem::path(__FILE__).parent_path() / "../../../demo/package/settings.json";
+  const auto path = std::filesystem::path(APPCRADLE_SOURCE_DIR) / "demo/package/settings.json";
   ASSERT_TRUE(std::filesystem::exists(path)) << path;
   engine::Platform::Configure(engine::Settings::LoadFile(path.string()), {package.str(), data.str(), ""});
   Forget();

@@ -1,7 +1,7 @@
 #pragma once
 // An on/off switch. onValueChanged fires only when the state changes.
 #include "engine/event.h"
-#include "engine/ui/control.h"
+#include "engine/ui/controls/control.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/event.h"
-#include "engine/ui/control.h"
+#include "engine/ui/controls/control.h"
 
 namespace engine {
 

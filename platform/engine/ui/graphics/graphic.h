@@ -9,9 +9,12 @@
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/ui/canvas_update_registry.h"
+#include "engine/ui/mesh/mesh.h"
 
 namespace engine {
 
+class MeshBuilder;
+class TextureBase;
 class UiRect;
 
 class Graphic : public Behaviour, public CanvasElement {
@@ -32,6 +35,13 @@ class Graphic : public Behaviour, public CanvasElement {
   bool verticesDirty() const { return verticesDirty_; }
   bool materialDirty() const { return materialDirty_; }
 
+  // The texture the mesh's uv0 samples (a sprite's, a raw image's, a
+  // font atlas); null draws in plain vertex colours.
+  virtual TextureBase* mainTexture() const { return nullptr; }
+
+  // The mesh of the last rebuild, in the graphic's local space.
+  const Mesh& mesh() const { return mesh_; }
+
   // Run by the canvas update.
   void RebuildLayout() final;
   void RebuildGraphic() final;
@@ -43,17 +53,21 @@ class Graphic : public Behaviour, public CanvasElement {
  protected:
   Graphic() = default;
   // What a derived type fills: its layout (preferred sizes), its material
-  // and its mesh. Each runs only after the matching change.
+  // and its mesh. Each runs only after the matching change. The builder
+  // comes cleared; the mesh effects on the object run over it afterwards.
   virtual void OnRebuildLayout() {}
   virtual void OnUpdateMaterial() {}
-  virtual void OnPopulateMesh() {}
+  virtual void OnPopulateMesh(MeshBuilder& /*builder*/) {}
 
  private:
+  void UpdateMesh();
+
   bool layoutDirty_ = false;
   bool verticesDirty_ = false;
   bool materialDirty_ = false;
   bool inLayoutQueue_ = false;
   bool inGraphicQueue_ = false;
+  Mesh mesh_;
 };
 
 }  // namespace engine

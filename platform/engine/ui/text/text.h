@@ -2,7 +2,7 @@
 // A label. Holds what would be laid out; the layout itself comes later.
 #include <string>
 
-#include "engine/ui/graphic.h"
+#include "engine/ui/graphics/graphic.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
-#include "engine/ui/input_field.h"
+#include "engine/ui/controls/input_field.h"
 
-#include "engine/ui/text.h"
+#include "engine/ui/text/text.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/event.h"
-#include "engine/ui/control.h"
+#include "engine/ui/controls/control.h"
 
 namespace engine {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "engine/event.h"
-#include "engine/ui/control.h"
+#include "engine/ui/controls/control.h"
 
 namespace engine {
 

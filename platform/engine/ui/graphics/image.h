@@ -3,7 +3,7 @@
 // sprite (progress bars, timers).
 #include <memory>
 
-#include "engine/ui/graphic.h"
+#include "engine/ui/graphics/graphic.h"
 
 namespace engine {
 

@@ -1,6 +1,8 @@
-#include "engine/ui/graphic.h"
+#include "engine/ui/graphics/graphic.h"
 
 #include "engine/scene_object.h"
+#include "engine/ui/mesh/mesh_builder.h"
+#include "engine/ui/mesh/mesh_effect.h"
 
 namespace engine {
 
@@ -49,8 +51,24 @@ void Graphic::RebuildGraphic() {
   }
   if (verticesDirty_ && isActiveAndEnabled()) {
     verticesDirty_ = false;
-    OnPopulateMesh();
+    UpdateMesh();
   }
+}
+
+// One scratch builder for every graphic: rebuilding allocates only when a
+// mesh outgrows the largest one so far. A hook or an effect may destroy
+// this graphic or others, so the graphic is kept alive to the end and the
+// component list is walked by index, re-read each step.
+void Graphic::UpdateMesh() {
+  static thread_local MeshBuilder builder;
+  const auto keepAlive = Ref<Graphic>(this).Lock();
+  builder.Clear();
+  OnPopulateMesh(builder);
+  for (size_t i = 0; !IsDestroyed() && sceneObject() && i < sceneObject()->components().size(); ++i) {
+    auto* effect = dynamic_cast<MeshEffect*>(sceneObject()->components()[i].get());
+    if (effect && effect->isActiveAndEnabled()) effect->ModifyMesh(builder);
+  }
+  if (!IsDestroyed()) builder.FillMesh(mesh_);
 }
 
 void Graphic::OnEnable() { SetAllDirty(); }

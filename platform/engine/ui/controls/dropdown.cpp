@@ -1,9 +1,9 @@
-#include "engine/ui/dropdown.h"
+#include "engine/ui/controls/dropdown.h"
 
 #include <algorithm>
 
-#include "engine/ui/image.h"
-#include "engine/ui/text.h"
+#include "engine/ui/graphics/image.h"
+#include "engine/ui/text/text.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/ui/toggle.h"
+#include "engine/ui/controls/toggle.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 // onValueChanged fires only when the value changes, also when a new range
 // or wholeNumbers moves it.
 #include "engine/event.h"
-#include "engine/ui/control.h"
+#include "engine/ui/controls/control.h"
 
 namespace engine {
 
