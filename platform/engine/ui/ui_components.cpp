@@ -8,6 +8,7 @@
 
 #include "engine/assets/asset_types.h"
 #include "engine/templates/component_registry.h"
+#include "engine/ui/animation/animation_components.h"
 #include "engine/ui/controls/button.h"
 #include "engine/ui/canvas_components.h"
 #include "engine/ui/controls/control.h"
@@ -126,6 +127,7 @@ void RegisterUiComponents() {
     RegisterEngineComponents();
     RegisterControls();
     RegisterCanvasComponents();
+    RegisterAnimationComponents();
   });
 }
 
