@@ -13,6 +13,7 @@ void BindUi(State& state) {
   for (const char* type : {"Graphic", "Image", "Text", "Control", "Button", "Toggle", "InputField", "Dropdown",
                            "Slider"})
     BindDescribed(state, type);
+  BindAnimation(state);
 }
 
 }  // namespace lua

@@ -1,6 +1,6 @@
 #pragma once
 // Script face of the UI controls: Graphic, Image, Text, Control, Button,
-// Toggle, InputField, Dropdown and Slider, made from their descriptions
+// Toggle, InputField, Dropdown, Slider and ClipPlayer, made from their descriptions
 // (see described_lua.h). Bound after OpenEngineView (they derive from
 // Behaviour), so GetComponent("Text") hands out a Text.
 //
@@ -11,5 +11,7 @@
 namespace lua {
 
 void BindUi(State& state);
+// ClipPlayer and AnimationClip (called by BindUi).
+void BindAnimation(State& state);
 
 }  // namespace lua

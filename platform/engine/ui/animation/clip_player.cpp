@@ -18,10 +18,6 @@ float ClipState::normalizedTime() const {
 
 void ClipState::SetNormalizedTime(float t) { time = static_cast<double>(t) * length(); }
 
-ClipPlayer::~ClipPlayer() {
-  if (auto* service = ClipPlayerService::Current()) service->Remove(this);
-}
-
 // ---- clips ------------------------------------------------------------------
 
 ClipState* ClipPlayer::Find(std::string_view name) {
@@ -153,7 +149,7 @@ void ClipPlayer::OnEnable() {
 }
 
 void ClipPlayer::OnDisable() {
-  if (auto* service = ClipPlayerService::Current()) service->Remove(this);
+  if (auto* service = ClipPlayerService::Existing()) service->Remove(this);
 }
 
 // ---- advancing ----------------------------------------------------------------

@@ -57,7 +57,6 @@ class ClipPlayer final : public Behaviour {
 
  public:
   ClipPlayer() = default;
-  ~ClipPlayer() override;
 
   bool playAutomatically = true;
 

@@ -15,6 +15,11 @@ ClipPlayerService* ClipPlayerService::Current() {
   return &player->AddService<ClipPlayerService>(FramePhase::Animation, 0);
 }
 
+ClipPlayerService* ClipPlayerService::Existing() {
+  Player* player = Player::CurrentOrNull();
+  return player ? player->FindService<ClipPlayerService>() : nullptr;
+}
+
 void ClipPlayerService::Add(ClipPlayer* player) {
   if (IsNull(player)) return;
   for (auto& e : players_)

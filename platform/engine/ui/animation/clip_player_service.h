@@ -3,7 +3,8 @@
 // active object once per frame by the scaled frame time. Players enter the
 // list when enabled and leave it when disabled or destroyed; one that
 // enters while the phase runs advances from the next frame on. An idle
-// frame walks the list and allocates nothing.
+// frame walks the list and allocates nothing. Entries are weak: a player
+// destroyed without leaving is dropped by the next walk.
 #include <vector>
 
 #include "engine/frame_service.h"
@@ -17,6 +18,8 @@ class ClipPlayerService final : public FrameService {
  public:
   // The running Player's service, made on first use; null without one.
   static ClipPlayerService* Current();
+  // The running Player's service if it has one (never makes one).
+  static ClipPlayerService* Existing();
 
   void Add(ClipPlayer* player);
   void Remove(const ClipPlayer* player);
