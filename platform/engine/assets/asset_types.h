@@ -26,6 +26,8 @@
 //      "textures": {"_Name": "path"}, "keywords": ["K"], "renderQueue": 3000}
 //   Texture paths name assets of the same bundle, or built-in resource paths.
 // - Font: TrueType/OpenType files (.ttf .otf .ttc), kept as bytes.
+// - AnimationClip: ".anim", JSON; registered by the UI layer
+//   (RegisterUiComponents), format in engine/ui/animation/animation_clip.h.
 #include <cstdint>
 #include <functional>
 #include <map>
