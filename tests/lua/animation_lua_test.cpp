@@ -27,9 +27,8 @@ class AnimationLuaTest : public luatest::LuaPlayerTest {
   void SetUp() override {
     lua::OpenEngineView(lua);
     player_->mutableTime().maximumDeltaTime = 100;
-    RegisterComponent<Relay>().Message("Event", [](Relay& r, std::string_view text) {
-      r.heard += (r.heard.empty() ? "" : " ") + std::string(text);
-    });
+    RegisterComponent<Relay>().Message(
+        "Event", [](Relay& r, std::string_view text) { r.heard += (r.heard.empty() ? "" : " ") + std::string(text); });
     SceneObject* boss = SceneObject::Create("Boss", true);
     relay = boss->AddComponent<Relay>();
     player = boss->AddComponent<ClipPlayer>();
@@ -63,7 +62,7 @@ TEST_F(AnimationLuaTest, ScriptsPlayStopAndReadClipsByName) {
     assert(ani:GetSpeed("Boss-idle") == 2)
   )lua");
   EXPECT_TRUE(log.Contains("ClipPlayer of 'Boss': no clip named 'Boss-run' to play"));
-  Step(0.1f);  // shows the start
+  Step(0.1f);   // shows the start
   Step(0.25f);  // at speed 2
   Run(R"lua(
     local ani = SceneObject.Find("Boss"):GetComponent("ClipPlayer")

@@ -15,14 +15,22 @@ struct PropertyName {
 
 using T = CurveProperty::Target;
 constexpr PropertyName kProperties[] = {
-    {"position.x", {T::Position, 0}},         {"position.y", {T::Position, 1}},
-    {"position.z", {T::Position, 2}},         {"anchoredPosition.x", {T::AnchoredPosition, 0}},
-    {"anchoredPosition.y", {T::AnchoredPosition, 1}}, {"scale.x", {T::Scale, 0}},
-    {"scale.y", {T::Scale, 1}},               {"scale.z", {T::Scale, 2}},
-    {"rotation.x", {T::Rotation, 0}},         {"rotation.y", {T::Rotation, 1}},
-    {"rotation.z", {T::Rotation, 2}},         {"color.r", {T::Color, 0}},
-    {"color.g", {T::Color, 1}},               {"color.b", {T::Color, 2}},
-    {"color.a", {T::Color, 3}},               {"alpha", {T::Alpha, 0}},
+    {"position.x", {T::Position, 0}},
+    {"position.y", {T::Position, 1}},
+    {"position.z", {T::Position, 2}},
+    {"anchoredPosition.x", {T::AnchoredPosition, 0}},
+    {"anchoredPosition.y", {T::AnchoredPosition, 1}},
+    {"scale.x", {T::Scale, 0}},
+    {"scale.y", {T::Scale, 1}},
+    {"scale.z", {T::Scale, 2}},
+    {"rotation.x", {T::Rotation, 0}},
+    {"rotation.y", {T::Rotation, 1}},
+    {"rotation.z", {T::Rotation, 2}},
+    {"color.r", {T::Color, 0}},
+    {"color.g", {T::Color, 1}},
+    {"color.b", {T::Color, 2}},
+    {"color.a", {T::Color, 3}},
+    {"alpha", {T::Alpha, 0}},
     {"active", {T::Active, 0}},
 };
 
@@ -74,9 +82,8 @@ void AnimationClip::Regroup() {
   groups_.clear();
   for (size_t i = 0; i < curves_.size(); ++i) {
     const ClipCurve& c = curves_[i];
-    auto group = std::find_if(groups_.begin(), groups_.end(), [&](const CurveGroup& g) {
-      return g.path == c.path && g.target == c.property.target;
-    });
+    auto group = std::find_if(groups_.begin(), groups_.end(),
+                              [&](const CurveGroup& g) { return g.path == c.path && g.target == c.property.target; });
     if (group == groups_.end()) {
       groups_.push_back({c.path, c.property.target, {-1, -1, -1, -1}});
       group = groups_.end() - 1;

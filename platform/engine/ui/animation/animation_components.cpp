@@ -53,7 +53,8 @@ void RegisterAnimationComponents() {
       .Method("SetTime", [](ClipPlayer& p, std::string_view name, float t) { StateOf(p, name).time = t; })
       .Method("GetSpeed", [](ClipPlayer& p, std::string_view name) { return StateOf(p, name).speed; })
       .Method("SetSpeed", [](ClipPlayer& p, std::string_view name, float s) { StateOf(p, name).speed = s; })
-      .Method("GetNormalizedTime", [](ClipPlayer& p, std::string_view name) { return StateOf(p, name).normalizedTime(); })
+      .Method("GetNormalizedTime",
+              [](ClipPlayer& p, std::string_view name) { return StateOf(p, name).normalizedTime(); })
       .Method("SetNormalizedTime",
               [](ClipPlayer& p, std::string_view name, float t) { StateOf(p, name).SetNormalizedTime(t); });
 

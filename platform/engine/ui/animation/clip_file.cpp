@@ -1,8 +1,7 @@
 // The ".anim" clip file (format in animation_clip.h).
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -147,8 +146,8 @@ void Read(AnimationClip& clip, const Json& root) {
   clip.SetLength(length);
   for (size_t i = 0; i < events.size(); ++i) {
     if (events[i].time > length)
-      Fail("events[" + std::to_string(i) + "].time",
-           "the event at " + Json(events[i].time).dump() + " is after the end of the clip (" + Json(length).dump() + ")");
+      Fail("events[" + std::to_string(i) + "].time", "the event at " + Json(events[i].time).dump() +
+                                                         " is after the end of the clip (" + Json(length).dump() + ")");
     clip.AddEvent(std::move(events[i]));
   }
 }

@@ -26,9 +26,7 @@ ClipState* ClipPlayer::Find(std::string_view name) {
   return nullptr;
 }
 
-const ClipState* ClipPlayer::Find(std::string_view name) const {
-  return const_cast<ClipPlayer*>(this)->Find(name);
-}
+const ClipState* ClipPlayer::Find(std::string_view name) const { return const_cast<ClipPlayer*>(this)->Find(name); }
 
 size_t ClipPlayer::Put(std::shared_ptr<AnimationClip> clip) {
   for (size_t i = 0; i < states_.size(); ++i)
@@ -194,8 +192,9 @@ void ClipPlayer::AdvanceState(size_t index, float deltaTime) {
   for (size_t i : crossed_) due.push_back(clip->events()[i]);
 
   const bool ended = !starting && ClipTimeline::HasEnded(clip->wrapMode, length, t1, speed);
-  bool running = ApplyClipPose(*clip, *root, static_cast<float>(ClipTimeline::SampleTime(clip->wrapMode, length, t1))) &&
-                 StillRunning(index, serial);
+  bool running =
+      ApplyClipPose(*clip, *root, static_cast<float>(ClipTimeline::SampleTime(clip->wrapMode, length, t1))) &&
+      StillRunning(index, serial);
   for (size_t i = 0; running && i < due.size(); ++i) {
     Deliver(due[i], clip->name);
     running = StillRunning(index, serial);
@@ -210,8 +209,8 @@ void ClipPlayer::Deliver(const AnimationEvent& event, const std::string& clipNam
   if (go->SendMessage(event.functionName, event.stringParameter) || IsDestroyed() || !isActiveAndEnabled()) return;
   if (std::find(unanswered_.begin(), unanswered_.end(), event.functionName) != unanswered_.end()) return;
   unanswered_.push_back(event.functionName);
-  Log::Warning("ClipPlayer of '" + Log::Value(go->name) + "': no component takes the event '" + Log::Value(event.functionName) +
-               "' of clip '" + Log::Value(clipName) + "'");
+  Log::Warning("ClipPlayer of '" + Log::Value(go->name) + "': no component takes the event '" +
+               Log::Value(event.functionName) + "' of clip '" + Log::Value(clipName) + "'");
 }
 
 }  // namespace engine

@@ -81,7 +81,8 @@ void Write(const AnimationClip& clip, const AnimationClip::CurveGroup& group, Sc
       break;
     }
     case Target::Color:
-      if (auto* graphic = target.GetComponent<Graphic>()) WriteColor(*graphic, WithCurves(graphic->color, clip, group, time));
+      if (auto* graphic = target.GetComponent<Graphic>())
+        WriteColor(*graphic, WithCurves(graphic->color, clip, group, time));
       break;
     case Target::Alpha:
       WriteAlpha(target, First(clip, group, time));

@@ -29,8 +29,10 @@ void CrossRepeating(const std::vector<AnimationEvent>& events, WrapMode mode, do
   double low = std::floor(std::min(t0, t1) / length) - 1;
   double high = std::floor(std::max(t0, t1) / length) + 1;
   if (high - low > static_cast<double>(kMaxPasses)) {
-    if (forward) low = high - static_cast<double>(kMaxPasses);
-    else high = low + static_cast<double>(kMaxPasses);
+    if (forward)
+      low = high - static_cast<double>(kMaxPasses);
+    else
+      high = low + static_cast<double>(kMaxPasses);
   }
   const size_t n = events.size();
   for (double p = forward ? low : high; forward ? p <= high : p >= low; p += forward ? 1 : -1) {

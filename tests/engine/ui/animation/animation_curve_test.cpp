@@ -21,11 +21,22 @@ TEST(AnimationCurveTest, EvaluatesEachInterpolationBetweenAndBeyondItsKeys) {
     float time, expected;
   };
   const Case cases[] = {
-      {I::Constant, 0, 10}, {I::Constant, 1, 10}, {I::Constant, 2.9f, 10}, {I::Constant, 3, 30}, {I::Constant, 9, 30},
-      {I::Linear, 0, 10},   {I::Linear, 1.5f, 15}, {I::Linear, 2, 20},      {I::Linear, 3, 30},   {I::Linear, 4, 30},
+      {I::Constant, 0, 10},
+      {I::Constant, 1, 10},
+      {I::Constant, 2.9f, 10},
+      {I::Constant, 3, 30},
+      {I::Constant, 9, 30},
+      {I::Linear, 0, 10},
+      {I::Linear, 1.5f, 15},
+      {I::Linear, 2, 20},
+      {I::Linear, 3, 30},
+      {I::Linear, 4, 30},
       // Flat tangents: the smoothstep between the values.
-      {I::Hermite, 1, 10},  {I::Hermite, 1.5f, 10 + 20 * 0.15625f}, {I::Hermite, 2, 20},
-      {I::Hermite, 2.5f, 10 + 20 * 0.84375f},                        {I::Hermite, 3, 30},
+      {I::Hermite, 1, 10},
+      {I::Hermite, 1.5f, 10 + 20 * 0.15625f},
+      {I::Hermite, 2, 20},
+      {I::Hermite, 2.5f, 10 + 20 * 0.84375f},
+      {I::Hermite, 3, 30},
   };
   for (const Case& c : cases) {
     AnimationCurve curve(keys, c.interpolation);

@@ -28,8 +28,10 @@ const char* kAttack = R"({"length": 0.5, "events": [{"time": 0, "function": "Pon
 // The Boss template; `where` is "resource" or "asset".
 std::string BossTemplate(const std::string& where, const std::string& folder) {
   return R"({"components": [{"type": "Listener"}, {"type": "ClipPlayer", "fields": {
-      "clips": [{")" + where + R"(": ")" + folder + R"(Boss-idle"}, {")" + where + R"(": ")" + folder + R"(Boss-attack"}],
-      "clip": {")" + where + R"(": ")" + folder + R"(Boss-idle"}, "playAutomatically": true}}],
+      "clips": [{")" +
+         where + R"(": ")" + folder + R"(Boss-idle"}, {")" + where + R"(": ")" + folder + R"(Boss-attack"}],
+      "clip": {")" +
+         where + R"(": ")" + folder + R"(Boss-idle"}, "playAutomatically": true}}],
     "children": [{"name": "Arm"}]})";
 }
 
@@ -122,7 +124,8 @@ TEST_F(ClipAssetsTest, TemplateFaultsNameTheField) {
   };
   const Case cases[] = {
       {R"("clip": {"resource": "Anim/Boss-run"})",
-       "Template 'T': object 'T', component 'ClipPlayer', field 'clip': resource 'Anim/Boss-run' (AnimationClip) not found"},
+       "Template 'T': object 'T', component 'ClipPlayer', field 'clip': resource 'Anim/Boss-run' (AnimationClip) not "
+       "found"},
       {R"("clips": {"resource": "Anim/Boss-idle"})",
        "Template 'T': object 'T', component 'ClipPlayer', field 'clips': expected a list, got an object"},
       {R"("autoplay": true)", "Template 'T': object 'T', component 'ClipPlayer': unknown field 'autoplay'"},

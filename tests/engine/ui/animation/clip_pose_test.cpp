@@ -1,5 +1,7 @@
 // What a playing clip writes: each property on the object its path names,
 // with values not animated left as they were.
+#include "engine/ui/animation/clip_pose.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,7 @@
 #include "clip_test_support.h"
 #include "engine/scene_object.h"
 #include "engine/ui/animation/clip_player.h"
-#include "engine/ui/animation/clip_pose.h"
+#include "engine/ui/canvas_update_registry.h"
 #include "engine/ui/graphics/image.h"
 #include "engine/ui_rect.h"
 #include "support/test_player.h"
@@ -50,7 +52,8 @@ TEST_F(ClipPoseTest, EachPropertyReachesTheObjectItsPathNames) {
   clip->SetCurve("Arm/Hand", {T::AnchoredPosition, 1}, Line(0, 20, 1));
   clip->SetCurve("Arm/Hand", {T::Color, 0}, Line(0, 1, 1));
   clip->SetCurve("Arm/Hand", {T::Alpha, 0}, Line(1, 0, 1));
-  clip->SetCurve("Arm/Flag", {T::Active, 0}, AnimationCurve({{0, 1}, {0.5f, 0}}, AnimationCurve::Interpolation::Constant));
+  clip->SetCurve("Arm/Flag", {T::Active, 0},
+                 AnimationCurve({{0, 1}, {0.5f, 0}}, AnimationCurve::Interpolation::Constant));
   clip->SetCurve("Arm/Missing", {T::Position, 0}, Line(0, 1, 1));  // skipped
   hand->uiRect()->SetAnchoredPosition({7, 0});
 
@@ -78,6 +81,25 @@ TEST_F(ClipPoseTest, APlayerWritesThePoseOfItsClipEachFrame) {
   Step(0.25f);
   EXPECT_FLOAT_EQ(image->color.a, 0.75f);
   EXPECT_FALSE(image->verticesDirty());  // rebuilt by the canvas update of the same frame
+}
+
+// A clip holding still must not keep the canvas rebuilding.
+TEST_F(ClipPoseTest, APoseThatChangesNothingMarksNothingDirty) {
+  auto clip = cliptest::MakeClip("Hold", 1, AnimationClip::WrapMode::ClampForever);
+  clip->SetCurve("Arm/Hand", {T::Position, 1}, Line(0, 10, 1));
+  clip->SetCurve("Arm/Hand", {T::Rotation, 2}, Line(0, 30, 1));
+  clip->SetCurve("Arm/Hand", {T::Color, 3}, Line(0, 1, 1));
+  ASSERT_TRUE(ApplyClipPose(*clip, *root, 1));
+  EXPECT_TRUE(image->verticesDirty());
+  EXPECT_TRUE(hand->transform()->worldDirty());
+  CanvasUpdateRegistry::Current()->RunPhase();
+  (void)hand->transform()->localToWorldMatrix();
+  ASSERT_FALSE(image->verticesDirty());
+  ASSERT_FALSE(hand->transform()->worldDirty());
+
+  ASSERT_TRUE(ApplyClipPose(*clip, *root, 1));
+  EXPECT_FALSE(image->verticesDirty());
+  EXPECT_FALSE(hand->transform()->worldDirty());
 }
 
 // A hook run by the pose may destroy the animated tree: the rest of the

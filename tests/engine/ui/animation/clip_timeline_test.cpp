@@ -19,13 +19,23 @@ TEST(ClipTimelineTest, SampleTimeFollowsTheWrapMode) {
     double length, time, expected;
   };
   const Case cases[] = {
-      {W::Once, 2, 0.5, 0.5},        {W::Once, 2, 3, 2},          {W::Once, 2, -1, 0},
-      {W::ClampForever, 2, 7, 2},    {W::Loop, 2, 0.5, 0.5},      {W::Loop, 2, 2, 0},
-      {W::Loop, 2, 5.5, 1.5},        {W::Loop, 2, -0.5, 1.5},     {W::PingPong, 2, 1.5, 1.5},
-      {W::PingPong, 2, 2, 2},        {W::PingPong, 2, 2.5, 1.5},  {W::PingPong, 2, 4, 0},
-      {W::PingPong, 2, 4.5, 0.5},    {W::PingPong, 2, -0.5, 0.5},
+      {W::Once, 2, 0.5, 0.5},
+      {W::Once, 2, 3, 2},
+      {W::Once, 2, -1, 0},
+      {W::ClampForever, 2, 7, 2},
+      {W::Loop, 2, 0.5, 0.5},
+      {W::Loop, 2, 2, 0},
+      {W::Loop, 2, 5.5, 1.5},
+      {W::Loop, 2, -0.5, 1.5},
+      {W::PingPong, 2, 1.5, 1.5},
+      {W::PingPong, 2, 2, 2},
+      {W::PingPong, 2, 2.5, 1.5},
+      {W::PingPong, 2, 4, 0},
+      {W::PingPong, 2, 4.5, 0.5},
+      {W::PingPong, 2, -0.5, 0.5},
       // No length: nothing to repeat.
-      {W::Loop, 0, 3, 0},            {W::PingPong, 0, 3, 0},
+      {W::Loop, 0, 3, 0},
+      {W::PingPong, 0, 3, 0},
   };
   for (const Case& c : cases)
     EXPECT_DOUBLE_EQ(Timeline::SampleTime(c.mode, c.length, c.time), c.expected)
@@ -42,8 +52,8 @@ TEST(ClipTimelineTest, OnlyOnceEndsAtTheEndItRunsTowards) {
 }
 
 // Events of a clip of length 1, named by their time.
-const std::vector<AnimationEvent> kEvents = {{0, "e0", ""}, {0.25f, "e25", ""}, {0.5f, "e50", ""},
-                                             {1, "e100", ""}, {1.5f, "late", ""}};
+const std::vector<AnimationEvent> kEvents = {
+    {0, "e0", ""}, {0.25f, "e25", ""}, {0.5f, "e50", ""}, {1, "e100", ""}, {1.5f, "late", ""}};
 
 std::string Crossed(W mode, double t0, double t1, bool starting = false, double length = 1) {
   std::vector<size_t> out;
