@@ -5,13 +5,11 @@
 // (goal: none) with a counting global operator new.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "bench/support/allocation_counter.h"
 #include "bench/support/summary_reporter.h"
 #include "engine/clock.h"
 #include "engine/player.h"
@@ -21,20 +19,7 @@
 #include "engine/ui/ui_components.h"
 #include "engine/ui_rect.h"
 
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-__attribute__((noinline)) void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new[](std::size_t size) { return operator new(size); }
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+using benchsupport::g_allocations;
 
 namespace {
 

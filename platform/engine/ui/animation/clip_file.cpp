@@ -40,28 +40,26 @@ void CheckKeys(const Json& object, std::initializer_list<const char*> known, con
       Fail(where, "unknown key \"" + it.key() + "\"");
 }
 
-AnimationClip::WrapMode ReadWrapMode(const Json& j) {
-  using W = AnimationClip::WrapMode;
-  if (j.is_string()) {
-    const std::string s = j.get<std::string>();
-    if (s == "Once") return W::Once;
-    if (s == "Loop") return W::Loop;
-    if (s == "PingPong") return W::PingPong;
-    if (s == "ClampForever") return W::ClampForever;
-  }
-  Fail("wrapMode", "Once, Loop, PingPong or ClampForever expected");
+// One of the named values, or a fault listing them.
+template <class E, size_t N>
+E ReadName(const Json& j, const std::string& where, const std::pair<const char*, E> (&names)[N]) {
+  if (j.is_string())
+    for (const auto& [name, value] : names)
+      if (j.get<std::string>() == name) return value;
+  std::string expected;
+  for (size_t i = 0; i < N; ++i) expected += std::string(i == 0 ? "" : i + 1 == N ? " or " : ", ") + names[i].first;
+  Fail(where, expected + " expected");
 }
 
-AnimationCurve::Interpolation ReadInterpolation(const Json& j, const std::string& where) {
-  using I = AnimationCurve::Interpolation;
-  if (j.is_string()) {
-    const std::string s = j.get<std::string>();
-    if (s == "Constant") return I::Constant;
-    if (s == "Linear") return I::Linear;
-    if (s == "Hermite") return I::Hermite;
-  }
-  Fail(where, "Constant, Linear or Hermite expected");
-}
+constexpr std::pair<const char*, AnimationClip::WrapMode> kWrapModes[] = {
+    {"Once", AnimationClip::WrapMode::Once},
+    {"Loop", AnimationClip::WrapMode::Loop},
+    {"PingPong", AnimationClip::WrapMode::PingPong},
+    {"ClampForever", AnimationClip::WrapMode::ClampForever}};
+constexpr std::pair<const char*, AnimationCurve::Interpolation> kInterpolations[] = {
+    {"Constant", AnimationCurve::Interpolation::Constant},
+    {"Linear", AnimationCurve::Interpolation::Linear},
+    {"Hermite", AnimationCurve::Interpolation::Hermite}};
 
 Keyframe ReadKey(const Json& j, const std::string& where) {
   if (!j.is_array() || (j.size() != 2 && j.size() != 4))
@@ -89,7 +87,8 @@ void ReadCurve(AnimationClip& clip, const Json& j, const std::string& where) {
   auto property = CurveProperty::Parse(name->get<std::string>());
   if (!property) Fail(where + ".property", "unknown property \"" + name->get<std::string>() + "\"");
   auto interpolation = AnimationCurve::Interpolation::Hermite;
-  if (const Json* i = Member(j, "interpolation")) interpolation = ReadInterpolation(*i, where + ".interpolation");
+  if (const Json* i = Member(j, "interpolation"))
+    interpolation = ReadName(*i, where + ".interpolation", kInterpolations);
   const Json* keys = Member(j, "keys");
   if (!keys || !keys->is_array() || keys->empty()) Fail(where + ".keys", "a list of keys expected");
   std::vector<Keyframe> frames;
@@ -123,7 +122,7 @@ AnimationEvent ReadEvent(const Json& j, const std::string& where) {
 void Read(AnimationClip& clip, const Json& root) {
   if (!root.is_object()) Fail("", "a clip file is a JSON object");
   CheckKeys(root, {"length", "wrapMode", "events", "curves"}, "");
-  if (const Json* w = Member(root, "wrapMode")) clip.wrapMode = ReadWrapMode(*w);
+  if (const Json* w = Member(root, "wrapMode")) clip.wrapMode = ReadName(*w, "wrapMode", kWrapModes);
   float latest = 0;
   if (const Json* curves = Member(root, "curves")) {
     if (!curves->is_array()) Fail("curves", "a list expected");
