@@ -52,6 +52,14 @@ TEST_F(AnimationLuaTest, ScriptsPlayStopAndReadClipsByName) {
     assert(ani.clip.wrapMode == AnimationClip.WrapMode.Loop)
     assert(ani:GetClip("Boss-hit").name == "Boss-hit")
     assert(ani:GetClip("Boss-run") == nil)
+    local list = ani.clips
+    assert(#list == 2 and list[1].name == "Boss-idle" and list[2].name == "Boss-hit")
+    ani.clip = list[2]
+    assert(ani.clip.name == "Boss-hit")
+    ani.clip = nil
+    assert(ani.clip == nil and not ani:Play())
+    ani.clip = list[1]
+    ani.playAutomatically = false
     assert(ani:Play() and ani:IsPlaying("Boss-idle"))
     assert(ani:Play("Boss-hit") and not ani:IsPlaying("Boss-idle"))
     assert(not ani:Play("Boss-run"))

@@ -20,9 +20,10 @@ void ClipState::SetNormalizedTime(float t) { time = static_cast<double>(t) * len
 
 // ---- clips ------------------------------------------------------------------
 
+// A destroyed clip reads as absent.
 ClipState* ClipPlayer::Find(std::string_view name) {
   for (auto& s : states_)
-    if (s.clip->name == name) return &s;
+    if (s.clip->name == name) return s.clip->IsDestroyed() ? nullptr : &s;
   return nullptr;
 }
 
@@ -171,9 +172,13 @@ void ClipPlayer::Advance(float deltaTime) {
 }
 
 void ClipPlayer::AdvanceState(size_t index, float deltaTime) {
+  ClipState& state = states_[index];
+  if (state.clip->IsDestroyed()) {  // its bundle was unloaded with its assets
+    StopState(state);
+    return;
+  }
   // Held across the callbacks below: the object and the clip may be let go.
   const std::shared_ptr<SceneObject> root = sceneObject()->shared();
-  ClipState& state = states_[index];
   const std::shared_ptr<AnimationClip> clip = state.clip;
   const uint64_t serial = state.serial;
   const bool starting = state.starting;

@@ -20,7 +20,8 @@
 // player is enabled and nothing plays.
 //
 // Clips are assets shared by every player that lists them: adding an event
-// through a player gives that player its own copy of the clip first.
+// through a player gives that player its own copy of the clip first. A clip
+// destroyed (its bundle unloaded with its assets) stops and reads as absent.
 #include <cstdint>
 #include <memory>
 #include <string>

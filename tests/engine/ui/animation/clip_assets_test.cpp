@@ -114,7 +114,13 @@ TEST_F(ClipAssetsTest, ATemplateFromABundlePlaysClipsOfTheBundle) {
   auto prefab = bundle->LoadAsset<SceneObject>("Boss");
   ASSERT_TRUE(prefab);
   EXPECT_EQ(prefab->GetComponent<ClipPlayer>()->clip(), clip);  // one asset, shared
-  ExpectPlaysIdle(Instantiate(prefab.get()));
+  SceneObject* boss = Instantiate(prefab.get());
+  ExpectPlaysIdle(boss);
+
+  bundle->Unload(true);  // the clips go with the bundle's assets
+  Step(0.1f);
+  EXPECT_FALSE(boss->GetComponent<ClipPlayer>()->isPlaying());
+  EXPECT_FALSE(boss->GetComponent<ClipPlayer>()->Play());
 }
 
 TEST_F(ClipAssetsTest, TemplateFaultsNameTheField) {
