@@ -86,7 +86,7 @@ ClipState* ClipPlayer::GetState(std::string_view name) { return Find(name); }
 
 bool ClipPlayer::AddEvent(AnimationEvent event) {
   ClipState* s = hasDefault_ ? Find(defaultName_) : nullptr;
-  if (!s) return false;
+  if (!s || event.functionName.empty()) return false;
   // Held by anyone else (the asset cache, other players, a playback in
   // progress): this player takes its own copy.
   if (s->clip.use_count() > 1) s->clip = s->clip->Clone(s->clip->name);

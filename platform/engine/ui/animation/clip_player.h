@@ -95,7 +95,7 @@ class ClipPlayer final : public Behaviour {
   bool IsPlaying(std::string_view name) const;
 
   // Adds an event to this player's default clip (its own copy of it).
-  // False when there is no default clip.
+  // False when there is no default clip or the event names no function.
   bool AddEvent(AnimationEvent event);
 
   // Run by the animation phase: moves the playing clip on by `deltaTime`.

@@ -35,7 +35,10 @@ void CrossRepeating(const std::vector<AnimationEvent>& events, WrapMode mode, do
       high = low + static_cast<double>(kMaxPasses);
   }
   const size_t n = events.size();
-  for (double p = forward ? low : high; forward ? p <= high : p >= low; p += forward ? 1 : -1) {
+  // Counted, not stepped: past 2^53 adding 1 to a double changes nothing.
+  const long passes = static_cast<long>(high - low);
+  for (long k = 0; k <= passes; ++k) {
+    const double p = forward ? low + static_cast<double>(k) : high - static_cast<double>(k);
     const bool backPass = mode == WrapMode::PingPong && std::fmod(p, 2.0) != 0;
     const double start = p * length;
     // Within a pass, in the order playback meets the events.
@@ -93,7 +96,7 @@ void CrossedEvents(const std::vector<AnimationEvent>& events, WrapMode mode, dou
       if (InClip(events[i], length) && static_cast<double>(events[i].time) == at) out.push_back(i);
     return;
   }
-  if (t1 == t0 || std::isnan(t0) || std::isnan(t1)) return;
+  if (t1 == t0 || !std::isfinite(t0) || !std::isfinite(t1)) return;
   if (mode == WrapMode::Loop || mode == WrapMode::PingPong) {
     CrossRepeating(events, mode, length, t0, t1, out);
     return;

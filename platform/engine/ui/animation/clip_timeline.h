@@ -27,7 +27,8 @@ bool HasEnded(AnimationClip::WrapMode mode, double length, double time, float sp
 // shows. Looping fires an event once per pass, also several passes in one
 // step (at most kMaxPasses: beyond that only the latest passes fire).
 // PingPong fires an event on the way out and on the way back, an event at
-// a turning point (0 or the length) once per turn.
+// a turning point (0 or the length) once per turn. A time that is not
+// finite crosses nothing.
 inline constexpr long kMaxPasses = 1000;
 void CrossedEvents(const std::vector<AnimationEvent>& events, AnimationClip::WrapMode mode, double length, double t0,
                    double t1, bool starting, std::vector<size_t>& out);

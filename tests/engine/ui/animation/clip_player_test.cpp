@@ -260,6 +260,7 @@ TEST_F(ClipPlayerTest, AddedEventsGoToThePlayersOwnCopyOfTheDefaultClip) {
   Step(0.9f);
   EXPECT_EQ(listener->Heard(), "Pong:added Ping:asset Ping:more");
 
+  EXPECT_FALSE(player->AddEvent({0.5f, "", "nameless"}));
   auto* bare = SceneObject::Create("Bare")->AddComponent<ClipPlayer>();
   EXPECT_FALSE(bare->AddEvent({0, "Ping", ""}));
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,12 @@ TEST(ClipTimelineTest, AStepOverCountlessPassesFiresOnlyTheLatest) {
   EXPECT_FALSE(out.empty());
   out.clear();
   Timeline::CrossedEvents(one, W::Loop, 0, 0, 5, false, out);  // no length: plays as clamp-forever
+  EXPECT_TRUE(out.empty());
+  // Times too large to count passes by one, or not finite, end in time.
+  Timeline::CrossedEvents(one, W::PingPong, 1e-3, 1e300, 2e300, false, out);
+  EXPECT_LE(out.size(), static_cast<size_t>(Timeline::kMaxPasses) + 2);
+  out.clear();
+  Timeline::CrossedEvents(one, W::Loop, 1, 0, std::numeric_limits<double>::infinity(), false, out);
   EXPECT_TRUE(out.empty());
 }
 
