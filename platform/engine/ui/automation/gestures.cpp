@@ -31,62 +31,36 @@ Gestures* Gestures::Current() {
   return gestures;
 }
 
-Gestures::Id Gestures::Start(Gesture g) {
+Gestures::Id Gestures::Start(Kind kind, Vector2 a, Vector2 b, double seconds) {
+  Gesture g;
   g.id = nextId_++;
+  g.kind = kind;
+  g.a = a;
+  g.b = b;
+  g.seconds = seconds;
   g.finger = kFirstFinger + nextFinger_;
   nextFinger_ = (nextFinger_ + 2) % kFingerRange;  // a pinch takes two
   running_.push_back(std::move(g));
   return running_.back().id;
 }
 
-Gestures::Id Gestures::Click(Vector2 point) {
-  Gesture g;
-  g.kind = Kind::Click;
-  g.a = point;
-  return Start(std::move(g));
-}
+Gestures::Id Gestures::Click(Vector2 point) { return Start(Kind::Click, point, {}, 0); }
 
-Gestures::Id Gestures::LongPress(Vector2 point, double seconds) {
-  Gesture g;
-  g.kind = Kind::LongPress;
-  g.a = point;
-  g.seconds = seconds;
-  return Start(std::move(g));
-}
+Gestures::Id Gestures::LongPress(Vector2 point, double seconds) { return Start(Kind::LongPress, point, {}, seconds); }
 
-Gestures::Id Gestures::Drag(Vector2 from, Vector2 to, double seconds) {
-  Gesture g;
-  g.kind = Kind::Drag;
-  g.a = from;
-  g.b = to;
-  g.seconds = seconds;
-  return Start(std::move(g));
-}
+Gestures::Id Gestures::Drag(Vector2 from, Vector2 to, double seconds) { return Start(Kind::Drag, from, to, seconds); }
 
+// The distances ride in b.
 Gestures::Id Gestures::Pinch(Vector2 centre, float fromDistance, float toDistance, double seconds) {
-  Gesture g;
-  g.kind = Kind::Pinch;
-  g.a = centre;
-  g.fromDistance = fromDistance;
-  g.toDistance = toDistance;
-  g.seconds = seconds;
-  return Start(std::move(g));
+  return Start(Kind::Pinch, centre, {fromDistance, toDistance}, seconds);
 }
 
-Gestures::Id Gestures::Scroll(Vector2 point, Vector2 delta) {
-  Gesture g;
-  g.kind = Kind::Scroll;
-  g.a = point;
-  g.b = delta;
-  return Start(std::move(g));
-}
+Gestures::Id Gestures::Scroll(Vector2 point, Vector2 delta) { return Start(Kind::Scroll, point, delta, 0); }
 
 Gestures::Id Gestures::Type(Vector2 point, std::string text) {
-  Gesture g;
-  g.kind = Kind::Type;
-  g.a = point;
-  g.text = std::move(text);
-  return Start(std::move(g));
+  const Id id = Start(Kind::Type, point, {}, 0);
+  running_.back().text = std::move(text);
+  return id;
 }
 
 bool Gestures::IsDone(Id id) const {
@@ -151,15 +125,15 @@ bool Gestures::Advance(Gesture& g, double now) {
         }
       };
       if (step == 0) {
-        place(g.fromDistance, true, false);
+        place(g.b.x, true, false);
         return false;
       }
       if (g.atEnd) {
-        place(g.toDistance, false, true);
+        place(g.b.y, false, true);
         return true;
       }
       const float t = Progress(g.start, g.seconds, now);
-      place(g.fromDistance + (g.toDistance - g.fromDistance) * t, false, false);
+      place(g.b.x + (g.b.y - g.b.x) * t, false, false);
       if (t >= 1) g.atEnd = true;
       return false;
     }

@@ -50,8 +50,7 @@ class Gestures final : public FrameService {
   struct Gesture {
     Id id = 0;
     Kind kind = Kind::Click;
-    Vector2 a{}, b{};
-    float fromDistance = 0, toDistance = 0;
+    Vector2 a{}, b{};  // points; a pinch's b holds its from and to distances
     double seconds = 0;
     std::string text;
     int finger = 0;
@@ -60,7 +59,7 @@ class Gestures final : public FrameService {
     bool atEnd = false;  // moved all the way: lifts on the next frame
     bool done = false;
   };
-  Id Start(Gesture g);
+  Id Start(Kind kind, Vector2 a, Vector2 b, double seconds);
   // Injects this frame's changes; true when the gesture has finished.
   static bool Advance(Gesture& g, double now);
 
