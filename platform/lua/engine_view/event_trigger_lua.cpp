@@ -23,12 +23,6 @@
 
 namespace lua {
 
-// What a listener is handed: the data of one event, pushed as a table.
-struct EventDataView {
-  engine::EventKind kind;
-  const engine::UiEvent* data;
-};
-
 namespace {
 
 template <class V>
@@ -46,39 +40,36 @@ void SetRaycast(lua_State* L, const char* name, const engine::RaycastHit& hit) {
 
 }  // namespace
 
-template <>
-struct Stack<EventDataView> {
-  static void Push(lua_State* L, const EventDataView& view) {
-    lua_createtable(L, 0, 24);
-    SetField(L, "eventID", static_cast<int>(view.kind));
-    SetField(L, "used", view.data->used);
-    if (auto* p = dynamic_cast<const engine::PointerEvent*>(view.data)) {
-      SetField(L, "position", p->position);
-      SetField(L, "delta", p->delta);
-      SetField(L, "pressPosition", p->pressPosition);
-      SetField(L, "scrollDelta", p->scrollDelta);
-      SetField(L, "pointerId", p->pointerId);
-      SetField(L, "button", static_cast<int>(p->button));
-      SetField(L, "clickCount", p->clickCount);
-      SetField(L, "clickTime", p->clickTime);
-      SetField(L, "dragging", p->dragging);
-      SetField(L, "eligibleForClick", p->eligibleForClick);
-      SetField(L, "useDragThreshold", p->useDragThreshold);
-      SetField(L, "pointerEnter", p->pointerEnter.Get());
-      SetField(L, "pointerPress", p->pointerPress.Get());
-      SetField(L, "rawPointerPress", p->rawPointerPress.Get());
-      SetField(L, "lastPress", p->lastPress.Get());
-      SetField(L, "pointerDrag", p->pointerDrag.Get());
-      SetField(L, "pressEventCamera", p->pressEventCamera.Get());
-      SetField(L, "enterEventCamera", p->enterEventCamera.Get());
-      SetRaycast(L, "pointerCurrentRaycast", p->pointerCurrentRaycast);
-      SetRaycast(L, "pointerPressRaycast", p->pointerPressRaycast);
-    } else if (auto* a = dynamic_cast<const engine::AxisEvent*>(view.data)) {
-      SetField(L, "moveVector", a->moveVector);
-      SetField(L, "moveDir", static_cast<int>(a->moveDirection));
-    }
+void Stack<EventDataView>::Push(lua_State* L, const EventDataView& view) {
+  lua_createtable(L, 0, 24);
+  SetField(L, "eventID", static_cast<int>(view.kind));
+  SetField(L, "used", view.data->used);
+  if (auto* p = dynamic_cast<const engine::PointerEvent*>(view.data)) {
+    SetField(L, "position", p->position);
+    SetField(L, "delta", p->delta);
+    SetField(L, "pressPosition", p->pressPosition);
+    SetField(L, "scrollDelta", p->scrollDelta);
+    SetField(L, "pointerId", p->pointerId);
+    SetField(L, "button", static_cast<int>(p->button));
+    SetField(L, "clickCount", p->clickCount);
+    SetField(L, "clickTime", p->clickTime);
+    SetField(L, "dragging", p->dragging);
+    SetField(L, "eligibleForClick", p->eligibleForClick);
+    SetField(L, "useDragThreshold", p->useDragThreshold);
+    SetField(L, "pointerEnter", p->pointerEnter.Get());
+    SetField(L, "pointerPress", p->pointerPress.Get());
+    SetField(L, "rawPointerPress", p->rawPointerPress.Get());
+    SetField(L, "lastPress", p->lastPress.Get());
+    SetField(L, "pointerDrag", p->pointerDrag.Get());
+    SetField(L, "pressEventCamera", p->pressEventCamera.Get());
+    SetField(L, "enterEventCamera", p->enterEventCamera.Get());
+    SetRaycast(L, "pointerCurrentRaycast", p->pointerCurrentRaycast);
+    SetRaycast(L, "pointerPressRaycast", p->pointerPressRaycast);
+  } else if (auto* a = dynamic_cast<const engine::AxisEvent*>(view.data)) {
+    SetField(L, "moveVector", a->moveVector);
+    SetField(L, "moveDir", static_cast<int>(a->moveDirection));
   }
-};
+}
 
 void BindEventTrigger(State& state) {
   Class<engine::EventTrigger>(state, "EventTrigger")
