@@ -75,6 +75,8 @@ TEST(CommandLineTest, EachFlagInBothForms) {
       {{"--scene", "DevStart"}, [](auto& cl) { EXPECT_EQ(cl.scene, "DevStart"); }},
       {{"--print-settings"}, [](auto& cl) { EXPECT_TRUE(cl.printSettings); }},
       {{"--fail-on-script-error"}, [](auto& cl) { EXPECT_TRUE(cl.failOnScriptError); }},
+      {{"--script", "bots/login.lua"}, [](auto& cl) { EXPECT_EQ(cl.script, "bots/login.lua"); }},
+      {{"--script=bot.lua"}, [](auto& cl) { EXPECT_EQ(cl.script, "bot.lua"); }},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"--package", "p"};
@@ -116,6 +118,8 @@ TEST(CommandLineTest, BadArgumentsAreOneLineErrors) {
       {{"--package", "a", "extra"}, "unexpected argument \"extra\" (see --help)"},
       {{"--package", "a", "--fast=yes"}, "--fast takes no value"},
       {{"--package", "a", "--fail-on-script-error=1"}, "--fail-on-script-error takes no value"},
+      {{"--package", "a", "--script"}, "--script needs a value"},
+      {{"--package", "a", "--script", "x.lua", "--script", "y.lua"}, "--script given twice"},
       {{"--package", "a", "--frames", "ten"}, "--frames: \"ten\" is not a whole number of frames (0 or more)"},
       {{"--package", "a", "--frames", "-1"}, "--frames: \"-1\" is not a whole number of frames (0 or more)"},
       {{"--package", "a", "--frames", "5x"}, "--frames: \"5x\" is not a whole number of frames (0 or more)"},

@@ -4,16 +4,18 @@
 
 #include "engine/ui/ui_components.h"
 #include "lua/engine_view/described_lua.h"
+#include "lua/engine_view/event_trigger_lua.h"
 
 namespace lua {
 
 void BindUi(State& state) {
   engine::RegisterUiComponents();  // the classes are made from their descriptions
   // Bases first; each name brings its bases along anyway.
-  for (const char* type : {"Graphic", "Image", "Text", "Control", "Button", "Toggle", "InputField", "Dropdown",
-                           "Slider"})
+  for (const char* type : {"Graphic", "Image", "Text", "CanvasGroup", "Control", "Button", "Toggle", "ToggleGroup",
+                           "InputField", "Dropdown", "Slider", "EventTrigger"})
     BindDescribed(state, type);
   BindAnimation(state);
+  BindEventTrigger(state);
 }
 
 }  // namespace lua

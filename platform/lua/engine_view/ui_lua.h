@@ -1,6 +1,7 @@
 #pragma once
-// Script face of the UI controls: Graphic, Image, Text, Control, Button,
-// Toggle, InputField, Dropdown, Slider and ClipPlayer, made from their descriptions
+// Script face of the UI controls: Graphic, Image, Text, CanvasGroup,
+// Control, Button, Toggle, ToggleGroup, InputField, Dropdown, Slider,
+// EventTrigger and ClipPlayer, made from their descriptions
 // (see described_lua.h). Bound after OpenEngineView (they derive from
 // Behaviour), so GetComponent("Text") hands out a Text.
 //

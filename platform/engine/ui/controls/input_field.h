@@ -37,7 +37,10 @@ class InputField : public Control {
   // Invokes onEndEdit with the text. True when the field took the input.
   bool EndEdit();
 
-  void OnEnable() override { UpdateLabel(); }
+  void OnEnable() override {
+    Control::OnEnable();
+    UpdateLabel();
+  }
 
  private:
   // False when nothing changed.
