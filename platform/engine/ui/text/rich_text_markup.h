@@ -1,0 +1,55 @@
+#pragma once
+// Rich-text tags of a text: <b>, <i>, <size=N>, <color=#rrggbb[aa]>,
+// <color=name> and, for labels that ask for them, <link="id"> (or
+// <link=id>). A tag counts only when it is closed by its own closing tag;
+// an unknown, malformed, unclosed or unopened tag is plain text. Tags nest;
+// the innermost size and colour win.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/ui/text/font_style.h"
+
+namespace engine {
+
+// Codepoints of UTF-8 text; a malformed byte reads as U+FFFD.
+std::u32string DecodeUtf8(std::string_view text);
+void AppendUtf8(char32_t codepoint, std::string& out);
+bool IsWhiteSpace(char32_t c);
+
+struct StyledChar {
+  char32_t codepoint = 0;
+  int sourceIndex = 0;  // codepoint index in the text
+  int size = 0;         // font size before the scale factor
+  FontStyle style = FontStyle::Normal;
+  std::optional<Color32> color;
+  int link = -1;  // index into MarkupResult::links
+};
+
+struct MarkupLink {
+  std::string id;
+  std::string text;  // the characters inside the tag, tags removed
+};
+
+struct MarkupResult {
+  std::vector<StyledChar> chars;  // tags left out
+  std::vector<MarkupLink> links;
+  int sourceLength = 0;  // codepoints
+};
+
+struct MarkupOptions {
+  bool richText = true;
+  bool links = false;
+  int size = 14;
+  FontStyle style = FontStyle::Normal;
+};
+
+void ParseMarkup(const std::u32string& text, const MarkupOptions& options, MarkupResult& out);
+
+// "red", "#ff000080", ...; nullopt when it names no colour.
+std::optional<Color32> ParseMarkupColor(std::string_view value);
+
+}  // namespace engine
