@@ -10,8 +10,8 @@ namespace lua {
 void BindUi(State& state) {
   engine::RegisterUiComponents();  // the classes are made from their descriptions
   // Bases first; each name brings its bases along anyway.
-  for (const char* type : {"Graphic", "Image", "Text", "Control", "Button", "Toggle", "InputField", "Dropdown",
-                           "Slider"})
+  for (const char* type : {"Graphic", "Image", "Text", "RichTextLabel", "Control", "Button", "Toggle", "InputField",
+                           "Dropdown", "Slider"})
     BindDescribed(state, type);
 }
 
