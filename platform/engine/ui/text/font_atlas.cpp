@@ -18,18 +18,22 @@ FontAtlas::FontAtlas(std::string name)
   for (size_t i = 0; i < p.size(); i += 4) p[i] = p[i + 1] = p[i + 2] = 255;
 }
 
+// A glyph that does not fit leaves the shelves as they were, so that a
+// wider atlas can still put it on the current shelf.
 bool FontAtlas::Place(int width, int height, int* x, int* y) {
   const int w = width + kPadding, h = height + kPadding;
-  if (penX_ + w > texture_->width()) {
-    shelfY_ += shelfHeight_;
-    shelfHeight_ = 0;
-    penX_ = 0;
+  int penX = penX_, shelfY = shelfY_, shelfHeight = shelfHeight_;
+  if (penX + w > texture_->width()) {
+    shelfY += shelfHeight;
+    shelfHeight = 0;
+    penX = 0;
   }
-  if (w > texture_->width() || shelfY_ + h > texture_->height()) return false;
-  *x = penX_;
-  *y = shelfY_;
-  penX_ += w;
-  shelfHeight_ = std::max(shelfHeight_, h);
+  if (w > texture_->width() || shelfY + h > texture_->height()) return false;
+  *x = penX;
+  *y = shelfY;
+  penX_ = penX + w;
+  shelfY_ = shelfY;
+  shelfHeight_ = std::max(shelfHeight, h);
   return true;
 }
 
@@ -45,12 +49,12 @@ bool FontAtlas::Grow() {
   for (int row = 0; row < oldH; ++row)
     std::memcpy(p.data() + static_cast<size_t>(row) * newW * 4, old.data() + static_cast<size_t>(row) * oldW * 4,
                 static_cast<size_t>(oldW) * 4);
-  // The shelf being filled now has room to the right again.
   return true;
 }
 
 bool FontAtlas::Add(int width, int height, const uint8_t* coverage, int* x, int* y, bool* grew) {
   *grew = false;
+  if (width + kPadding > kMaxSize || height + kPadding > kMaxSize) return false;  // growing would not help
   while (!Place(width, height, x, y)) {
     if (!Grow()) return false;
     *grew = true;
