@@ -11,12 +11,7 @@ constexpr int kPadding = 1;  // keeps bilinear samples of neighbours apart
 }
 
 FontAtlas::FontAtlas(std::string name)
-    : texture_(std::make_shared<Texture>(kInitialSize, kInitialSize, std::move(name))) {
-  // Clear texels are white with no coverage, so filtering at glyph edges
-  // never darkens them.
-  auto& p = texture_->pixels();
-  for (size_t i = 0; i < p.size(); i += 4) p[i] = p[i + 1] = p[i + 2] = 255;
-}
+    : texture_(std::make_shared<Texture>(kInitialSize, kInitialSize, std::move(name))) {}
 
 // A glyph that does not fit leaves the shelves as they were, so that a
 // wider atlas can still put it on the current shelf.
@@ -45,7 +40,6 @@ bool FontAtlas::Grow() {
   std::vector<uint8_t> old = std::move(texture_->pixels());
   texture_->Reinitialize(newW, newH);
   auto& p = texture_->pixels();
-  for (size_t i = 0; i < p.size(); i += 4) p[i] = p[i + 1] = p[i + 2] = 255;
   for (int row = 0; row < oldH; ++row)
     std::memcpy(p.data() + static_cast<size_t>(row) * newW * 4, old.data() + static_cast<size_t>(row) * oldW * 4,
                 static_cast<size_t>(oldW) * 4);
@@ -65,7 +59,10 @@ bool FontAtlas::Add(int width, int height, const uint8_t* coverage, int* x, int*
   for (int row = 0; row < height; ++row) {
     const uint8_t* src = coverage + static_cast<size_t>(row) * width;
     uint8_t* dst = p.data() + (static_cast<size_t>(*y + height - 1 - row) * texW + *x) * 4;
-    for (int col = 0; col < width; ++col) dst[col * 4 + 3] = src[col];
+    for (int col = 0; col < width; ++col) {
+      dst[col * 4] = dst[col * 4 + 1] = dst[col * 4 + 2] = 255;
+      dst[col * 4 + 3] = src[col];
+    }
   }
   return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The texture a font's glyphs are drawn from: RGBA32 texels (255, 255, 255,
-// coverage), so glyphs are sampled like any sprite (colour = vertex colour x
-// texel). Glyphs are packed in shelves from the bottom-left corner; a full
+// coverage) inside glyphs, clear elsewhere, so glyphs are sampled like any
+// sprite (colour = vertex colour x texel). Glyphs are packed in shelves from the bottom-left corner; a full
 // atlas doubles (width first, then height) and keeps every glyph where it
 // was, so only their texture coordinates change.
 #include <cstdint>

@@ -46,10 +46,11 @@ FaceLineMetrics FontGlyphs::LineMetrics(int pixelSize) {
   return it->second;
 }
 
-const Glyph& FontGlyphs::GetGlyph(char32_t codepoint, int pixelSize, FontStyle style) {
-  auto [it, added] = glyphs_.try_emplace(Key(codepoint, pixelSize, style));
-  if (!added) return it->second;
+const Glyph& FontGlyphs::Load(SizeCache& cache, char32_t codepoint, int pixelSize, FontStyle style) {
+  auto [it, added] = cache.glyphs.try_emplace(codepoint);
   Glyph& glyph = it->second;
+  if (codepoint < 256) cache.latin[codepoint] = &glyph;
+  if (!added) return glyph;
   ++glyphLoads_;
   FontFace* face = face_.get();
   if (!face->HasGlyph(codepoint) && codepoint > 0x7F) {
@@ -73,7 +74,7 @@ const Glyph& FontGlyphs::GetGlyph(char32_t codepoint, int pixelSize, FontStyle s
                  std::to_string(pixelSize) + " is not drawn");
     }
     // A listener may lay text out again (adding glyphs): the reference
-    // handed back stays valid, unordered_map nodes do not move.
+    // handed back stays valid, unordered_map nodes and size caches do not move.
     if (grew) textureRebuilt.Invoke();
   }
   return glyph;

@@ -9,6 +9,7 @@
 //
 // The atlas grows as glyphs are added; `textureRebuilt` then tells every
 // user that the texture coordinates of the glyphs changed.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,7 +40,17 @@ class FontGlyphs {
   FontAtlas& atlas() { return atlas_; }
   FaceLineMetrics LineMetrics(int pixelSize);
   // Loads, renders and packs the glyph the first time it is asked for.
-  const Glyph& GetGlyph(char32_t codepoint, int pixelSize, FontStyle style);
+  const Glyph& GetGlyph(char32_t codepoint, int pixelSize, FontStyle style) {
+    const uint32_t key = SizeKey(pixelSize, style);
+    if (key != lastKey_ || !last_) {
+      auto& slot = sizes_[key];
+      if (!slot) slot = std::make_unique<SizeCache>();
+      last_ = slot.get();
+      lastKey_ = key;
+    }
+    if (codepoint < 256 && last_->latin[codepoint]) return *last_->latin[codepoint];
+    return Load(*last_, codepoint, pixelSize, style);
+  }
 
   // The atlas grew: every glyph's texture coordinates changed.
   Event<> textureRebuilt;
@@ -49,15 +60,23 @@ class FontGlyphs {
  private:
   FontGlyphs(std::shared_ptr<const Font> font, std::unique_ptr<FontFace> face);
 
-  static uint64_t Key(char32_t codepoint, int pixelSize, FontStyle style) {
-    return (static_cast<uint64_t>(codepoint) << 24) | (static_cast<uint64_t>(pixelSize & 0xFFFF) << 8) |
-           static_cast<uint64_t>(style);
+  // The glyphs of one pixel size and style; Latin-1 ones by index, as
+  // layout asks for them once per character.
+  struct SizeCache {
+    std::array<const Glyph*, 256> latin{};
+    std::unordered_map<char32_t, Glyph> glyphs;
+  };
+  static uint32_t SizeKey(int pixelSize, FontStyle style) {
+    return (static_cast<uint32_t>(pixelSize) << 8) | static_cast<uint32_t>(style);
   }
+  const Glyph& Load(SizeCache& cache, char32_t codepoint, int pixelSize, FontStyle style);
 
   std::shared_ptr<const Font> font_;
   std::unique_ptr<FontFace> face_;
   FontAtlas atlas_;
-  std::unordered_map<uint64_t, Glyph> glyphs_;
+  std::unordered_map<uint32_t, std::unique_ptr<SizeCache>> sizes_;
+  uint32_t lastKey_ = 0;
+  SizeCache* last_ = nullptr;
   std::unordered_map<int, FaceLineMetrics> lines_;
   RenderedGlyph scratch_;
   int64_t glyphLoads_ = 0;

@@ -7,6 +7,12 @@ namespace engine {
 
 std::u32string DecodeUtf8(std::string_view s) {
   std::u32string out;
+  DecodeUtf8(s, out);
+  return out;
+}
+
+void DecodeUtf8(std::string_view s, std::u32string& out) {
+  out.clear();
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
@@ -26,7 +32,6 @@ std::u32string DecodeUtf8(std::string_view s) {
     out.push_back(c);
     i += static_cast<size_t>(extra) + 1;
   }
-  return out;
 }
 
 void AppendUtf8(char32_t c, std::string& out) {
@@ -234,31 +239,31 @@ void ParseMarkup(const std::u32string& text, const MarkupOptions& options, Marku
       i = tag.end;
       continue;
     }
-    StyledChar c;
+    // Filled in place: a copy of a half-written record stalls on its stores.
+    StyledChar& c = out.chars.emplace_back();
     c.codepoint = text[static_cast<size_t>(i)];
     c.sourceIndex = i;
     c.size = options.size;
     c.style = MakeFontStyle(IsBold(options.style) || bold > 0, IsItalic(options.style) || italic > 0);
-    for (auto it = active.rbegin(); it != active.rend(); ++it) {
-      if (it->kind == TagKind::Size) {
-        c.size = it->size;
-        break;
-      }
+    if (!active.empty()) {
+      for (auto it = active.rbegin(); it != active.rend(); ++it)
+        if (it->kind == TagKind::Size) {
+          c.size = it->size;
+          break;
+        }
+      for (auto it = active.rbegin(); it != active.rend(); ++it)
+        if (it->kind == TagKind::Color) {
+          c.hasColor = true;
+          c.color = it->color;
+          break;
+        }
+      for (auto it = active.rbegin(); it != active.rend(); ++it)
+        if (it->kind == TagKind::Link) {
+          c.link = it->link;
+          AppendUtf8(c.codepoint, out.links[static_cast<size_t>(c.link)].text);
+          break;
+        }
     }
-    for (auto it = active.rbegin(); it != active.rend(); ++it) {
-      if (it->kind == TagKind::Color) {
-        c.color = it->color;
-        break;
-      }
-    }
-    for (auto it = active.rbegin(); it != active.rend(); ++it) {
-      if (it->kind == TagKind::Link) {
-        c.link = it->link;
-        AppendUtf8(c.codepoint, out.links[static_cast<size_t>(c.link)].text);
-        break;
-      }
-    }
-    out.chars.push_back(c);
     ++i;
   }
 }

@@ -17,6 +17,7 @@ namespace engine {
 
 // Codepoints of UTF-8 text; a malformed byte reads as U+FFFD.
 std::u32string DecodeUtf8(std::string_view text);
+void DecodeUtf8(std::string_view text, std::u32string& out);
 void AppendUtf8(char32_t codepoint, std::string& out);
 bool IsWhiteSpace(char32_t c);
 
@@ -25,7 +26,8 @@ struct StyledChar {
   int sourceIndex = 0;  // codepoint index in the text
   int size = 0;         // font size before the scale factor
   FontStyle style = FontStyle::Normal;
-  std::optional<Color32> color;
+  bool hasColor = false;
+  Color32 color{};
   int link = -1;  // index into MarkupResult::links
 };
 

@@ -16,10 +16,10 @@ Text::~Text() = default;
 
 void AddLayoutQuads(const TextLayout& layout, float unitsPerPixel, MeshBuilder& builder) {
   std::array<MeshVertex, 4> quad;
-  for (size_t i = 0; i + 3 < layout.vertices.size(); i += 4) {
-    for (size_t k = 0; k < 4; ++k) {
-      quad[k] = layout.vertices[i + k];
-      quad[k].position = quad[k].position * unitsPerPixel;
+  for (int i = 0; i < layout.vertexCount(); i += 4) {
+    for (int k = 0; k < 4; ++k) {
+      quad[static_cast<size_t>(k)] = layout.vertex(i + k);
+      quad[static_cast<size_t>(k)].position = quad[static_cast<size_t>(k)].position * unitsPerPixel;
     }
     builder.AddQuad(quad);
   }

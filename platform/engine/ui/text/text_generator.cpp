@@ -63,9 +63,13 @@ void TextGenerator::Measure(const TextGenerationSettings& settings, int size) {
   const size_t n = markup_.chars.size();
   glyphOf_.resize(n);
   pixelSizeOf_.resize(n);
+  int lastSize = -1, px = 1;
   for (size_t i = 0; i < n; ++i) {
     const StyledChar& c = markup_.chars[i];
-    const int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(c.size) * scale_)));
+    if (c.size != lastSize) {
+      lastSize = c.size;
+      px = std::max(1, static_cast<int>(std::lround(static_cast<float>(c.size) * scale_)));
+    }
     pixelSizeOf_[i] = px;
     glyphOf_[i] = &glyphs_->GetGlyph(c.codepoint == U'\t' ? U' ' : c.codepoint, px, c.style);
   }
@@ -78,6 +82,9 @@ void TextGenerator::BreakLines(float wrapWidth) {
   const bool wrap = wrapWidth > 0;
   int begin = 0, lastBreak = -1;
   float pen = 0;
+  // The same lines broken only at line breaks, for the preferred width.
+  float hardPen = 0, hardWidth = 0;
+  widestUnwrapped_ = 0;
   auto close = [&](int end) {
     Line line;
     line.begin = begin;
@@ -94,9 +101,13 @@ void TextGenerator::BreakLines(float wrapWidth) {
     if (c == U'\n') {
       close(i + 1);
       pen = 0;
+      widestUnwrapped_ = std::max(widestUnwrapped_, hardWidth);
+      hardPen = hardWidth = 0;
       continue;
     }
     const float advance = Advance(static_cast<size_t>(i));
+    hardPen += advance;
+    if (!IsWhiteSpace(c)) hardWidth = hardPen;
     if (i > begin) {
       const char32_t prev = chars[static_cast<size_t>(i - 1)].codepoint;
       if (IsWhiteSpace(prev) || IsCjk(c) || IsCjk(prev)) lastBreak = i;
@@ -109,6 +120,7 @@ void TextGenerator::BreakLines(float wrapWidth) {
     pen += advance;
   }
   close(n);
+  widestUnwrapped_ = std::max(widestUnwrapped_, hardWidth);
   // Heights: the tallest size on the line; an empty line has the base size.
   for (Line& line : lines_) {
     int px = 0;
@@ -132,10 +144,18 @@ void TextGenerator::BreakLines(float wrapWidth) {
 }
 
 void TextGenerator::Generate(const TextGenerationSettings& settings) {
-  layout_ = TextLayout{};
+  // Cleared, not replaced: a layout of the same size again allocates nothing.
+  layout_.quads.clear();
+  layout_.lines.clear();
+  layout_.characters.clear();
+  layout_.links.clear();
+  layout_.characterCountVisible = 0;
+  layout_.preferredWidth = layout_.preferredHeight = 0;
+  layout_.fontSizeUsedForBestFit = 0;
+  layout_.bounds = {};
   ++layoutCount_;
   if (!UseFont(settings)) return;
-  codepoints_ = DecodeUtf8(text_);
+  DecodeUtf8(text_, codepoints_);
   const float width = settings.generationExtents.x * scale_;
   const float height = settings.generationExtents.y * scale_;
   const float wrapWidth = settings.horizontalOverflow == HorizontalWrapMode::Wrap ? std::max(width, 0.001f) : 0;
@@ -172,9 +192,8 @@ void TextGenerator::Generate(const TextGenerationSettings& settings) {
   layout_.fontSizeUsedForBestFit = size;
 
   // Preferred width: the widest line broken only at line breaks.
-  BreakLines(0);
-  for (const Line& l : lines_) layout_.preferredWidth = std::max(layout_.preferredWidth, l.width);
   BreakLines(wrapWidth);
+  layout_.preferredWidth = widestUnwrapped_;
   layout_.preferredHeight = stack();
 
   int shown = static_cast<int>(lines_.size());
@@ -211,7 +230,7 @@ void TextGenerator::Emit(const TextGenerationSettings& settings, int shown, floa
   for (int l = 0; l < shown; ++l)
     for (int k = lines_[static_cast<size_t>(l)].begin; k < lines_[static_cast<size_t>(l)].end; ++k)
       quads += !IsWhiteSpace(chars[static_cast<size_t>(k)].codepoint);
-  layout_.vertices.reserve(static_cast<size_t>(quads) * 4);
+  layout_.quads.reserve(static_cast<size_t>(quads));
 
   float minX = 0, minY = 0, maxX = 0, maxY = 0;
   for (int l = 0; l < shown; ++l) {
@@ -237,12 +256,9 @@ void TextGenerator::Emit(const TextGenerationSettings& settings, int shown, floa
         const float qTop = baseline + static_cast<float>(g.top), qBottom = qTop - static_cast<float>(g.height);
         const float u0 = static_cast<float>(g.atlasX) * invW, u1 = static_cast<float>(g.atlasX + g.width) * invW;
         const float v0 = static_cast<float>(g.atlasY) * invH, v1 = static_cast<float>(g.atlasY + g.height) * invH;
-        const Color32 color = c.color ? *c.color : baseColor;
-        layout_.vertices.push_back(MeshVertex::At({left, qTop, 0}, color, {u0, v1}));
-        layout_.vertices.push_back(MeshVertex::At({right, qTop, 0}, color, {u1, v1}));
-        layout_.vertices.push_back(MeshVertex::At({right, qBottom, 0}, color, {u1, v0}));
-        layout_.vertices.push_back(MeshVertex::At({left, qBottom, 0}, color, {u0, v0}));
-        if (layout_.vertices.size() == 4) {
+        const Color32 color = c.hasColor ? c.color : baseColor;
+        layout_.quads.push_back({left, qTop, right, qBottom, u0, v0, u1, v1, color});
+        if (layout_.quads.size() == 1) {
           minX = left, maxX = right, minY = qBottom, maxY = qTop;
         } else {
           minX = std::min(minX, left), maxX = std::max(maxX, right);

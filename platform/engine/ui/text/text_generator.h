@@ -5,7 +5,7 @@
 //
 //   TextGenerator generator;
 //   generator.Populate("Hello <b>you</b>", settings);
-//   for (const MeshVertex& v : generator.layout().vertices) ...
+//   const TextLayout& layout = generator.layout();   // layout.vertex(i), ...
 //
 // Best fit picks the largest size between the minimum and the maximum at
 // which every line fits the rectangle (the minimum when none does; a
@@ -74,6 +74,7 @@ class TextGenerator {
   std::vector<Line> lines_;
   float scale_ = 1;
   int baseSize_ = 0;
+  float widestUnwrapped_ = 0;
 };
 
 }  // namespace engine

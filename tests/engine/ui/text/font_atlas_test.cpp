@@ -18,7 +18,7 @@ TEST(FontAtlasTest, StoresCoverageAsWhiteTexelsWithTheBitmapsTopRowHighest) {
   EXPECT_FALSE(grew);
   EXPECT_EQ(atlas.texture().GetPixel(x, y + 1), (Color32{255, 255, 255, 10}));
   EXPECT_EQ(atlas.texture().GetPixel(x + 2, y), (Color32{255, 255, 255, 60}));
-  EXPECT_EQ(atlas.texture().GetPixel(x + 5, y + 5), (Color32{255, 255, 255, 0}));
+  EXPECT_EQ(atlas.texture().GetPixel(x + 5, y + 5), (Color32{0, 0, 0, 0}));  // clear outside glyphs
 }
 
 TEST(FontAtlasTest, GrowsWidthThenHeightAndKeepsGlyphsWhereTheyWere) {

@@ -31,10 +31,8 @@ class TextGeneratorTest : public ::testing::Test {
   float Advance(char32_t c, int px = 20) { return Glyphs()->GetGlyph(c, px, FontStyle::Normal).advance; }
   std::shared_ptr<FontGlyphs> Glyphs() { return FontGlyphs::For(DefaultFonts::Sans(), nullptr); }
   static Rect QuadRect(const TextLayout& l, int q) {
-    const auto& v = l.vertices;
-    const auto i = static_cast<size_t>(q) * 4;
-    return {v[i].position.x, v[i + 3].position.y, v[i + 1].position.x - v[i].position.x,
-            v[i].position.y - v[i + 3].position.y};
+    const MeshVertex tl = l.vertex(q * 4), tr = l.vertex(q * 4 + 1), bl = l.vertex(q * 4 + 3);
+    return {tl.position.x, bl.position.y, tr.position.x - tl.position.x, tl.position.y - bl.position.y};
   }
   TextGenerator generator;
 };
@@ -43,9 +41,9 @@ class TextGeneratorTest : public ::testing::Test {
 
 TEST_F(TextGeneratorTest, FourVerticesPerGlyphTopLeftTopRightBottomRightBottomLeft) {
   const auto& l = Lay("Ab", Settings());
-  ASSERT_EQ(l.vertices.size(), 8u);
+  ASSERT_EQ(l.vertexCount(), 8);
   for (int q = 0; q < 2; ++q) {
-    const auto* v = &l.vertices[static_cast<size_t>(q) * 4];
+    const MeshVertex v[4] = {l.vertex(q * 4), l.vertex(q * 4 + 1), l.vertex(q * 4 + 2), l.vertex(q * 4 + 3)};
     EXPECT_EQ(v[0].position.x, v[3].position.x);  // left edge
     EXPECT_EQ(v[1].position.x, v[2].position.x);  // right edge
     EXPECT_EQ(v[0].position.y, v[1].position.y);  // top edge
@@ -209,9 +207,9 @@ TEST_F(TextGeneratorTest, RichTagsStyleTheirTextAndUnknownOrUnclosedTagsAreText)
 
   const auto& colored = Lay("a<color=#10203040>b</color><color=red>c</color>", Settings());
   ASSERT_EQ(colored.quadCount(), 3);
-  EXPECT_EQ(colored.vertices[0].color, (Color32{255, 255, 255, 255}));
-  EXPECT_EQ(colored.vertices[4].color, (Color32{0x10, 0x20, 0x30, 0x40}));
-  EXPECT_EQ(colored.vertices[8].color, (Color32{255, 0, 0, 255}));
+  EXPECT_EQ(colored.vertex(0).color, (Color32{255, 255, 255, 255}));
+  EXPECT_EQ(colored.vertex(4).color, (Color32{0x10, 0x20, 0x30, 0x40}));
+  EXPECT_EQ(colored.vertex(8).color, (Color32{255, 0, 0, 255}));
 
   const auto& sized = Lay("a<size=40>a</size>", Settings());
   EXPECT_GT(QuadRect(sized, 1).height, QuadRect(sized, 0).height * 1.8f);
