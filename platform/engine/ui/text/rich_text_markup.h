@@ -19,7 +19,11 @@ namespace engine {
 std::u32string DecodeUtf8(std::string_view text);
 void DecodeUtf8(std::string_view text, std::u32string& out);
 void AppendUtf8(char32_t codepoint, std::string& out);
-bool IsWhiteSpace(char32_t c);
+inline bool IsWhiteSpace(char32_t c) {
+  if (c > 0x20 && c < 0x85) return false;  // the common case first
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
 
 struct StyledChar {
   char32_t codepoint = 0;

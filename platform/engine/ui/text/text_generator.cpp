@@ -45,11 +45,6 @@ bool TextGenerator::UseFont(const TextGenerationSettings& settings) {
   return glyphs_ != nullptr;
 }
 
-float TextGenerator::Advance(size_t i) const {
-  const char32_t c = markup_.chars[i].codepoint;
-  if (c == U'\n' || c == U'\r') return 0;
-  return c == U'\t' ? glyphOf_[i]->advance * 4 : glyphOf_[i]->advance;  // a tab: four spaces
-}
 
 // Glyphs and pixel sizes of every character at base size `size`.
 void TextGenerator::Measure(const TextGenerationSettings& settings, int size) {
@@ -63,15 +58,25 @@ void TextGenerator::Measure(const TextGenerationSettings& settings, int size) {
   const size_t n = markup_.chars.size();
   glyphOf_.resize(n);
   pixelSizeOf_.resize(n);
+  advanceOf_.resize(n);
+  prefix_.resize(n + 1);
+  prefix_[0] = 0;
+  oneSize_ = true;
   int lastSize = -1, px = 1;
   for (size_t i = 0; i < n; ++i) {
     const StyledChar& c = markup_.chars[i];
     if (c.size != lastSize) {
+      oneSize_ = oneSize_ && (lastSize < 0 || c.size == lastSize);
       lastSize = c.size;
       px = std::max(1, static_cast<int>(std::lround(static_cast<float>(c.size) * scale_)));
     }
     pixelSizeOf_[i] = px;
-    glyphOf_[i] = &glyphs_->GetGlyph(c.codepoint == U'\t' ? U' ' : c.codepoint, px, c.style);
+    const Glyph& g = glyphs_->GetGlyph(c.codepoint == U'\t' ? U' ' : c.codepoint, px, c.style);
+    glyphOf_[i] = &g;
+    // A tab is four spaces wide; line breaks take no room.
+    const char32_t cp = c.codepoint;
+    advanceOf_[i] = cp == U'\n' || cp == U'\r' ? 0.f : cp == U'\t' ? g.advance * 4 : g.advance;
+    prefix_[i + 1] = prefix_[i] + advanceOf_[i];
   }
 }
 
@@ -91,7 +96,7 @@ void TextGenerator::BreakLines(float wrapWidth) {
     line.end = end;
     int last = end;
     while (last > begin && IsWhiteSpace(chars[static_cast<size_t>(last - 1)].codepoint)) --last;
-    for (int k = begin; k < last; ++k) line.width += Advance(static_cast<size_t>(k));
+    line.width = Width(begin, last);
     lines_.push_back(line);
     begin = end;
     lastBreak = -1;
@@ -114,8 +119,7 @@ void TextGenerator::BreakLines(float wrapWidth) {
     }
     if (wrap && i > begin && !IsWhiteSpace(c) && pen + advance > wrapWidth + kFitSlack) {
       close(lastBreak > begin ? lastBreak : i);
-      pen = 0;
-      for (int k = begin; k < i; ++k) pen += Advance(static_cast<size_t>(k));
+      pen = Width(begin, i);
     }
     pen += advance;
   }
@@ -124,7 +128,10 @@ void TextGenerator::BreakLines(float wrapWidth) {
   // Heights: the tallest size on the line; an empty line has the base size.
   for (Line& line : lines_) {
     int px = 0;
-    for (int k = line.begin; k < line.end; ++k) px = std::max(px, pixelSizeOf_[static_cast<size_t>(k)]);
+    if (oneSize_)
+      px = line.begin < line.end ? pixelSizeOf_[static_cast<size_t>(line.begin)] : 0;
+    else
+      for (int k = line.begin; k < line.end; ++k) px = std::max(px, pixelSizeOf_[static_cast<size_t>(k)]);
     FaceLineMetrics m{};
     int lastPx = -1;
     if (px == 0) {
@@ -132,7 +139,7 @@ void TextGenerator::BreakLines(float wrapWidth) {
       line.height = m.lineHeight;
       line.ascender = m.ascender;
     }
-    for (int k = line.begin; k < line.end; ++k) {
+    for (int k = line.begin; k < (oneSize_ ? std::min(line.end, line.begin + 1) : line.end); ++k) {
       const int p = pixelSizeOf_[static_cast<size_t>(k)];
       if (p == lastPx) continue;
       lastPx = p;

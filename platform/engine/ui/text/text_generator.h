@@ -57,7 +57,9 @@ class TextGenerator {
   void BreakLines(float wrapWidth);
   void Generate(const TextGenerationSettings& settings);
   void Emit(const TextGenerationSettings& settings, int shown, float textHeight);
-  float Advance(size_t i) const;
+  float Advance(size_t i) const { return advanceOf_[i]; }
+  // Advances of chars [from, to).
+  float Width(int from, int to) const { return prefix_[static_cast<size_t>(to)] - prefix_[static_cast<size_t>(from)]; }
 
   std::string text_;
   TextGenerationSettings settings_;
@@ -71,6 +73,9 @@ class TextGenerator {
   MarkupResult markup_;
   std::vector<const Glyph*> glyphOf_;
   std::vector<int> pixelSizeOf_;
+  std::vector<float> advanceOf_;
+  std::vector<float> prefix_;  // prefix_[i]: advances of chars [0, i)
+  bool oneSize_ = true;
   std::vector<Line> lines_;
   float scale_ = 1;
   int baseSize_ = 0;
