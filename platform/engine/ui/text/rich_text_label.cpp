@@ -8,7 +8,7 @@ namespace engine {
 
 void RichTextLabel::AddSettings(TextGenerationSettings& s) const {
   s.richText = true;
-  s.links = true;
+  s.labelTags = true;
 }
 
 void RichTextLabel::OnFontChanged() {

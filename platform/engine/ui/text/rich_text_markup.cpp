@@ -1,6 +1,7 @@
 #include "engine/ui/text/rich_text_markup.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace engine {
@@ -62,13 +63,15 @@ int HexDigit(char c) {
   return -1;
 }
 
-enum class TagKind { Bold, Italic, Size, Color, Link };
+enum class TagKind { Bold, Italic, Size, Color, Link, Superscript, VerticalOffset, Space };
 
 struct Tag {
   TagKind kind = TagKind::Bold;
   bool closing = false;
   int begin = 0, end = 0;  // codepoint range, brackets included
   int size = 0;
+  float amount = 0;  // voffset, space
+  bool em = false;   // amount in the current font size
   Color32 color{};
   std::string id;
   int partner = -1;
@@ -117,7 +120,24 @@ std::optional<Tag> ReadTag(const std::string& inner, const MarkupOptions& option
       if (!c) return std::nullopt;
       tag.color = *c;
     }
-  } else if (name == "link" && options.links) {
+  } else if (name == "sup" && options.labelTags && !hasValue) {
+    tag.kind = TagKind::Superscript;
+  } else if ((name == "voffset" || name == "space") && options.labelTags) {
+    tag.kind = name == "space" ? TagKind::Space : TagKind::VerticalOffset;
+    if (tag.kind == TagKind::Space && tag.closing) return std::nullopt;
+    if (!tag.closing) {
+      std::string number = value;
+      if (number.size() > 2 && number.compare(number.size() - 2, 2, "em") == 0) {
+        tag.em = true;
+        number.resize(number.size() - 2);
+      } else if (number.size() > 2 && number.compare(number.size() - 2, 2, "px") == 0) {
+        number.resize(number.size() - 2);
+      }
+      char* end = nullptr;
+      tag.amount = std::strtof(number.c_str(), &end);
+      if (number.empty() || end != number.c_str() + number.size() || !std::isfinite(tag.amount)) return std::nullopt;
+    }
+  } else if (name == "link" && options.labelTags) {
     tag.kind = TagKind::Link;
     if (!tag.closing) {
       if (!hasValue) return std::nullopt;
@@ -126,7 +146,9 @@ std::optional<Tag> ReadTag(const std::string& inner, const MarkupOptions& option
   } else {
     return std::nullopt;
   }
-  if (!tag.closing && !hasValue && (tag.kind == TagKind::Size || tag.kind == TagKind::Color)) return std::nullopt;
+  if (!tag.closing && !hasValue &&
+      (tag.kind == TagKind::Size || tag.kind == TagKind::Color || tag.kind == TagKind::VerticalOffset))
+    return std::nullopt;
   return tag;
 }
 
@@ -198,7 +220,11 @@ void ParseMarkup(const std::u32string& text, const MarkupOptions& options, Marku
           break;
         }
     }
-    std::erase_if(tags, [](const Tag& t) { return t.partner < 0; });  // partners shift: only kinds matter below
+    // A <space> stands alone; an unclosed <voffset> lasts to the end of the
+    // tag around it (the ruby markup leaves it open inside <sup>).
+    std::erase_if(tags, [](const Tag& t) {
+      return t.partner < 0 && t.kind != TagKind::Space && !(t.kind == TagKind::VerticalOffset && !t.closing);
+    });  // partners shift: only kinds matter below
   }
 
   // Walk the text with the stack of open (paired) tags.
@@ -207,6 +233,23 @@ void ParseMarkup(const std::u32string& text, const MarkupOptions& options, Marku
     int size;
     Color32 color;
     int link;
+    float rise;
+    bool open;  // never closed
+  };
+  // The size in force: the innermost <size>, a third of it inside <sup>
+  // (the width the ruby markup counts an annotation character as). An em
+  // is the size without the <sup>.
+  auto emSize = [&](const std::vector<Active>& stack) {
+    int size = options.size;
+    for (const Active& a : stack)
+      if (a.kind == TagKind::Size) size = a.size;
+    return size;
+  };
+  auto currentSize = [&](const std::vector<Active>& stack) {
+    const int size = emSize(stack);
+    for (const Active& a : stack)
+      if (a.kind == TagKind::Superscript) return std::max(1, static_cast<int>(std::lround(size / 3.0)));
+    return size;
   };
   std::vector<Active> active;
   size_t nextTag = 0;
@@ -214,19 +257,34 @@ void ParseMarkup(const std::u32string& text, const MarkupOptions& options, Marku
   for (int i = 0; i < n;) {
     if (nextTag < tags.size() && tags[nextTag].begin == i) {
       const Tag& tag = tags[nextTag++];
+      if (tag.kind == TagKind::Space) {
+        StyledChar& c = out.chars.emplace_back();
+        c.codepoint = kSpaceTagChar;
+        c.sourceIndex = i;
+        c.size = currentSize(active);
+        c.space = tag.em ? tag.amount * static_cast<float>(emSize(active)) : tag.amount;
+        i = tag.end;
+        continue;
+      }
       if (!tag.closing) {
         int link = -1;
         if (tag.kind == TagKind::Link) {
           link = static_cast<int>(out.links.size());
           out.links.push_back({tag.id, {}});
         }
-        active.push_back({tag.kind, tag.size, tag.color, link});
+        const float rise = tag.kind != TagKind::VerticalOffset ? 0.f
+                           : tag.em                              ? tag.amount * static_cast<float>(emSize(active))
+                                                                 : tag.amount;
+        active.push_back({tag.kind, tag.size, tag.color, link, rise, tag.partner < 0});
         bold += tag.kind == TagKind::Bold;
         italic += tag.kind == TagKind::Italic;
       } else {
-        for (auto it = active.rbegin(); it != active.rend(); ++it)
-          if (it->kind == tag.kind) {
-            active.erase(std::next(it).base());
+        for (size_t j = active.size(); j-- > 0;)
+          if (active[j].kind == tag.kind && !active[j].open) {
+            // Offsets left open inside it end with it.
+            for (size_t k = active.size(); k-- > j + 1;)
+              if (active[k].open) active.erase(active.begin() + static_cast<ptrdiff_t>(k));
+            active.erase(active.begin() + static_cast<ptrdiff_t>(j));
             break;
           }
         bold -= tag.kind == TagKind::Bold;
@@ -242,9 +300,10 @@ void ParseMarkup(const std::u32string& text, const MarkupOptions& options, Marku
     c.size = options.size;
     c.style = MakeFontStyle(IsBold(options.style) || bold > 0, IsItalic(options.style) || italic > 0);
     if (!active.empty()) {
+      c.size = currentSize(active);
       for (auto it = active.rbegin(); it != active.rend(); ++it)
-        if (it->kind == TagKind::Size) {
-          c.size = it->size;
+        if (it->kind == TagKind::VerticalOffset) {
+          c.rise = it->rise;
           break;
         }
       for (auto it = active.rbegin(); it != active.rend(); ++it)

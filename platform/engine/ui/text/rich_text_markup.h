@@ -1,9 +1,13 @@
 #pragma once
 // Rich-text tags of a text: <b>, <i>, <size=N>, <color=#rrggbb[aa]>,
 // <color=name> and, for labels that ask for them, <link="id"> (or
-// <link=id>). A tag counts only when it is closed by its own closing tag;
-// an unknown, malformed, unclosed or unopened tag is plain text. Tags nest;
-// the innermost size and colour win.
+// <link=id>), <sup> (a third of the size), <voffset=N> (raised by N; may
+// stay open to the end of the tag around it) and the single tag <space=N>
+// (N more advance); N in points or, with "em", in the font size in force
+// outside <sup>. A tag counts only when it is closed by its own closing
+// tag (<space> needs none); an unknown, malformed, unclosed or unopened tag
+// is plain text. Tags nest; the innermost size, colour and offset win.
+// A <space> is a character of its own: white space of its given width.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,12 +19,16 @@
 
 namespace engine {
 
+// The character a <space> tag stands for (beyond Unicode).
+inline constexpr char32_t kSpaceTagChar = 0x110000;
+
 // Codepoints of UTF-8 text; a malformed byte reads as U+FFFD.
 std::u32string DecodeUtf8(std::string_view text);
 void DecodeUtf8(std::string_view text, std::u32string& out);
 void AppendUtf8(char32_t codepoint, std::string& out);
 inline bool IsWhiteSpace(char32_t c) {
   if (c > 0x20 && c < 0x85) return false;  // the common case first
+  if (c == kSpaceTagChar) return true;
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
@@ -33,7 +41,10 @@ struct StyledChar {
   bool hasColor = false;
   Color32 color{};
   int link = -1;  // index into MarkupResult::links
+  float rise = 0;   // points above the baseline
+  float space = 0;  // points of advance of a <space> tag
 };
+
 
 struct MarkupLink {
   std::string id;
@@ -48,7 +59,7 @@ struct MarkupResult {
 
 struct MarkupOptions {
   bool richText = true;
-  bool links = false;
+  bool labelTags = false;
   int size = 14;
   FontStyle style = FontStyle::Normal;
 };

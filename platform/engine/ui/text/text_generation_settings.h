@@ -50,7 +50,7 @@ struct TextGenerationSettings {
   float scaleFactor = 1;
   bool pixelSnap = true;     // line origins on whole pixels
   bool updateBounds = false;  // fill TextLayout::bounds
-  bool links = false;         // <link> tags (rich-text labels)
+  bool labelTags = false;     // <link>, <space>, <voffset>, <sup> (rich-text labels)
 
   bool operator==(const TextGenerationSettings&) const = default;
 };

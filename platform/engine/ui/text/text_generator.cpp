@@ -50,7 +50,7 @@ bool TextGenerator::UseFont(const TextGenerationSettings& settings) {
 void TextGenerator::Measure(const TextGenerationSettings& settings, int size) {
   MarkupOptions options;
   options.richText = settings.richText;
-  options.links = settings.links;
+  options.labelTags = settings.labelTags;
   options.size = size;
   options.style = settings.fontStyle;
   baseSize_ = size;
@@ -71,11 +71,15 @@ void TextGenerator::Measure(const TextGenerationSettings& settings, int size) {
       px = std::max(1, static_cast<int>(std::lround(static_cast<float>(c.size) * scale_)));
     }
     pixelSizeOf_[i] = px;
-    const Glyph& g = glyphs_->GetGlyph(c.codepoint == U'\t' ? U' ' : c.codepoint, px, c.style);
+    const bool blank = c.codepoint == U'\t' || c.codepoint == kSpaceTagChar;
+    const Glyph& g = glyphs_->GetGlyph(blank ? U' ' : c.codepoint, px, c.style);
     glyphOf_[i] = &g;
     // A tab is four spaces wide; line breaks take no room.
     const char32_t cp = c.codepoint;
-    advanceOf_[i] = cp == U'\n' || cp == U'\r' ? 0.f : cp == U'\t' ? g.advance * 4 : g.advance;
+    advanceOf_[i] = cp == U'\n' || cp == U'\r' ? 0.f
+                    : cp == U'\t'                ? g.advance * 4
+                    : cp == kSpaceTagChar        ? c.space * scale_
+                                                 : g.advance;
     prefix_[i + 1] = prefix_[i] + advanceOf_[i];
   }
 }
@@ -260,7 +264,7 @@ void TextGenerator::Emit(const TextGenerationSettings& settings, int shown, floa
         layout_.characters[static_cast<size_t>(c.sourceIndex)] = {{x, top}, advance, l};
       if (!IsWhiteSpace(c.codepoint)) {
         const float left = x + static_cast<float>(g.left), right = left + static_cast<float>(g.width);
-        const float qTop = baseline + static_cast<float>(g.top), qBottom = qTop - static_cast<float>(g.height);
+        const float qTop = baseline + c.rise * scale_ + static_cast<float>(g.top), qBottom = qTop - static_cast<float>(g.height);
         const float u0 = static_cast<float>(g.atlasX) * invW, u1 = static_cast<float>(g.atlasX + g.width) * invW;
         const float v0 = static_cast<float>(g.atlasY) * invH, v1 = static_cast<float>(g.atlasY + g.height) * invH;
         const Color32 color = c.hasColor ? c.color : baseColor;

@@ -121,3 +121,31 @@ TEST_F(RichTextLabelTest, SharedMaterialComesWithTheFontAndInstancesAreCopies) {
   EXPECT_EQ(label->mainTexture(), label->mainTexture());
   EXPECT_NE(label->mainTexture(), nullptr);
 }
+
+// The ruby markup the localization writes: the annotation at a third of
+// the size, raised by an em, moved back over its base.
+TEST_F(RichTextLabelTest, SpacingOffsetAndSuperscriptTagsPlaceRubyOverItsBase) {
+  label->SetText("<space=0em>漢字<sup><voffset=1em><space=-1.485em>かんじ</sup><space=0.495em>!");
+  Step();
+  const TextLayout& l = label->cachedTextGenerator().layout();
+  ASSERT_EQ(l.quadCount(), 6);  // 漢字, かんじ, !
+  auto quad = [&](int q) { return l.quads[static_cast<size_t>(q)]; };
+  const float baseLeft = quad(0).left, baseRight = quad(1).right;
+  for (int q = 2; q < 5; ++q) {
+    SCOPED_TRACE(q);
+    EXPECT_LT(quad(q).top - quad(q).bottom, (quad(0).top - quad(0).bottom) * 0.7f);
+    EXPECT_GT(quad(q).bottom, quad(0).bottom + 5);
+    EXPECT_GT(quad(q).left, baseLeft - 1);
+    EXPECT_LT(quad(q).right, baseRight + 1);
+  }
+  // The wider of the two sets the advance: "!" follows the base.
+  const TextCharacterInfo& second = l.characters[12];  // 字
+  EXPECT_NEAR(l.characters.back().cursorPos.x, second.cursorPos.x + second.charWidth, 1.5f);
+
+  // A plain text shows these tags as text.
+  TextGenerationSettings s = label->GetGenerationSettings({400, 200});
+  s.labelTags = false;
+  TextGenerator plain;
+  plain.Populate("<sup>x</sup><space=1em>", s);
+  EXPECT_EQ(plain.layout().quadCount(), 23);
+}
