@@ -14,11 +14,13 @@ namespace engine {
 
 void AddLayoutQuads(const TextLayout& layout, float unitsPerPixel, MeshBuilder& builder) {
   std::array<MeshVertex, 4> quad;
-  for (int i = 0; i < layout.vertexCount(); i += 4) {
-    for (int k = 0; k < 4; ++k) {
-      quad[static_cast<size_t>(k)] = layout.vertex(i + k);
-      quad[static_cast<size_t>(k)].position = quad[static_cast<size_t>(k)].position * unitsPerPixel;
-    }
+  for (const TextQuad& q : layout.quads) {
+    const float l = q.left * unitsPerPixel, r = q.right * unitsPerPixel;
+    const float t = q.top * unitsPerPixel, b = q.bottom * unitsPerPixel;
+    quad[0] = MeshVertex::At({l, t, 0}, q.color, {q.u0, q.v1});
+    quad[1] = MeshVertex::At({r, t, 0}, q.color, {q.u1, q.v1});
+    quad[2] = MeshVertex::At({r, b, 0}, q.color, {q.u1, q.v0});
+    quad[3] = MeshVertex::At({l, b, 0}, q.color, {q.u0, q.v0});
     builder.AddQuad(quad);
   }
 }
