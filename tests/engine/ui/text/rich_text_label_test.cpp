@@ -95,7 +95,7 @@ TEST_F(RichTextLabelTest, SharedMaterialComesWithTheFontAndInstancesAreCopies) {
   auto font = Font::FromFile(DefaultFonts::kSansPath, nullptr);
   ASSERT_TRUE(font);
   font->name = "Arial@en";
-  font->material = std::make_shared<Material>("TextMeshPro/Distance Field", "Arial@en Material");
+  font->material = std::make_shared<Material>("UI/Distance Field", "Arial@en Material");
   label->SetFont(font);
   EXPECT_EQ(label->font()->name, "Arial@en");
   EXPECT_EQ(label->fontSharedMaterial(), font->material);
@@ -103,7 +103,7 @@ TEST_F(RichTextLabelTest, SharedMaterialComesWithTheFontAndInstancesAreCopies) {
 
   auto instance = label->fontMaterial();
   EXPECT_NE(instance, font->material);
-  EXPECT_EQ(instance->shaderName, "TextMeshPro/Distance Field");
+  EXPECT_EQ(instance->shaderName, "UI/Distance Field");
   EXPECT_EQ(label->fontMaterial(), instance);  // made once
   EXPECT_EQ(label->materialInUse(), instance.get());
 
