@@ -232,9 +232,11 @@ void TextGenerator::Emit(const TextGenerationSettings& settings, int shown, floa
   const float invW = 1.f / static_cast<float>(atlas.texture().width());
   const float invH = 1.f / static_cast<float>(atlas.texture().height());
 
-  layout_.characterCountVisible = shown == static_cast<int>(lines_.size())
-                                      ? markup_.sourceLength
-                                      : chars[static_cast<size_t>(lines_[static_cast<size_t>(shown)].begin)].sourceIndex;
+  // A hidden empty last line (after a final line break) hides no character.
+  const bool allShown = shown == static_cast<int>(lines_.size()) ||
+                        lines_[static_cast<size_t>(shown)].begin >= static_cast<int>(chars.size());
+  layout_.characterCountVisible =
+      allShown ? markup_.sourceLength : chars[static_cast<size_t>(lines_[static_cast<size_t>(shown)].begin)].sourceIndex;
   layout_.characters.assign(static_cast<size_t>(layout_.characterCountVisible), TextCharacterInfo{});
   layout_.lines.reserve(static_cast<size_t>(shown));
   int quads = 0;

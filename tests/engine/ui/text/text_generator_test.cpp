@@ -121,7 +121,12 @@ TEST_F(TextGeneratorTest, TruncationShowsWholeLinesOnlyAndCountsWhatItShows) {
   EXPECT_EQ(all.lineCount(), 4);
   EXPECT_EQ(all.characterCountVisible, 11);
 
+  s.generationExtents = {400, lineHeight * 1.5f};
   s.verticalOverflow = VerticalWrapMode::Truncate;
+  const auto& endsInBreak = Lay("ab\n", s);  // the empty line after the break is cut
+  EXPECT_EQ(endsInBreak.lineCount(), 1);
+  EXPECT_EQ(endsInBreak.characterCountVisible, 3);
+
   s.generationExtents = {400, lineHeight * 0.5f};
   const auto& none = Lay("ab", s);
   EXPECT_EQ(none.quadCount(), 0);
