@@ -25,7 +25,9 @@ class TextGraphic : public Graphic {
   ~TextGraphic() override;
 
   const std::string& text() const { return text_; }
-  void SetText(std::string_view value);
+  // Virtual: a text that stores what it is given in another form (emoji as
+  // tokens, say) converts here, for scripts and templates too.
+  virtual void SetText(std::string_view value);
   // The font set on the text (null: the default font is used).
   const std::shared_ptr<Font>& font() const { return font_; }
   void SetFont(std::shared_ptr<Font> font);
