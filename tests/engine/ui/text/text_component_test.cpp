@@ -84,13 +84,12 @@ TEST_F(TextComponentTest, LaysOutAgainOnlyWhenTextOrSettingsChange) {
       {"overflow", [&] { t->SetHorizontalOverflow(HorizontalWrapMode::Overflow); }},
       {"best fit", [&] { t->SetResizeTextForBestFit(true); }},
       {"rect", [&] { t->uiRect()->SetSizeDelta({200, 80}); }},
-      {"scale factor", [&] { canvas->SetScaleFactor(2); t->SetVerticesDirty(); }},
+      {"scale factor", [&] { canvas->SetScaleFactor(2); }},
   };
   int64_t expected = 1;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     c.change();
-    EXPECT_TRUE(t->verticesDirty());
     Step();
     EXPECT_EQ(generator.layoutCount(), ++expected);
   }
@@ -102,7 +101,6 @@ TEST_F(TextComponentTest, MeshIsInLocalUnitsWhateverTheCanvasScale) {
   const Vector3 at1 = t->mesh().vertices[0].position;
   const float height1 = at1.y - t->mesh().vertices[3].position.y;
   canvas->SetScaleFactor(2);
-  t->SetVerticesDirty();
   Step();
   EXPECT_EQ(t->pixelsPerUnit(), 2);
   EXPECT_EQ(t->cachedTextGenerator().layout().fontSizeUsedForBestFit, 14);
