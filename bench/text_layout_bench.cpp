@@ -119,6 +119,7 @@ void BM_WarmRelayoutAfterOneWord(benchmark::State& state) {
   }
 }
 
+// The layout without the mesh, for comparison.
 void BM_WarmLayoutOnly(benchmark::State& state) {
   auto& f = F();
   auto font = std::make_shared<engine::Font>("Warm", f.fontBytes);
@@ -148,7 +149,8 @@ void PrintRatio(const benchsupport::SummaryReporter& runs, const char* what, con
 int main(int argc, char** argv) {
   return benchsupport::RunBenchmarks(argc, argv, [](const benchsupport::SummaryReporter& runs) {
     PrintRatio(runs, "cold layout / FreeType glyphs alone", "BM_ColdLayout", "BM_FreeTypeGlyphsAlone", 1.3);
-    PrintRatio(runs, "warm re-layout after one word / cold layout", "BM_WarmRelayoutAfterOneWord", "BM_ColdLayout",
-               0.1);
+    PrintRatio(runs, "warm re-layout and mesh after one word / cold layout", "BM_WarmRelayoutAfterOneWord",
+               "BM_ColdLayout", 0.1);
+    PrintRatio(runs, "warm re-layout alone after one word / cold layout", "BM_WarmLayoutOnly", "BM_ColdLayout", 0.1);
   });
 }
