@@ -53,7 +53,7 @@ struct IdleScene {
           behaviours.push_back(item->AddComponent<engine::Image>());
         } else {
           auto* text = item->AddComponent<engine::Text>();
-          text->text = "label";
+          text->SetText("label");
           behaviours.push_back(text);
         }
         ++objects;

@@ -111,7 +111,7 @@ void GameManager::SetProgress(float value) {
 }
 
 void GameManager::SetCaption(const std::string& caption) {
-  if (engine::Text* text = _text.Get()) text->text = caption;
+  if (engine::Text* text = _text.Get()) text->SetText(caption);
 }
 
 void GameManager::SendUpdateMessage(const std::string& text) {
@@ -204,7 +204,7 @@ void GameManager::LateUpdate() {
     return;
   }
   const float value = slider ? slider->normalizedValue() : 0.f;
-  const std::string caption = text ? text->text : std::string();
+  const std::string caption = text ? text->text() : std::string();
   if (progressShown_ && value == shownValue_ && caption == shownCaption_) return;
   progressShown_ = true;
   shownValue_ = value;

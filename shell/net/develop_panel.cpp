@@ -85,7 +85,7 @@ void DevelopPanel::Start() {
     else
       engine::Log::Info("server url error");
   }
-  if (timestamp) timestamp->text = VHConst::TIMESTAMP();
+  if (timestamp) timestamp->SetText(VHConst::TIMESTAMP());
 }
 
 void DevelopPanel::Update() {

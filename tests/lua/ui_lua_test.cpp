@@ -32,7 +32,7 @@ class UiLuaTest : public luatest::LuaPlayerTest {
       return go;
     };
     SceneObject* title = child("Title");
-    title->AddComponent<Text>()->text = "Hello";
+    title->AddComponent<Text>()->SetText("Hello");
     SceneObject* enter = child("Enter");
     enter->AddComponent<Image>();
     button = enter->AddComponent<Button>();
@@ -95,8 +95,8 @@ TEST_F(UiLuaTest, ComponentsByNameHaveTheirOwnProperties) {
     volume.value = 6.6
     assert(volume.value == 7 and math.abs(volume.normalizedValue - 0.7) < 1e-6)
   )lua");
-  EXPECT_EQ(panel->transform()->Find("Title")->sceneObject()->GetComponent<Text>()->text, "prod");
-  EXPECT_EQ(panel->transform()->Find("Title")->sceneObject()->GetComponent<Text>()->fontSize, 20);
+  EXPECT_EQ(panel->transform()->Find("Title")->sceneObject()->GetComponent<Text>()->text(), "prod");
+  EXPECT_EQ(panel->transform()->Find("Title")->sceneObject()->GetComponent<Text>()->fontSize(), 20);
   EXPECT_EQ(bar->type, Image::Type::Filled);
   EXPECT_FALSE(button->interactable());
   EXPECT_FALSE(toggle->isOn());

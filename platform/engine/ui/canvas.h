@@ -78,6 +78,7 @@ class Canvas : public Behaviour {
   friend class CanvasUpdateRegistry;
   static void UpdateAllLayouts();
   float constantScaleFactor_ = 1;
+  float textScale_ = 1;  // the factor the texts below were last told of
   uint64_t enableOrder_ = 0;
 };
 

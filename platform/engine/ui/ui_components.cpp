@@ -18,6 +18,7 @@
 #include "engine/ui/controls/input_field.h"
 #include "engine/ui/controls/slider.h"
 #include "engine/ui/text/text.h"
+#include "engine/ui/text/text_components.h"
 #include "engine/ui/controls/toggle.h"
 #include "engine/ui/controls/toggle_group.h"
 #include "engine/ui/canvas_group.h"
@@ -42,15 +43,6 @@ void RegisterControls() {
                                                {"Radial90", Image::FillMethod::Radial90},
                                                {"Radial180", Image::FillMethod::Radial180},
                                                {"Radial360", Image::FillMethod::Radial360}});
-  DefineEnum<TextAlign>("TextAlign", {{"UpperLeft", TextAlign::UpperLeft},
-                                        {"UpperCenter", TextAlign::UpperCenter},
-                                        {"UpperRight", TextAlign::UpperRight},
-                                        {"MiddleLeft", TextAlign::MiddleLeft},
-                                        {"MiddleCenter", TextAlign::MiddleCenter},
-                                        {"MiddleRight", TextAlign::MiddleRight},
-                                        {"LowerLeft", TextAlign::LowerLeft},
-                                        {"LowerCenter", TextAlign::LowerCenter},
-                                        {"LowerRight", TextAlign::LowerRight}});
   DefineStruct<Dropdown::OptionData>("OptionData", [](auto& s) {
     s.Field("text", &Dropdown::OptionData::text).Field("image", &Dropdown::OptionData::image);
   });
@@ -64,12 +56,7 @@ void RegisterControls() {
       .Method("SetFillAmount", &Image::SetFillAmount)
       .Enum<Image::Type>("Type")
       .Enum<Image::FillMethod>("FillMethod");
-  RegisterComponent<Text, Graphic>()
-      .Field("text", &Text::text)
-      .Field("fontSize", &Text::fontSize)
-      .Field("alignment", &Text::alignment)
-      .Method("SetText", [](Text& t, const std::string& s) { t.text = s; })
-      .GlobalEnum<TextAlign>();
+  RegisterTextComponents();
 
   DefineEnum<Control::Transition>("ControlTransition", {{"None", Control::Transition::None},
                                                         {"ColorTint", Control::Transition::ColorTint}});

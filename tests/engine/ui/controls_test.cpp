@@ -108,14 +108,14 @@ TEST_F(ControlsTest, InputFieldReportsChangesAndShowsItsText) {
 
   field->SetText("abc");
   field->SetText("abc");  // unchanged
-  EXPECT_EQ(label->text, "abc");
+  EXPECT_EQ(label->text(), "abc");
   field->SetTextWithoutNotify("q");
-  EXPECT_EQ(label->text, "q");
+  EXPECT_EQ(label->text(), "q");
   EXPECT_TRUE(field->Type("rs"));
   EXPECT_TRUE(field->EndEdit());
   EXPECT_EQ(changes, (std::vector<std::string>{"abc", "qrs"}));
   EXPECT_EQ(ends, (std::vector<std::string>{"qrs"}));
-  EXPECT_EQ(label->text, "qrs");
+  EXPECT_EQ(label->text(), "qrs");
 }
 
 TEST_F(ControlsTest, InputFieldCutsToTheCharacterLimit) {
@@ -160,7 +160,7 @@ TEST_F(ControlsTest, DropdownClampsItsValueAndShowsTheSelection) {
   list->SetValue(2);  // no options yet: ignored
   EXPECT_EQ(list->value(), 0);
   list->AddOptions(std::vector<std::string>{"ann", "ben", "qa"});
-  EXPECT_EQ(caption->text, "ann");
+  EXPECT_EQ(caption->text(), "ann");
 
   struct Case {
     int given, expected;
@@ -169,26 +169,26 @@ TEST_F(ControlsTest, DropdownClampsItsValueAndShowsTheSelection) {
   for (const Case& c : cases) {
     list->SetValue(c.given);
     EXPECT_EQ(list->value(), c.expected) << "given " << c.given;
-    EXPECT_EQ(caption->text, list->options[static_cast<size_t>(c.expected)].text);
+    EXPECT_EQ(caption->text(), list->options[static_cast<size_t>(c.expected)].text);
   }
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 0, 2}));
 
   list->SetValueWithoutNotify(1);
-  EXPECT_EQ(caption->text, "ben");
+  EXPECT_EQ(caption->text(), "ben");
   EXPECT_TRUE(list->Choose(0));
   EXPECT_EQ(seen.back(), 0);
 
   // An option changed in place shows after RefreshShownValue.
   list->options[0].text = "renamed";
-  EXPECT_EQ(caption->text, "ann");
+  EXPECT_EQ(caption->text(), "ann");
   list->RefreshShownValue();
-  EXPECT_EQ(caption->text, "renamed");
+  EXPECT_EQ(caption->text(), "renamed");
 
   list->SetValue(2);
   seen.clear();
   list->ClearOptions();
   EXPECT_EQ(list->value(), 0);
-  EXPECT_EQ(caption->text, "");
+  EXPECT_EQ(caption->text(), "");
   EXPECT_TRUE(seen.empty());
 }
 

@@ -121,12 +121,12 @@ TEST_F(UiTemplateTest, FieldsLoadWithoutNotifyingListeners) {
   EXPECT_FALSE(box->isOn());
   ASSERT_EQ(servers->options.size(), 3u);
   EXPECT_EQ(servers->value(), 2);  // clamped to the list
-  EXPECT_EQ(Find<Text>(panel, "Servers/Label")->text, "prod");
-  EXPECT_EQ(Find<Text>(panel, "Servers/Label")->alignment, TextAlign::MiddleLeft);
+  EXPECT_EQ(Find<Text>(panel, "Servers/Label")->text(), "prod");
+  EXPECT_EQ(Find<Text>(panel, "Servers/Label")->alignment(), TextAlign::MiddleLeft);
   EXPECT_FALSE(field->interactable());
   EXPECT_EQ(field->text(), "abcd");
-  EXPECT_EQ(Find<Text>(panel, "Field/Text")->text, "abcd");
-  EXPECT_EQ(Find<Text>(panel, "Field/Text")->fontSize, 30);
+  EXPECT_EQ(Find<Text>(panel, "Field/Text")->text(), "abcd");
+  EXPECT_EQ(Find<Text>(panel, "Field/Text")->fontSize(), 30);
   EXPECT_EQ(bar->type, Image::Type::Filled);
   EXPECT_EQ(bar->fillMethod, Image::FillMethod::Horizontal);
   EXPECT_EQ(bar->fillAmount(), 0.25f);

@@ -66,7 +66,7 @@ TEST_F(BootScreensTest, LoadingPanelFillsTheViewRootAndShowsLoading) {
   shell::GameManager* gm = game();
   ASSERT_TRUE(gm->_slider && gm->_text);
   EXPECT_EQ(gm->_slider->value(), gm->_slider->maxValue());  // 5, held to the bar's range
-  EXPECT_EQ(gm->_text->text, "Loading...");
+  EXPECT_EQ(gm->_text->text(), "Loading...");
   EXPECT_EQ(gm->_slider->sceneObject(), panel->transform()->Find("Panel/Slider")->sceneObject());
 }
 

@@ -150,16 +150,16 @@ TEST_F(DevelopBuildPanelTest, StartListsTheServersAndAppliesTheStoredChoice) {
   StartPanel();
   EXPECT_EQ(OptionTexts(), (std::vector<std::string>{"ann", "ben", "cai", "dee", "qa", "prod"}));
   EXPECT_EQ(list->value(), 1);
-  EXPECT_EQ(caption->text, "ben");
+  EXPECT_EQ(caption->text(), "ben");
   EXPECT_EQ(VHConst::SERVER_URL(), kBen);
-  EXPECT_EQ(stamp->text, "1766400000");
+  EXPECT_EQ(stamp->text(), "1766400000");
   EXPECT_FALSE(panel->async);
   EXPECT_TRUE(log.entries().empty()) << log.texts().front();
 
   // The handlers are wired: picking a server applies it at once.
   EXPECT_TRUE(list->Choose(4));
   EXPECT_EQ(VHConst::SERVER_URL(), kQa);
-  EXPECT_EQ(caption->text, "qa");
+  EXPECT_EQ(caption->text(), "qa");
   // The choice is stored only by enter.
   EXPECT_EQ(Preferences::GetInt(DevelopPanel::kServerId), 1);
 }
@@ -168,7 +168,7 @@ TEST_F(DevelopBuildPanelTest, AStoredPositionOutsideTheListSelectsItsEnd) {
   Preferences::SetInt(DevelopPanel::kServerId, 42);
   StartPanel();
   EXPECT_EQ(list->value(), 5);
-  EXPECT_EQ(caption->text, "prod");
+  EXPECT_EQ(caption->text(), "prod");
   EXPECT_EQ(VHConst::SERVER_URL(), kProd);
 }
 
@@ -177,7 +177,7 @@ TEST_F(DevelopPanelTest, AReleaseBuildStaysOnProdWhateverIsChosen) {
   ASSERT_FALSE(VHConst::IS_DEVELOP());
   Preferences::SetInt(DevelopPanel::kServerId, 4);
   StartPanel();
-  EXPECT_EQ(caption->text, "qa");
+  EXPECT_EQ(caption->text(), "qa");
   EXPECT_EQ(VHConst::SERVER_URL(), kProd);
   list->Choose(0);
   EXPECT_EQ(VHConst::SERVER_URL(), kProd);
@@ -336,13 +336,13 @@ TEST_F(DevelopBuildPanelTest, TheDemoDevelopSceneRunsThePanel) {
   auto* p = panelObject->GetComponent<DevelopPanel>();
   ASSERT_TRUE(p && p->button && p->dropdown && p->progress && p->avaliableDvid && p->dvidInput && p->timestamp);
   EXPECT_TRUE(log.entries().empty()) << log.texts().front();
-  EXPECT_EQ(p->dropdown->captionText->text, "ben");
+  EXPECT_EQ(p->dropdown->captionText->text(), "ben");
   EXPECT_EQ(VHConst::SERVER_URL(), kBen);
   EXPECT_TRUE(p->avaliableDvid->isOn());
   EXPECT_TRUE(p->dvidInput->interactable());
   EXPECT_EQ(p->dvidInput->text(), "tester-01");
-  EXPECT_EQ(p->dvidInput->textComponent->text, "tester-01");
-  EXPECT_EQ(p->timestamp->text, "1766400000");
+  EXPECT_EQ(p->dvidInput->textComponent->text(), "tester-01");
+  EXPECT_EQ(p->timestamp->text(), "1766400000");
   EXPECT_EQ(p->progress->type, Image::Type::Filled);
   EXPECT_EQ(p->progress->fillAmount(), 0);
 

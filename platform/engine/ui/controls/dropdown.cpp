@@ -44,7 +44,7 @@ void Dropdown::ClearOptions() {
 void Dropdown::RefreshShownValue() {
   const OptionData* shown = nullptr;
   if (value_ >= 0 && value_ < static_cast<int>(options.size())) shown = &options[static_cast<size_t>(value_)];
-  if (Text* caption = captionText.Get()) caption->text = shown ? shown->text : std::string();
+  if (Text* caption = captionText.Get()) caption->SetText(shown ? shown->text : std::string());
   if (Image* image = captionImage.Get()) {
     image->sprite = shown ? shown->image : nullptr;
     image->SetEnabled(image->sprite != nullptr);

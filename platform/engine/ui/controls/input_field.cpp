@@ -51,7 +51,7 @@ bool InputField::EndEdit() {
 }
 
 void InputField::UpdateLabel() {
-  if (Text* label = textComponent.Get()) label->text = text_;
+  if (Text* label = textComponent.Get()) label->SetText(text_);
 }
 
 }  // namespace engine

@@ -1,30 +1,44 @@
 #pragma once
-// A label. Holds what would be laid out; the layout itself comes later.
-#include <string>
-
-#include "engine/ui/graphics/graphic.h"
+// The plain UI text (see TextGraphic for what every text has): font style,
+// rich text on or off, and best fit between a minimum and a maximum size.
+// Preferred sizes are measured with a layout of their own.
+#include "engine/ui/text/text_graphic.h"
 
 namespace engine {
 
-enum class TextAlign {
-  UpperLeft,
-  UpperCenter,
-  UpperRight,
-  MiddleLeft,
-  MiddleCenter,
-  MiddleRight,
-  LowerLeft,
-  LowerCenter,
-  LowerRight
-};
-
-class Text : public Graphic {
-  APPCRADLE_OBJECT(Text, Graphic)
+class Text : public TextGraphic {
+  APPCRADLE_OBJECT(Text, TextGraphic)
 
  public:
-  std::string text;
-  int fontSize = 14;
-  TextAlign alignment = TextAlign::UpperLeft;
+  Text() : TextGraphic(14, VerticalWrapMode::Truncate) {}
+
+  FontStyle fontStyle() const { return fontStyle_; }
+  void SetFontStyle(FontStyle value) { Set(fontStyle_, value); }
+  bool supportRichText() const { return richText_; }
+  void SetSupportRichText(bool value) { Set(richText_, value); }
+  bool resizeTextForBestFit() const { return bestFit_; }
+  void SetResizeTextForBestFit(bool value) { Set(bestFit_, value); }
+  int resizeTextMinSize() const { return bestFitMin_; }
+  void SetResizeTextMinSize(int value) { Set(bestFitMin_, value); }
+  int resizeTextMaxSize() const { return bestFitMax_; }
+  void SetResizeTextMaxSize(int value) { Set(bestFitMax_, value); }
+
+  // The layout preferred sizes are measured with.
+  TextGenerator& cachedTextGeneratorForLayout() { return layoutGenerator_; }
+  // In local units: the widest line unwrapped; the height wrapped in the rect's width.
+  float preferredWidth();
+  float preferredHeight();
+
+ protected:
+  void AddSettings(TextGenerationSettings& settings) const override;
+
+ private:
+  FontStyle fontStyle_ = FontStyle::Normal;
+  bool richText_ = true;
+  bool bestFit_ = false;
+  int bestFitMin_ = 10;
+  int bestFitMax_ = 40;
+  TextGenerator layoutGenerator_;
 };
 
 }  // namespace engine
