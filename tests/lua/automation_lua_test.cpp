@@ -34,7 +34,7 @@ class AutomationLuaTest : public luatest::LuaFixture<testsupport::PlatformTest> 
     Box(panel, "OkButton", 100, 100, 200, 100)->AddComponent<Button>();
     SceneObject* label = SceneObject::Create("Label", true);
     label->transform()->SetParent(panel->transform()->Find("OkButton"), false);
-    label->AddComponent<Text>()->text = "Play";
+    label->AddComponent<Text>()->SetText("Play");
     label->GetComponent<Text>()->raycastTarget = false;
     Box(canvas, "Pad", 1200, 0, 600, 600)->AddComponent<EventTrigger>();
     Step();

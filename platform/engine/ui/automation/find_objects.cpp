@@ -15,7 +15,7 @@ namespace {
 SceneObject* FindTextBelow(SceneObject& object, std::string_view text) {
   if (!object.activeInHierarchy()) return nullptr;
   for (const auto& c : object.components())
-    if (auto* t = dynamic_cast<const Text*>(c.get()); t && t->isActiveAndEnabled() && t->text == text) return &object;
+    if (auto* t = dynamic_cast<const Text*>(c.get()); t && t->isActiveAndEnabled() && t->text() == text) return &object;
   const Transform* transform = object.transform();
   for (int i = 0; transform && i < transform->childCount(); ++i)
     if (Transform* child = transform->GetChild(i))

@@ -112,11 +112,11 @@ TEST_F(GesturesTest, ObjectsAreFoundByPathAndShownText) {
   SceneObject* canvas = MakeCanvas("Root")->sceneObject();
   SceneObject* panel = MakeBox(canvas, "Panel", 100, 100, 400, 200);
   SceneObject* hidden = MakeBox(panel, "Hidden", 0, 0, 10, 10);
-  hidden->AddComponent<Text>()->text = "OK";
+  hidden->AddComponent<Text>()->SetText("OK");
   hidden->SetActive(false);
   SceneObject* label = MakeBox(panel, "Label", 0, 0, 10, 10);
   Object::DestroyImmediate(label->GetComponent<Image>());
-  label->AddComponent<Text>()->text = "OK";
+  label->AddComponent<Text>()->SetText("OK");
   EXPECT_EQ(Automation::FindByPath("Root/Panel"), panel);
   EXPECT_EQ(Automation::FindByPath("Root/Nope"), nullptr);
   EXPECT_EQ(Automation::FindByText("OK"), label);
