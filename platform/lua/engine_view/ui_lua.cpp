@@ -10,7 +10,7 @@ namespace lua {
 void BindUi(State& state) {
   engine::RegisterUiComponents();  // the classes are made from their descriptions
   // Bases first; each name brings its bases along anyway.
-  for (const char* type : {"Graphic", "Image", "Text", "Control", "Button", "Toggle", "InputField", "Dropdown",
+  for (const char* type : {"Graphic", "Image", "RawImage", "Mask", "RectMask", "Text", "Control", "Button", "Toggle", "InputField", "Dropdown",
                            "Slider"})
     BindDescribed(state, type);
 }

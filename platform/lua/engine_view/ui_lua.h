@@ -1,7 +1,7 @@
 #pragma once
-// Script face of the UI controls: Graphic, Image, Text, Control, Button,
-// Toggle, InputField, Dropdown and Slider, made from their descriptions
-// (see described_lua.h). Bound after OpenEngineView (they derive from
+// Script face of the UI controls: Graphic, Image, RawImage, Mask, RectMask,
+// Text, Control, Button, Toggle, InputField, Dropdown and Slider, made from
+// their descriptions (see described_lua.h). Bound after OpenEngineView (they derive from
 // Behaviour), so GetComponent("Text") hands out a Text.
 //
 // Control events are reached as fields and take Lua functions as run-time

@@ -3,8 +3,215 @@
 #include <algorithm>
 #include <cmath>
 
-namespace engine {
+#include "engine/assets/asset_types.h"
+#include "engine/ui/graphics/quad_mesh.h"
+#include "engine/ui/graphics/radial_fill.h"
+#include "engine/ui/mesh/mesh_builder.h"
+#include "engine/ui_rect.h"
 
-void Image::SetFillAmount(float value) { fillAmount_ = std::isnan(value) ? 0.f : std::clamp(value, 0.f, 1.f); }
+namespace engine {
+namespace {
+
+// The sprite's part of its texture in texture coordinates.
+Rect OuterUv(const Sprite& sprite) {
+  const Texture* texture = sprite.texture();
+  if (!texture || texture->width() <= 0 || texture->height() <= 0) return {0, 0, 1, 1};
+  const float w = static_cast<float>(texture->width()), h = static_cast<float>(texture->height());
+  return {sprite.rect.x / w, sprite.rect.y / h, sprite.rect.width / w, sprite.rect.height / h};
+}
+
+int OriginCount(Image::FillMethod method) {
+  return method == Image::FillMethod::Horizontal || method == Image::FillMethod::Vertical ? 2 : Image::kOriginCount;
+}
+
+}  // namespace
+
+void Image::SetSprite(std::shared_ptr<Sprite> value) {
+  if (value == sprite_) return;
+  sprite_ = std::move(value);
+  SetAllDirty();
+}
+
+void Image::SetType(Type value) {
+  if (value == type_) return;
+  type_ = value;
+  SetVerticesDirty();
+}
+
+void Image::SetPreserveAspect(bool value) {
+  if (value == preserveAspect_) return;
+  preserveAspect_ = value;
+  SetVerticesDirty();
+}
+
+void Image::SetFillCenter(bool value) {
+  if (value == fillCenter_) return;
+  fillCenter_ = value;
+  SetVerticesDirty();
+}
+
+void Image::SetFillMethod(FillMethod value) {
+  if (value == fillMethod_) return;
+  fillMethod_ = value;
+  fillOrigin_ %= OriginCount(value);
+  SetVerticesDirty();
+}
+
+void Image::SetFillAmount(float value) {
+  value = std::isnan(value) ? 0.f : std::clamp(value, 0.f, 1.f);
+  if (value == fillAmount_) return;
+  fillAmount_ = value;
+  SetVerticesDirty();
+}
+
+void Image::SetFillClockwise(bool value) {
+  if (value == fillClockwise_) return;
+  fillClockwise_ = value;
+  SetVerticesDirty();
+}
+
+void Image::SetFillOrigin(int value) {
+  const int count = OriginCount(fillMethod_);
+  value = ((value % count) + count) % count;
+  if (value == fillOrigin_) return;
+  fillOrigin_ = value;
+  SetVerticesDirty();
+}
+
+TextureBase* Image::mainTexture() const { return sprite_ ? sprite_->texture() : nullptr; }
+
+Vector2 Image::spriteSize() const {
+  if (!sprite_ || !(sprite_->pixelsPerUnit > 0)) return {};
+  const float scale = kReferencePixelsPerUnit / sprite_->pixelsPerUnit;
+  return {sprite_->rect.width * scale, sprite_->rect.height * scale};
+}
+
+void Image::SetNativeSize() {
+  UiRect* rect = uiRect();
+  if (!rect || !sprite_) return;
+  rect->SetAnchorMax(rect->anchorMin());
+  rect->SetSizeDelta(spriteSize());
+}
+
+Rect Image::DrawingRect(bool keepAspect) const {
+  Rect r = GetPixelAdjustedRect();
+  const Vector2 size = spriteSize();
+  if (!keepAspect || size.x <= 0 || size.y <= 0 || r.width <= 0 || r.height <= 0) return r;
+  const Vector2 pivot = uiRect() ? uiRect()->pivot() : Vector2{0.5f, 0.5f};
+  const float spriteRatio = size.x / size.y;
+  if (spriteRatio > r.width / r.height) {
+    const float height = r.width / spriteRatio;
+    r.y += (r.height - height) * pivot.y;
+    r.height = height;
+  } else {
+    const float width = r.height * spriteRatio;
+    r.x += (r.width - width) * pivot.x;
+    r.width = width;
+  }
+  return r;
+}
+
+void Image::OnPopulateMesh(MeshBuilder& builder) {
+  if (!sprite_) {
+    Graphic::OnPopulateMesh(builder);
+    return;
+  }
+  switch (type_) {
+    case Type::Simple:
+      PopulateSimple(builder);
+      break;
+    case Type::Sliced:
+    case Type::Tiled:
+      PopulateSliced(builder);
+      break;
+    case Type::Filled:
+      PopulateFilled(builder);
+      break;
+  }
+}
+
+void Image::PopulateSimple(MeshBuilder& builder) const {
+  AddRectQuad(builder, DrawingRect(preserveAspect_), OuterUv(*sprite_), Color32::From(color()));
+}
+
+// Nine parts: the borders' columns and rows at their size, the rest
+// stretched. Without a border it is a simple image.
+void Image::PopulateSliced(MeshBuilder& builder) const {
+  const Vector4 border = sprite_->border;  // left, bottom, right, top
+  if (border.x <= 0 && border.y <= 0 && border.z <= 0 && border.w <= 0) {
+    PopulateSimple(builder);
+    return;
+  }
+  const Rect r = GetPixelAdjustedRect();
+  const float scale = sprite_->pixelsPerUnit > 0 ? kReferencePixelsPerUnit / sprite_->pixelsPerUnit : 1.f;
+  float left = border.x * scale, bottom = border.y * scale, right = border.z * scale, top = border.w * scale;
+  if (left + right > r.width && left + right > 0) {
+    const float k = r.width / (left + right);
+    left *= k;
+    right *= k;
+  }
+  if (bottom + top > r.height && bottom + top > 0) {
+    const float k = r.height / (bottom + top);
+    bottom *= k;
+    top *= k;
+  }
+  const Rect outer = OuterUv(*sprite_);
+  const Texture* texture = sprite_->texture();
+  const float tw = texture ? static_cast<float>(texture->width()) : 1.f;
+  const float th = texture ? static_cast<float>(texture->height()) : 1.f;
+  const float xs[4] = {r.xMin(), r.xMin() + left, r.xMax() - right, r.xMax()};
+  const float ys[4] = {r.yMin(), r.yMin() + bottom, r.yMax() - top, r.yMax()};
+  const float us[4] = {outer.xMin(), outer.xMin() + border.x / tw, outer.xMax() - border.z / tw, outer.xMax()};
+  const float vs[4] = {outer.yMin(), outer.yMin() + border.y / th, outer.yMax() - border.w / th, outer.yMax()};
+  const Color32 c = Color32::From(color());
+  for (int column = 0; column < 3; ++column)
+    for (int row = 0; row < 3; ++row) {
+      if (column == 1 && row == 1 && !fillCenter_) continue;
+      const Rect part{xs[column], ys[row], xs[column + 1] - xs[column], ys[row + 1] - ys[row]};
+      if (part.width <= 0 || part.height <= 0) continue;
+      AddRectQuad(builder, part, {us[column], vs[row], us[column + 1] - us[column], vs[row + 1] - vs[row]}, c);
+    }
+}
+
+void Image::PopulateFilled(MeshBuilder& builder) const {
+  if (fillAmount_ <= 0) return;
+  Rect r = DrawingRect(preserveAspect_);
+  Rect uv = OuterUv(*sprite_);
+  const Color32 c = Color32::From(color());
+  const bool fromFar = fillOrigin_ == 1;  // right or top
+  switch (fillMethod_) {
+    case FillMethod::Horizontal: {
+      const float width = r.width * fillAmount_, uvWidth = uv.width * fillAmount_;
+      if (fromFar) {
+        r.x = r.xMax() - width;
+        uv.x = uv.xMax() - uvWidth;
+      }
+      r.width = width;
+      uv.width = uvWidth;
+      AddRectQuad(builder, r, uv, c);
+      return;
+    }
+    case FillMethod::Vertical: {
+      const float height = r.height * fillAmount_, uvHeight = uv.height * fillAmount_;
+      if (fromFar) {
+        r.y = r.yMax() - height;
+        uv.y = uv.yMax() - uvHeight;
+      }
+      r.height = height;
+      uv.height = uvHeight;
+      AddRectQuad(builder, r, uv, c);
+      return;
+    }
+    case FillMethod::Radial90:
+    case FillMethod::Radial180:
+    case FillMethod::Radial360:
+      if (fillAmount_ >= 1) {
+        AddRectQuad(builder, r, uv, c);
+        return;
+      }
+      AddRadialFill(builder, {r, uv, c, fillMethod_, fillAmount_, fillClockwise_, fillOrigin_});
+      return;
+  }
+}
 
 }  // namespace engine

@@ -1,0 +1,14 @@
+#pragma once
+// Axis-aligned quads for the graphics' meshes: corners bottom-left,
+// top-left, top-right, bottom-right; triangles (0, 1, 2) and (2, 3, 0).
+#include "engine/math.h"
+
+namespace engine {
+
+class MeshBuilder;
+
+// `uv` holds the texture coordinates of `rect`'s corners (min at the
+// bottom-left).
+void AddRectQuad(MeshBuilder& builder, Rect rect, Rect uv, Color32 color);
+
+}  // namespace engine
