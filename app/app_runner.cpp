@@ -21,6 +21,7 @@
 #include "engine/net/web_request.h"
 #include "engine/player.h"
 #include "engine/scene.h"
+#include "engine/ui/snapshot/snapshot.h"
 #include "lua/script_errors.h"
 #include "shell/boot/boot_console.h"
 #include "shell/install.h"
@@ -173,6 +174,7 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
 
   const uint64_t scriptErrorsBefore = lua::ScriptErrorCount();
   std::string startupFailure;
+  std::string snapshotFailure;
   try {
     shell::Install();
     shell::BootConsole::Install(std::make_shared<shell::TerminalBootConsole>(
@@ -189,6 +191,8 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
       startupFailure = watch.failure();
     }
     watchdog.Stopping();
+    // The screen as the run left it, before the scene goes.
+    if (!cl.snapshot.empty()) engine::Snapshot::WritePng(AbsolutePath(cl.snapshot), &snapshotFailure);
     player.Shutdown();
     shell::Uninstall();
   } catch (const std::exception& e) {
@@ -204,6 +208,10 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
   if (!startupFailure.empty()) {
     err << "appcradle: " << startupFailure << std::endl;
     return kExitStartup;
+  }
+  if (!snapshotFailure.empty()) {
+    err << "appcradle: " << snapshotFailure << std::endl;
+    return kExitFailed;
   }
   const uint64_t scriptErrors = lua::ScriptErrorCount() - scriptErrorsBefore;
   if (cl.failOnScriptError && scriptErrors > 0) {

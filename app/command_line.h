@@ -33,6 +33,7 @@ struct CommandLine {
   bool help = false;
   bool printSettings = false;
   bool failOnScriptError = false;  // a logged script error makes the exit status 1
+  std::string snapshot;            // --snapshot: a PNG of the screen when the run ends
 };
 
 // One line for the user, without the "appcradle: " prefix.

@@ -75,6 +75,7 @@ TEST(CommandLineTest, EachFlagInBothForms) {
       {{"--scene", "DevStart"}, [](auto& cl) { EXPECT_EQ(cl.scene, "DevStart"); }},
       {{"--print-settings"}, [](auto& cl) { EXPECT_TRUE(cl.printSettings); }},
       {{"--fail-on-script-error"}, [](auto& cl) { EXPECT_TRUE(cl.failOnScriptError); }},
+      {{"--snapshot", "out/screen.png"}, [](auto& cl) { EXPECT_EQ(cl.snapshot, "out/screen.png"); }},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"--package", "p"};
@@ -141,7 +142,7 @@ TEST(CommandLineTest, HelpDocumentsEveryFlag) {
   const std::string help = app::HelpText();
   for (const char* flag : {"--package PACKAGE", "--data DIR", "--settings FILE", "--set SECTION.KEY=VALUE",
                            "--frames N", "--seconds S", "--fast", "--update MODE", "--scene NAME",
-                           "--print-settings", "--fail-on-script-error", "--help", "accept, skip", "XDG_DATA_HOME",
+                           "--print-settings", "--fail-on-script-error", "--snapshot FILE", "--help", "accept, skip", "XDG_DATA_HOME",
                            "Exit status"})
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }

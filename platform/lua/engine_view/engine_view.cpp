@@ -1,6 +1,7 @@
 #include "lua/engine_view/engine_view.h"
 
 #include "lua/engine_view/canvas_lua.h"
+#include "lua/engine_view/snapshot_lua.h"
 #include "lua/engine_view/ui_lua.h"
 
 namespace lua {
@@ -13,6 +14,7 @@ void OpenEngineView(State& state) {
   BindLog(state);
   BindUi(state);
   BindCanvas(state);
+  BindSnapshot(state);
 }
 
 }  // namespace lua
