@@ -13,10 +13,13 @@ namespace {
 constexpr float kTau = 6.28318530718f;
 constexpr float kEpsilon = 1e-5f;
 
+// Angles are measured where each quarter of the turn covers a square: the
+// unit square stretched by `box` (two squares side by side for Radial180).
 struct Sweep {
-  Vector2 centre;  // in the unit square
+  Vector2 centre;  // in the box
   Vector2 start;   // unit direction the clockwise sweep starts from
   float turn;      // radians
+  Vector2 box{1, 1};
 };
 
 Sweep SweepOf(Image::FillMethod method, int origin) {
@@ -31,9 +34,10 @@ Sweep SweepOf(Image::FillMethod method, int origin) {
   }
   if (method == M::Radial180) {
     // Middles of the bottom, left, top and right edges.
-    const Vector2 centres[4] = {{0.5f, 0}, {0, 0.5f}, {0.5f, 1}, {1, 0.5f}};
+    const Vector2 centres[4] = {{1, 0}, {0, 1}, {1, 1}, {1, 1}};
     const Vector2 starts[4] = {{-1, 0}, {0, 1}, {1, 0}, {0, -1}};
-    return {centres[origin], starts[origin], kTau / 2};
+    const Vector2 boxes[4] = {{2, 1}, {1, 2}, {2, 1}, {1, 2}};
+    return {centres[origin], starts[origin], kTau / 2, boxes[origin]};
   }
   // From the centre towards the bottom, right, top or left.
   const Vector2 starts[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
@@ -45,17 +49,17 @@ Vector2 Rotate(Vector2 v, float angle) {  // counter-clockwise
   return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
-// Where a ray from `from` (inside or on the unit square) leaves it.
-Vector2 Exit(Vector2 from, Vector2 direction) {
-  float t = 4;
-  auto along = [&](float p, float d) {
+// Where a ray from `from` (inside or on the box) leaves it.
+Vector2 Exit(Vector2 from, Vector2 direction, Vector2 box) {
+  float t = 8;
+  auto along = [&](float p, float d, float size) {
     if (std::fabs(d) < 1e-7f) return;
-    const float candidate = ((d > 0 ? 1.f : 0.f) - p) / d;
+    const float candidate = ((d > 0 ? size : 0.f) - p) / d;
     if (candidate > kEpsilon) t = std::min(t, candidate);
   };
-  along(from.x, direction.x);
-  along(from.y, direction.y);
-  return {std::clamp(from.x + direction.x * t, 0.f, 1.f), std::clamp(from.y + direction.y * t, 0.f, 1.f)};
+  along(from.x, direction.x, box.x);
+  along(from.y, direction.y, box.y);
+  return {std::clamp(from.x + direction.x * t, 0.f, box.x), std::clamp(from.y + direction.y * t, 0.f, box.y)};
 }
 
 // The angle from `start` to `v` in the sweep's sense, 0..2 pi.
@@ -80,18 +84,20 @@ void AddRadialFill(MeshBuilder& builder, const RadialFill& fill) {
   // The swept part of a convex square seen from a point inside it: the
   // centre, the start ray's exit, the corners passed, the end ray's exit.
   std::vector<std::pair<float, Vector2>> boundary;
-  boundary.emplace_back(0.f, Exit(sweep.centre, sweep.start));
-  for (Vector2 corner : {Vector2{0, 0}, Vector2{0, 1}, Vector2{1, 1}, Vector2{1, 0}}) {
+  const Vector2 box = sweep.box;
+  boundary.emplace_back(0.f, Exit(sweep.centre, sweep.start, box));
+  for (Vector2 corner : {Vector2{0, 0}, Vector2{0, box.y}, box, Vector2{box.x, 0}}) {
     const Vector2 v{corner.x - sweep.centre.x, corner.y - sweep.centre.y};
     if (std::fabs(v.x) + std::fabs(v.y) < kEpsilon) continue;
     const float a = AngleFrom(sweep.start, v, fill.clockwise);
     if (a > kEpsilon && a < angle - kEpsilon) boundary.emplace_back(a, corner);
   }
-  boundary.emplace_back(angle, Exit(sweep.centre, Rotate(sweep.start, sense * angle)));
+  boundary.emplace_back(angle, Exit(sweep.centre, Rotate(sweep.start, sense * angle), box));
   std::stable_sort(boundary.begin(), boundary.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
 
-  auto vertex = [&](Vector2 n) {
+  auto vertex = [&](Vector2 p) {
+    const Vector2 n{p.x / box.x, p.y / box.y};
     builder.AddVertex({fill.rect.x + n.x * fill.rect.width, fill.rect.y + n.y * fill.rect.height, 0}, fill.color,
                       {fill.uv.x + n.x * fill.uv.width, fill.uv.y + n.y * fill.uv.height});
   };
