@@ -70,7 +70,7 @@ Rect Graphic::GetPixelAdjustedRect() const {
   return {x0, y0, std::max(a.x, b.x) - x0, std::max(a.y, b.y) - y0};
 }
 
-void Graphic::OnPopulateMesh(MeshBuilder& builder) {
+void Graphic::AddColouredRect(MeshBuilder& builder) const {
   AddRectQuad(builder, GetPixelAdjustedRect(), {0, 0, 1, 1}, Color32::From(color_));
 }
 

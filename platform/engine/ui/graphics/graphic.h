@@ -1,8 +1,7 @@
 #pragma once
 // Base of everything on a UI object that would be drawn: a colour, a
 // material and whether pointer hits may land on it. Only its derived types
-// are added; one that fills no mesh of its own draws its rectangle in its
-// colour.
+// are added.
 //
 // A change marks the graphic dirty (its layout, its material, its
 // vertices); the canvas update of the frame rebuilds each dirty graphic
@@ -89,8 +88,9 @@ class Graphic : public Behaviour, public CanvasElement {
   // comes cleared; the mesh effects on the object run over it afterwards.
   virtual void OnRebuildLayout() {}
   virtual void OnUpdateMaterial() {}
-  // The default: the pixel-adjusted rectangle as one quad in the colour.
-  virtual void OnPopulateMesh(MeshBuilder& builder);
+  virtual void OnPopulateMesh(MeshBuilder& /*builder*/) {}
+  // The pixel-adjusted rectangle as one quad in the colour, uv 0..1.
+  void AddColouredRect(MeshBuilder& builder) const;
 
  private:
   void UpdateMesh();

@@ -113,7 +113,7 @@ Rect Image::DrawingRect(bool keepAspect) const {
 
 void Image::OnPopulateMesh(MeshBuilder& builder) {
   if (!sprite_) {
-    Graphic::OnPopulateMesh(builder);
+    AddColouredRect(builder);
     return;
   }
   switch (type_) {
