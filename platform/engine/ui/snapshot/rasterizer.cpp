@@ -69,30 +69,50 @@ void Rasterizer::DrawTriangle(const ScreenVertex& a, const ScreenVertex& b, cons
   auto& out = target_.pixels();
   const int width = target_.width();
 
+  const bool flat = !texels && a.color == b.color && b.color == c.color;  // one colour: no interpolation
+  uint8_t flatColor[4] = {};
+  if (flat) {
+    const Color32 k = a.color;
+    const float f[4] = {static_cast<float>(k.r), static_cast<float>(k.g), static_cast<float>(k.b),
+                        static_cast<float>(k.a)};
+    for (int i = 0; i < 4; ++i) flatColor[i] = ToByte(f[i] * tint4[i]);
+    if (flatColor[3] == 0) return;
+  }
+
   for (int y = y0; y < y1; ++y) {
+    uint8_t* row = out.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
     for (int x = x0; x < x1; ++x) {
       const Vector2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
       const float e0 = Edge(p1, p2, p), e1 = Edge(p2, p0, p), e2 = Edge(p0, p1, p);
       if (e0 < 0 || e1 < 0 || e2 < 0) continue;
       if ((e0 == 0 && !tl0) || (e1 == 0 && !tl1) || (e2 == 0 && !tl2)) continue;
-      const float l0 = e0 / area, l1 = e1 / area, l2 = e2 / area;
-      auto mix = [&](float q0, float q1, float q2) { return q0 * l0 + q1 * l1 + q2 * l2; };
-      float src[4] = {mix(v[0]->color.r, v[1]->color.r, v[2]->color.r),
-                      mix(v[0]->color.g, v[1]->color.g, v[2]->color.g),
-                      mix(v[0]->color.b, v[1]->color.b, v[2]->color.b),
-                      mix(v[0]->color.a, v[1]->color.a, v[2]->color.a)};
-      if (texels) {
-        const float u = mix(v[0]->uv.x, v[1]->uv.x, v[2]->uv.x), t = mix(v[0]->uv.y, v[1]->uv.y, v[2]->uv.y);
-        const int tx = std::clamp(static_cast<int>(std::floor(u * static_cast<float>(tw))), 0, tw - 1);
-        const int ty = std::clamp(static_cast<int>(std::floor(t * static_cast<float>(th))), 0, th - 1);
-        const uint8_t* texel = texels + (static_cast<size_t>(ty) * static_cast<size_t>(tw) + static_cast<size_t>(tx)) * 4;
-        for (int k = 0; k < 4; ++k) src[k] = src[k] * static_cast<float>(texel[k]) / 255.f;
-      }
       uint8_t s[4];
-      for (int k = 0; k < 4; ++k) s[k] = ToByte(src[k] * tint4[k]);
-      if (s[3] == 0) continue;
-      uint8_t* d = out.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+      if (flat) {
+        s[0] = flatColor[0], s[1] = flatColor[1], s[2] = flatColor[2], s[3] = flatColor[3];
+      } else {
+        const float l0 = e0 / area, l1 = e1 / area, l2 = e2 / area;
+        auto mix = [&](float q0, float q1, float q2) { return q0 * l0 + q1 * l1 + q2 * l2; };
+        float src[4] = {mix(v[0]->color.r, v[1]->color.r, v[2]->color.r),
+                        mix(v[0]->color.g, v[1]->color.g, v[2]->color.g),
+                        mix(v[0]->color.b, v[1]->color.b, v[2]->color.b),
+                        mix(v[0]->color.a, v[1]->color.a, v[2]->color.a)};
+        if (texels) {
+          const float u = mix(v[0]->uv.x, v[1]->uv.x, v[2]->uv.x), t = mix(v[0]->uv.y, v[1]->uv.y, v[2]->uv.y);
+          const int tx = std::clamp(static_cast<int>(std::floor(u * static_cast<float>(tw))), 0, tw - 1);
+          const int ty = std::clamp(static_cast<int>(std::floor(t * static_cast<float>(th))), 0, th - 1);
+          const uint8_t* texel =
+              texels + (static_cast<size_t>(ty) * static_cast<size_t>(tw) + static_cast<size_t>(tx)) * 4;
+          for (int k = 0; k < 4; ++k) src[k] = src[k] * static_cast<float>(texel[k]) / 255.f;
+        }
+        for (int k = 0; k < 4; ++k) s[k] = ToByte(src[k] * tint4[k]);
+        if (s[3] == 0) continue;
+      }
+      uint8_t* d = row + static_cast<size_t>(x) * 4;
       const unsigned sa = s[3], keep = 255 - sa;
+      if (sa == 255) {
+        d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
+        continue;
+      }
       for (int k = 0; k < 3; ++k) d[k] = static_cast<uint8_t>((s[k] * sa + d[k] * keep + 127) / 255);
       d[3] = static_cast<uint8_t>(sa + (d[3] * keep + 127) / 255);
     }
