@@ -22,11 +22,7 @@ Canvas* Graphic::canvas() const {
   return nullptr;
 }
 
-void Graphic::SetColor(Color value) {
-  if (value == color_) return;
-  color_ = value;
-  SetVerticesDirty();
-}
+void Graphic::SetColor(Color value) { SetMeshSetting(color_, value); }
 
 const std::shared_ptr<Material>& Graphic::defaultGraphicMaterial() {
   static const auto* material = new std::shared_ptr<Material>(std::make_shared<Material>("UI/Default", "Default UI Material"));

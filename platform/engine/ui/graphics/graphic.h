@@ -89,6 +89,14 @@ class Graphic : public Behaviour, public CanvasElement {
   virtual void OnRebuildLayout() {}
   virtual void OnUpdateMaterial() {}
   virtual void OnPopulateMesh(MeshBuilder& /*builder*/) {}
+  // Sets a setting the mesh is made from; a new value marks the vertices
+  // dirty.
+  template <class T>
+  void SetMeshSetting(T& setting, const T& value) {
+    if (setting == value) return;
+    setting = value;
+    SetVerticesDirty();
+  }
   // The pixel-adjusted rectangle as one quad in the colour, uv 0..1.
   void AddColouredRect(MeshBuilder& builder) const;
 

@@ -32,50 +32,26 @@ void Image::SetSprite(std::shared_ptr<Sprite> value) {
   SetAllDirty();
 }
 
-void Image::SetType(Type value) {
-  if (value == type_) return;
-  type_ = value;
-  SetVerticesDirty();
-}
+void Image::SetType(Type value) { SetMeshSetting(type_, value); }
 
-void Image::SetPreserveAspect(bool value) {
-  if (value == preserveAspect_) return;
-  preserveAspect_ = value;
-  SetVerticesDirty();
-}
+void Image::SetPreserveAspect(bool value) { SetMeshSetting(preserveAspect_, value); }
 
-void Image::SetFillCenter(bool value) {
-  if (value == fillCenter_) return;
-  fillCenter_ = value;
-  SetVerticesDirty();
-}
+void Image::SetFillCenter(bool value) { SetMeshSetting(fillCenter_, value); }
 
 void Image::SetFillMethod(FillMethod value) {
-  if (value == fillMethod_) return;
-  fillMethod_ = value;
   fillOrigin_ %= OriginCount(value);
-  SetVerticesDirty();
+  SetMeshSetting(fillMethod_, value);
 }
 
 void Image::SetFillAmount(float value) {
-  value = std::isnan(value) ? 0.f : std::clamp(value, 0.f, 1.f);
-  if (value == fillAmount_) return;
-  fillAmount_ = value;
-  SetVerticesDirty();
+  SetMeshSetting(fillAmount_, std::isnan(value) ? 0.f : std::clamp(value, 0.f, 1.f));
 }
 
-void Image::SetFillClockwise(bool value) {
-  if (value == fillClockwise_) return;
-  fillClockwise_ = value;
-  SetVerticesDirty();
-}
+void Image::SetFillClockwise(bool value) { SetMeshSetting(fillClockwise_, value); }
 
 void Image::SetFillOrigin(int value) {
   const int count = OriginCount(fillMethod_);
-  value = ((value % count) + count) % count;
-  if (value == fillOrigin_) return;
-  fillOrigin_ = value;
-  SetVerticesDirty();
+  SetMeshSetting(fillOrigin_, ((value % count) + count) % count);
 }
 
 TextureBase* Image::mainTexture() const { return sprite_ ? sprite_->texture() : nullptr; }

@@ -15,11 +15,7 @@ void RawImage::SetTexture(std::shared_ptr<TextureBase> value) {
   SetMaterialDirty();
 }
 
-void RawImage::SetUvRect(Rect value) {
-  if (value == uvRect_) return;
-  uvRect_ = value;
-  SetVerticesDirty();
-}
+void RawImage::SetUvRect(Rect value) { SetMeshSetting(uvRect_, value); }
 
 TextureBase* RawImage::mainTexture() const { return texture_ && !IsNull(texture_.get()) ? texture_.get() : nullptr; }
 
