@@ -97,8 +97,10 @@ void Image::OnPopulateMesh(MeshBuilder& builder) {
       PopulateSimple(builder);
       break;
     case Type::Sliced:
+      PopulateSliced(builder, false);
+      break;
     case Type::Tiled:
-      PopulateSliced(builder);
+      PopulateSliced(builder, true);
       break;
     case Type::Filled:
       PopulateFilled(builder);
@@ -111,10 +113,12 @@ void Image::PopulateSimple(MeshBuilder& builder) const {
 }
 
 // Nine parts: the borders' columns and rows at their size, the rest
-// stretched. Without a border it is a simple image.
-void Image::PopulateSliced(MeshBuilder& builder) const {
+// stretched, or repeated at the sprite's size when tiled. Without a border
+// a sliced image is a simple one.
+void Image::PopulateSliced(MeshBuilder& builder, bool tiled) const {
   const Vector4 border = sprite_->border;  // left, bottom, right, top
-  if (border.x <= 0 && border.y <= 0 && border.z <= 0 && border.w <= 0) {
+  const bool bordered = border.x > 0 || border.y > 0 || border.z > 0 || border.w > 0;
+  if (!bordered && !tiled) {
     PopulateSimple(builder);
     return;
   }
@@ -139,13 +143,21 @@ void Image::PopulateSliced(MeshBuilder& builder) const {
   const float ys[4] = {r.yMin(), r.yMin() + bottom, r.yMax() - top, r.yMax()};
   const float us[4] = {outer.xMin(), outer.xMin() + border.x / tw, outer.xMax() - border.z / tw, outer.xMax()};
   const float vs[4] = {outer.yMin(), outer.yMin() + border.y / th, outer.yMax() - border.w / th, outer.yMax()};
+  // The middle's texels at the sprite's own size.
+  const Vector2 tile{(sprite_->rect.width - border.x - border.z) * scale,
+                     (sprite_->rect.height - border.y - border.w) * scale};
   const Color32 c = Color32::From(color());
   for (int column = 0; column < 3; ++column)
     for (int row = 0; row < 3; ++row) {
       if (column == 1 && row == 1 && !fillCenter_) continue;
       const Rect part{xs[column], ys[row], xs[column + 1] - xs[column], ys[row + 1] - ys[row]};
       if (part.width <= 0 || part.height <= 0) continue;
-      AddRectQuad(builder, part, {us[column], vs[row], us[column + 1] - us[column], vs[row + 1] - vs[row]}, c);
+      const Rect uv{us[column], vs[row], us[column + 1] - us[column], vs[row + 1] - vs[row]};
+      if (!tiled) {
+        AddRectQuad(builder, part, uv, c);
+        continue;
+      }
+      AddTiles(builder, part, uv, {column == 1 ? tile.x : part.width, row == 1 ? tile.y : part.height}, c);
     }
 }
 

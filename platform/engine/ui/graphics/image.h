@@ -6,7 +6,9 @@
 //   Sliced  the sprite's borders kept at their size, the middle stretched
 //           (nine parts; the middle left out without fillCenter). Borders
 //           wider than the rectangle shrink in proportion.
-//   Tiled   drawn like Sliced.
+//   Tiled   like Sliced, with the middle repeated at the sprite's size
+//           instead of stretched (the edges along their length); the last
+//           tiles are cut. Without a border the whole sprite repeats.
 //   Filled  only `fillAmount` of the sprite shows (progress bars, timers):
 //           from one side (Horizontal, Vertical) or swept around a corner
 //           (Radial90), an edge's middle (Radial180) or the centre
@@ -70,7 +72,7 @@ class Image : public Graphic {
   // The pixel-adjusted rectangle, fitted to the sprite's aspect when asked.
   Rect DrawingRect(bool keepAspect) const;
   void PopulateSimple(MeshBuilder& builder) const;
-  void PopulateSliced(MeshBuilder& builder) const;
+  void PopulateSliced(MeshBuilder& builder, bool tiled) const;
   void PopulateFilled(MeshBuilder& builder) const;
 
   std::shared_ptr<Sprite> sprite_;

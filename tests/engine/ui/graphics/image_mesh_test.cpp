@@ -207,3 +207,25 @@ TEST_F(ImageMeshTest, RawImageShowsItsUvRectOfAnyTexture) {
   raw->SetNativeSize();
   EXPECT_EQ(raw->uiRect()->sizeDelta(), (Vector2{4, 4}));
 }
+
+TEST_F(ImageMeshTest, TiledRepeatsTheMiddleAtTheSpritesSizeAndCutsTheLastTiles) {
+  image->SetType(Image::Type::Tiled);
+  sprite->border = {};
+  image->uiRect()->SetSizeDelta({10, 6});  // tiles of 4 x 4: 3 x 2, the last ones cut
+  const Mesh& mesh = Built();
+  ASSERT_EQ(mesh.vertices.size(), 6u * 4);
+  EXPECT_FLOAT_EQ(CoveredArea(mesh), 60);
+  const MeshVertex& lastTopRight = mesh.vertices[mesh.vertices.size() - 2];
+  EXPECT_EQ(lastTopRight.position, (Vector3{5, 3, 0}));
+  EXPECT_FLOAT_EQ(lastTopRight.uv0.x, 0.5f + 0.5f * 2 / 4);  // half of the sprite's width of the texture
+  EXPECT_FLOAT_EQ(lastTopRight.uv0.y, 2.f / 4);
+
+  sprite->border = {1, 1, 1, 1};  // middle tiles of 2 x 2
+  image->SetAllDirty();
+  const Mesh& bordered = Built();
+  EXPECT_FLOAT_EQ(CoveredArea(bordered), 60);
+  EXPECT_EQ(bordered.vertices.size(), (4u + 2 * 4 + 2 * 2 + 4 * 2) * 4);  // corners, edges, middle
+
+  image->uiRect()->SetSizeDelta({1e6f, 1e6f});  // far too many tiles: they grow
+  EXPECT_LE(Built().vertices.size(), static_cast<size_t>(4 + 5 * 16384) * 4);
+}
