@@ -3,6 +3,7 @@
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "engine/ui/graphics/graphic.h"
+#include "engine/ui/screen_point.h"
 #include "engine/ui_rect.h"
 
 namespace engine {
@@ -32,6 +33,12 @@ std::vector<const UiRect*> ClippingRectsOf(const SceneObject& object) {
     if ((mask && mask->MaskEnabled()) || (rectMask && rectMask->isActiveAndEnabled())) out.push_back(rect);
   }
   return out;
+}
+
+bool IsInsideClipping(const SceneObject& object, Vector2 screenPoint, const Camera* camera) {
+  for (const UiRect* rect : ClippingRectsOf(object))
+    if (!ScreenPoint::RectangleContains(*rect, screenPoint, camera)) return false;
+  return true;
 }
 
 bool IsDrawnGraphic(const SceneObject& object) {

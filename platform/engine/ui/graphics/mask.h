@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/math.h"
 
 namespace engine {
 
+class Camera;
 class Graphic;
 class SceneObject;
 class UiRect;
@@ -42,6 +44,10 @@ class RectMask : public Behaviour {
 // The rectangles that clip what `object` draws: those of the enabled masks
 // on its ancestors (not on the object itself), nearest first.
 std::vector<const UiRect*> ClippingRectsOf(const SceneObject& object);
+// True when `screenPoint` is inside every rectangle that clips `object`
+// (hit tests: what a mask hides cannot be hit). `camera` as for
+// ScreenPoint (null for an overlay).
+bool IsInsideClipping(const SceneObject& object, Vector2 screenPoint, const Camera* camera);
 // False when `object`'s own graphic is a Mask's hidden graphic.
 bool IsDrawnGraphic(const SceneObject& object);
 
