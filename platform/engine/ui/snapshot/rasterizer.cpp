@@ -18,7 +18,18 @@ bool TopLeft(Vector2 a, Vector2 b) {
   return dy < 0 || (dy == 0 && dx < 0);
 }
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(std::lrint(v), 0L, 255L)); }
+// The texel a coordinate falls in, clamped to the edge (NaN: the first).
+int TexelIndex(float coordinate, int size) {
+  const float f = coordinate * static_cast<float>(size);
+  if (!(f >= 0)) return 0;
+  return f < static_cast<float>(size) ? static_cast<int>(f) : size - 1;
+}
+
+// Nearest, clamped to 0..255 (NaN: 0).
+uint8_t ToByte(float v) {
+  if (!(v >= 0)) return 0;
+  return v >= 255 ? 255 : static_cast<uint8_t>(std::lrint(v));
+}
 
 }  // namespace
 
@@ -98,8 +109,7 @@ void Rasterizer::DrawTriangle(const ScreenVertex& a, const ScreenVertex& b, cons
                         mix(v[0]->color.a, v[1]->color.a, v[2]->color.a)};
         if (texels) {
           const float u = mix(v[0]->uv.x, v[1]->uv.x, v[2]->uv.x), t = mix(v[0]->uv.y, v[1]->uv.y, v[2]->uv.y);
-          const int tx = std::clamp(static_cast<int>(std::floor(u * static_cast<float>(tw))), 0, tw - 1);
-          const int ty = std::clamp(static_cast<int>(std::floor(t * static_cast<float>(th))), 0, th - 1);
+          const int tx = TexelIndex(u, tw), ty = TexelIndex(t, th);
           const uint8_t* texel =
               texels + (static_cast<size_t>(ty) * static_cast<size_t>(tw) + static_cast<size_t>(tx)) * 4;
           for (int k = 0; k < 4; ++k) src[k] = src[k] * static_cast<float>(texel[k]) / 255.f;

@@ -81,8 +81,8 @@ class Painter {
     return {s.x * scale_.x, s.y * scale_.y};
   }
 
-  // Walked by index over a copy of the children: drawing calls nothing,
-  // but the list is read while the picture is made.
+  // Drawing calls nothing that could change the tree, so the children are
+  // read in place, by index.
   void DrawTree(const SceneObject& object) {
     if (!object.activeInHierarchy()) return;
     if (auto* graphic = object.GetComponent<Graphic>(); graphic && graphic->isActiveAndEnabled())

@@ -181,3 +181,17 @@ TEST_F(SnapshotTest, WritePngWritesTheScreenOrSaysWhyNot) {
   EXPECT_FALSE(Snapshot::WritePng(blocked, &error));
   EXPECT_EQ(error.rfind("cannot write the snapshot " + blocked + ": ", 0), 0u) << error;
 }
+
+TEST_F(SnapshotTest, BrokenGeometryAndColoursDrawNothingOrClamped) {
+  auto* canvas = MakeCanvas("canvas");
+  auto* image = Add(canvas, "image", {0, 0}, {48, 32}, {std::nanf(""), 2, -1, 1});
+  image->SetSprite(Sprite::Create(Quarters(), Rect{0, 0, 4, 4}));
+  auto* lost = Add(canvas, "lost", {0, 0}, {48, 32}, {1, 1, 1, 1});
+  lost->uiRect()->SetLocalScale({std::nanf(""), 1, 1});
+  Step();
+  auto picture = Picture();
+  ASSERT_TRUE(picture);
+  // NaN red reads as 0, green clamps to 1 (the red texel has none), blue to 0.
+  EXPECT_EQ(picture->GetPixel(2, 2), (Color32{0, 0, 0, 255}));
+  EXPECT_EQ(picture->GetPixel(30, 2), kGreen);
+}
