@@ -14,6 +14,7 @@
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphics/image.h"
+#include "engine/ui/mesh/mesh_builder.h"
 #include "engine/ui/graphics/mask.h"
 #include "engine/ui/graphics/raw_image.h"
 #include "engine/ui/render_texture.h"
@@ -29,6 +30,24 @@ constexpr Color32 kBlack{0, 0, 0, 255};
 constexpr Color32 kRed{255, 0, 0, 255};
 constexpr Color32 kGreen{0, 255, 0, 255};
 constexpr Color32 kBlue{0, 0, 255, 255};
+
+// Draws like a text: quads sampling an atlas of white texels whose alpha is
+// the glyph's coverage, tinted by the vertex colour.
+class AtlasGraphic : public Graphic {
+ public:
+  std::shared_ptr<Texture> atlas;
+  TextureBase* mainTexture() const override { return atlas.get(); }
+
+ protected:
+  void OnPopulateMesh(MeshBuilder& builder) override {
+    const Color32 c = Color32::From(color());
+    for (int glyph = 0; glyph < 2; ++glyph) {  // two glyphs side by side, each the atlas's half
+      const float x = -8.f + 8.f * static_cast<float>(glyph), u = 0.5f * static_cast<float>(glyph);
+      builder.AddQuad({MeshVertex::At({x, 4, 0}, c, {u, 1}), MeshVertex::At({x + 8, 4, 0}, c, {u + 0.5f, 1}),
+                       MeshVertex::At({x + 8, -4, 0}, c, {u + 0.5f, 0}), MeshVertex::At({x, -4, 0}, c, {u, 0})});
+    }
+  }
+};
 
 class SnapshotTest : public testsupport::PlatformTest {
  protected:
@@ -194,4 +213,18 @@ TEST_F(SnapshotTest, BrokenGeometryAndColoursDrawNothingOrClamped) {
   // NaN red reads as 0, green clamps to 1 (the red texel has none), blue to 0.
   EXPECT_EQ(picture->GetPixel(2, 2), (Color32{0, 0, 0, 255}));
   EXPECT_EQ(picture->GetPixel(30, 2), kGreen);
+}
+
+TEST_F(SnapshotTest, AtlasTexelsGiveCoverageAndVertexColoursTheTint) {
+  auto* canvas = MakeCanvas("canvas");
+  auto* label = Add<AtlasGraphic>(canvas, "label", {0, 0}, {16, 8}, {1, 0.5f, 0, 1});
+  label->atlas = std::make_shared<Texture>(2, 1);
+  label->atlas->SetPixel(0, 0, {255, 255, 255, 255});  // a full glyph
+  label->atlas->SetPixel(1, 0, {255, 255, 255, 64});   // a faint one
+  Step();
+  auto picture = Picture();
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->GetPixel(20, 16), (Color32{255, 128, 0, 255}));
+  EXPECT_EQ(picture->GetPixel(28, 16), (Color32{64, 32, 0, 255}));  // a quarter over black
+  EXPECT_EQ(picture->GetPixel(32, 16), kBlack);
 }
