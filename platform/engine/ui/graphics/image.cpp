@@ -168,25 +168,16 @@ void Image::PopulateFilled(MeshBuilder& builder) const {
   const Color32 c = Color32::From(color());
   const bool fromFar = fillOrigin_ == 1;  // right or top
   switch (fillMethod_) {
-    case FillMethod::Horizontal: {
-      const float width = r.width * fillAmount_, uvWidth = uv.width * fillAmount_;
-      if (fromFar) {
-        r.x = r.xMax() - width;
-        uv.x = uv.xMax() - uvWidth;
-      }
-      r.width = width;
-      uv.width = uvWidth;
-      AddRectQuad(builder, r, uv, c);
-      return;
-    }
+    case FillMethod::Horizontal:
     case FillMethod::Vertical: {
-      const float height = r.height * fillAmount_, uvHeight = uv.height * fillAmount_;
-      if (fromFar) {
-        r.y = r.yMax() - height;
-        uv.y = uv.yMax() - uvHeight;
+      const bool vertical = fillMethod_ == FillMethod::Vertical;
+      for (Rect* cut : {&r, &uv}) {
+        float& start = vertical ? cut->y : cut->x;
+        float& size = vertical ? cut->height : cut->width;
+        const float kept = size * fillAmount_;
+        if (fromFar) start += size - kept;
+        size = kept;
       }
-      r.height = height;
-      uv.height = uvHeight;
       AddRectQuad(builder, r, uv, c);
       return;
     }
