@@ -228,3 +228,43 @@ TEST_F(SnapshotTest, AtlasTexelsGiveCoverageAndVertexColoursTheTint) {
   EXPECT_EQ(picture->GetPixel(28, 16), (Color32{64, 32, 0, 255}));  // a quarter over black
   EXPECT_EQ(picture->GetPixel(32, 16), kBlack);
 }
+
+TEST_F(SnapshotTest, CameraCanvasesShowInTheirCamerasViewportAndMaterialsTint) {
+  auto* eye = SceneObject::Create("eye", true)->AddComponent<Camera>();
+  eye->rect = {0, 0, 0.5f, 1};  // the left half of the screen
+  auto* stage = MakeCanvas("stage");
+  stage->renderMode = Canvas::RenderMode::ScreenSpaceCamera;
+  stage->worldCamera = eye;
+  auto* wide = Add(stage, "wide", {0, 0}, {200, 200}, {1, 1, 1, 1});  // far beyond the viewport
+  auto half = std::make_shared<Material>("UI/Tinted");
+  half->SetColor({1, 0.5f, 0, 1});
+  wide->SetMaterial(half);
+  Step();
+  auto picture = Picture();
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->GetPixel(0, 0), (Color32{255, 128, 0, 255}));
+  EXPECT_EQ(picture->GetPixel(23, 31), (Color32{255, 128, 0, 255}));
+  EXPECT_EQ(picture->GetPixel(24, 0), kBlack);
+}
+
+TEST_F(SnapshotTest, WorldCanvasesShowThroughTheMainCameraOnly) {
+  auto* world = MakeCanvas("world");
+  world->renderMode = Canvas::RenderMode::WorldSpace;
+  world->sceneObject()->uiRect()->SetSizeDelta({10, 10});
+  world->transform()->SetPosition({0, 0, 0});  // it was laid out as an overlay when it was made
+  auto* board = Add(world, "board", {0, 0}, {10, 10}, {0, 0, 1, 1});
+  Step();
+  EXPECT_EQ(Picture()->GetPixel(24, 16), kBlack);  // nobody looks at it
+
+  auto* eye = SceneObject::Create("eye", true);
+  eye->tag = "MainCamera";
+  eye->transform()->SetPosition({0, 0, -10});
+  eye->AddComponent<Camera>()->orthographicSize = 16;  // one world unit per pixel on a 32 high screen
+  Step();
+  auto picture = Picture();
+  EXPECT_EQ(picture->GetPixel(19, 11), kBlue);
+  EXPECT_EQ(picture->GetPixel(28, 20), kBlue);
+  EXPECT_EQ(picture->GetPixel(18, 16), kBlack);
+  EXPECT_EQ(picture->GetPixel(29, 16), kBlack);
+  (void)board;
+}
