@@ -22,6 +22,7 @@
 #include "engine/net/web_request.h"
 #include "engine/player.h"
 #include "engine/scene.h"
+#include "engine/ui/snapshot/snapshot.h"
 #include "lua/script_errors.h"
 #include "shell/boot/boot_console.h"
 #include "shell/boot/game_manager.h"
@@ -176,7 +177,7 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
   }
 
   const uint64_t scriptErrorsBefore = lua::ScriptErrorCount();
-  std::string startupFailure, scriptFailure;
+  std::string startupFailure, scriptFailure, snapshotFailure;
   try {
     shell::Install();
     shell::BootConsole::Install(std::make_shared<shell::TerminalBootConsole>(
@@ -198,6 +199,8 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
       if (script) scriptFailure = script->failure();
     }
     watchdog.Stopping();
+    // The screen as the run left it, before the scene goes.
+    if (!cl.snapshot.empty()) engine::Snapshot::WritePng(AbsolutePath(cl.snapshot), &snapshotFailure);
     player.Shutdown();
     shell::Uninstall();
   } catch (const std::exception& e) {
@@ -216,6 +219,10 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
   }
   if (!scriptFailure.empty()) {
     err << "appcradle: " << scriptFailure << std::endl;
+    return kExitFailed;
+  }
+  if (!snapshotFailure.empty()) {
+    err << "appcradle: " << snapshotFailure << std::endl;
     return kExitFailed;
   }
   const uint64_t scriptErrors = lua::ScriptErrorCount() - scriptErrorsBefore;

@@ -125,6 +125,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const Environ
     } else if (name == "--print-settings") {
       flag();
       cl.printSettings = true;
+    } else if (name == "--snapshot") {
+      cl.snapshot = value();
     } else if (name == "--fail-on-script-error") {
       flag();
       cl.failOnScriptError = true;
@@ -173,6 +175,8 @@ Options:
                       terminal, accept otherwise)
   --scene NAME        the start-up scene, scenes/NAME.json in the package
                       (default: VesperholdScene)
+  --snapshot FILE     when the run ends, draw what the screen shows and write
+                      it to FILE as a PNG (folders made as needed)
   --print-settings    print the effective settings (secrets masked) and exit
   --fail-on-script-error
                       script errors are logged and the run goes on, as
@@ -194,7 +198,8 @@ Options:
 Exit status: 0 after a clean run; 2 on a bad command line or a start-up
 error: bad settings, a start-up scene that does not load, a failure of the
 start-up (content check and update) before the scripts run; 1 when the run
-fails (and, with --fail-on-script-error, when a script error was logged).
+fails (with --fail-on-script-error also when a script error was logged;
+with --snapshot also when the picture cannot be written).
 Each is one line on standard error.
 
 SIGINT, SIGTERM and the --seconds limit stop the run even while a script

@@ -34,6 +34,7 @@ struct CommandLine {
   bool printSettings = false;
   bool failOnScriptError = false;  // a logged script error makes the exit status 1
   std::string script;              // --script: an automation script run beside the game's
+  std::string snapshot;            // --snapshot: a PNG of the screen when the run ends
 };
 
 // One line for the user, without the "appcradle: " prefix.

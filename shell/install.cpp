@@ -4,9 +4,11 @@
 #include "engine/ui/ui_components.h"
 #include "framework/facade.h"
 #include "framework/lua_manager.h"
+#include "lua/engine_view/snapshot_lua.h"
 #include "shell/bindings.h"
 #include "shell/boot/boot_console.h"
 #include "shell/boot/start_up.h"
+#include "shell/boot/util.h"
 #include "shell/net/develop_panel.h"
 #include "shell/net/pubnub_chat_connection.h"
 #include "shell/net/vh_const.h"
@@ -20,6 +22,7 @@ void Install() {
   RegisterPubnubChatConnection();
   AppFacade::Install();
   framework::LuaManager::AddBinder("shell", BindShell);
+  lua::SetSnapshotFolder(&Util::DataPath);  // scripts name snapshots inside their data folder
 }
 
 void CheckSettings() {

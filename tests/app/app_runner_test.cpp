@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <sstream>
 
 #include <signal.h>
 
 #include "app/app_runner.h"
+#include "engine/assets/asset_types.h"
 #include "engine/assets/package.h"
 #include "engine/assets/zip_archive.h"
 #include "engine/component.h"
@@ -301,4 +304,24 @@ TEST_F(AppRunnerTest, ScriptErrorsFailTheRunOnlyWhenAsked) {
   EXPECT_EQ(ErrorLine(), "appcradle: 1 script error was logged (--fail-on-script-error)");
   root.Write("package/scenes/VesperholdScene.json", StartupScene("Probe", false, false));
   EXPECT_EQ(RunWith({"--fail-on-script-error"}), 0) << err.str();  // earlier runs' errors do not count
+}
+
+TEST_F(AppRunnerTest, SnapshotWritesTheScreenAsTheRunLeftIt) {
+  root.Write("package/scenes/Red.json", R"({"objects": [{"name": "Canvas", "ui": true, "components": [
+      {"type": "Canvas"}, {"type": "Image", "fields": {"color": "#FF000080"}}]}]})");
+  const std::string file = (root.path() / "shots" / "end.png").string();
+  ASSERT_EQ(RunWith({"--scene", "Red", "--set", "device.screen=[8,4]", "--snapshot", file}), 0) << err.str();
+  std::ifstream in(file, std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  engine::Texture picture(0, 0);
+  ASSERT_TRUE(picture.LoadImage(png));
+  EXPECT_EQ(picture.width(), 8);
+  EXPECT_EQ(picture.height(), 4);
+  // Half-transparent red over the black screen, everywhere.
+  EXPECT_EQ(picture.GetPixel(0, 0), (engine::Color32{128, 0, 0, 255}));
+  EXPECT_EQ(picture.GetPixel(7, 3), (engine::Color32{128, 0, 0, 255}));
+
+  const std::string blocked = root.Write("a-file", "") + "/end.png";
+  EXPECT_EQ(RunWith({"--scene", "Red", "--set", "device.screen=[8,4]", "--snapshot", blocked}), 1);
+  EXPECT_EQ(ErrorLine().rfind("appcradle: cannot write the snapshot " + blocked + ": ", 0), 0u) << err.str();
 }

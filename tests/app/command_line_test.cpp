@@ -77,6 +77,7 @@ TEST(CommandLineTest, EachFlagInBothForms) {
       {{"--fail-on-script-error"}, [](auto& cl) { EXPECT_TRUE(cl.failOnScriptError); }},
       {{"--script", "bots/login.lua"}, [](auto& cl) { EXPECT_EQ(cl.script, "bots/login.lua"); }},
       {{"--script=bot.lua"}, [](auto& cl) { EXPECT_EQ(cl.script, "bot.lua"); }},
+      {{"--snapshot", "out/screen.png"}, [](auto& cl) { EXPECT_EQ(cl.snapshot, "out/screen.png"); }},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"--package", "p"};
@@ -145,7 +146,7 @@ TEST(CommandLineTest, HelpDocumentsEveryFlag) {
   const std::string help = app::HelpText();
   for (const char* flag : {"--package PACKAGE", "--data DIR", "--settings FILE", "--set SECTION.KEY=VALUE",
                            "--frames N", "--seconds S", "--fast", "--update MODE", "--scene NAME",
-                           "--print-settings", "--fail-on-script-error", "--help", "accept, skip", "XDG_DATA_HOME",
+                           "--print-settings", "--fail-on-script-error", "--snapshot FILE", "--help", "accept, skip", "XDG_DATA_HOME",
                            "Exit status"})
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }

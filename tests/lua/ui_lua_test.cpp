@@ -97,7 +97,7 @@ TEST_F(UiLuaTest, ComponentsByNameHaveTheirOwnProperties) {
   )lua");
   EXPECT_EQ(panel->transform()->Find("Title")->sceneObject()->GetComponent<Text>()->text(), "prod");
   EXPECT_EQ(panel->transform()->Find("Title")->sceneObject()->GetComponent<Text>()->fontSize(), 20);
-  EXPECT_EQ(bar->type, Image::Type::Filled);
+  EXPECT_EQ(bar->type(), Image::Type::Filled);
   EXPECT_FALSE(button->interactable());
   EXPECT_FALSE(toggle->isOn());
   EXPECT_EQ(field->text(), "abc");

@@ -87,6 +87,14 @@ void RegisterBuiltIns(Registry& r) {
     if (sprite) sprite->name = name;
     return std::static_pointer_cast<Object>(sprite);
   });
+  // Fields that show any texture (a raw image's) read image files as a
+  // Texture, shared with loads of the same file as Texture.
+  Add(r, "TextureBase", {".png", ".jpg", ".jpeg"},
+      [](const std::string& name, const std::string& bytes, std::string* error) {
+        if (auto* source = AssetSource::Current())
+          if (auto texture = source->LoadThisAs(Texture::kTypeName)) return texture;
+        return std::static_pointer_cast<Object>(Texture::FromImage(name, bytes, error));
+      });
   Add(r, "TextResource",
       {".txt", ".json", ".xml", ".bytes", ".csv", ".lua", ".html", ".htm", ".yaml", ".yml", ".fnt", ".md"},
       [](const std::string& name, const std::string& bytes, std::string*) {

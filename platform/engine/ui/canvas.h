@@ -39,6 +39,9 @@ class Canvas : public Behaviour {
   float planeDistance = 100;
   // Higher draws over lower among canvases of the same kind (see DrawOrder).
   int sortingOrder = 0;
+  // Graphics below snap their points to whole screen pixels (not for world
+  // canvases).
+  bool pixelPerfect = false;
 
   ScaleMode scaleMode = ScaleMode::ConstantPixelSize;
   Vector2 referenceResolution{800, 600};

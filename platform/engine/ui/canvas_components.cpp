@@ -28,6 +28,7 @@ void RegisterCanvasComponents() {
       .Field("worldCamera", &Canvas::worldCamera)
       .Field("planeDistance", &Canvas::planeDistance)
       .Field("sortingOrder", &Canvas::sortingOrder)
+      .Field("pixelPerfect", &Canvas::pixelPerfect)
       .Field("scaleMode", &Canvas::scaleMode)
       .Property("scaleFactor", &Canvas::constantScaleFactor, &Canvas::SetScaleFactor)
       .Field("referenceResolution", &Canvas::referenceResolution)

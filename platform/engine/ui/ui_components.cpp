@@ -15,6 +15,8 @@
 #include "engine/ui/controls/dropdown.h"
 #include "engine/ui/graphics/graphic.h"
 #include "engine/ui/graphics/image.h"
+#include "engine/ui/graphics/mask.h"
+#include "engine/ui/graphics/raw_image.h"
 #include "engine/ui/controls/input_field.h"
 #include "engine/ui/controls/slider.h"
 #include "engine/ui/text/text.h"
@@ -28,6 +30,9 @@
 namespace engine {
 
 namespace {
+
+// Rectangles are written [x, y, width, height].
+Vector4 RectToVector(Rect r) { return {r.x, r.y, r.width, r.height}; }
 
 // One description per control: templates, copies, scripts and listeners
 // all read it. Loading or copying a control sets its state without notice
@@ -47,15 +52,37 @@ void RegisterControls() {
     s.Field("text", &Dropdown::OptionData::text).Field("image", &Dropdown::OptionData::image);
   });
 
-  RegisterComponent<Graphic>().Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
+  // The material as set (none: the default), so a copy keeps "none".
+  RegisterComponent<Graphic>()
+      .Property("color", &Graphic::color, &Graphic::SetColor)
+      .Property("material", &Graphic::customMaterial, &Graphic::SetMaterial)
+      .Field("raycastTarget", &Graphic::raycastTarget)
+      .ScriptProperty("defaultMaterial", &Graphic::defaultMaterial)
+      .ScriptProperty("materialForRendering", &Graphic::materialForRendering)
+      .Method("SetAllDirty", &Graphic::SetAllDirty)
+      .Method("SetVerticesDirty", &Graphic::SetVerticesDirty)
+      .Method("SetMaterialDirty", &Graphic::SetMaterialDirty);
+  // The fill method before the origin, which is taken modulo its origins.
   RegisterComponent<Image, Graphic>()
-      .Field("sprite", &Image::sprite)
-      .Field("type", &Image::type)
-      .Field("fillMethod", &Image::fillMethod)
+      .Property("sprite", &Image::sprite, &Image::SetSprite)
+      .Property("type", &Image::type, &Image::SetType)
+      .Property("preserveAspect", &Image::preserveAspect, &Image::SetPreserveAspect)
+      .Property("fillCenter", &Image::fillCenter, &Image::SetFillCenter)
+      .Property("fillMethod", &Image::fillMethod, &Image::SetFillMethod)
       .Property("fillAmount", &Image::fillAmount, &Image::SetFillAmount)
+      .Property("fillClockwise", &Image::fillClockwise, &Image::SetFillClockwise)
+      .Property("fillOrigin", &Image::fillOrigin, &Image::SetFillOrigin)
       .Method("SetFillAmount", &Image::SetFillAmount)
+      .Method("SetNativeSize", &Image::SetNativeSize)
       .Enum<Image::Type>("Type")
       .Enum<Image::FillMethod>("FillMethod");
+  RegisterComponent<RawImage, Graphic>()
+      .Property("texture", &RawImage::texture, &RawImage::SetTexture)
+      .Property("uvRect", [](const RawImage& r) { return RectToVector(r.uvRect()); },
+                [](RawImage& r, Vector4 v) { r.SetUvRect({v.x, v.y, v.z, v.w}); })
+      .Method("SetNativeSize", &RawImage::SetNativeSize);
+  RegisterComponent<Mask, Behaviour>().Property("showMaskGraphic", &Mask::showMaskGraphic, &Mask::SetShowMaskGraphic);
+  RegisterComponent<RectMask, Behaviour>();
   RegisterTextComponents();
 
   DefineEnum<Control::Transition>("ControlTransition", {{"None", Control::Transition::None},

@@ -2,6 +2,7 @@
 
 #include "lua/engine_view/automation_lua.h"
 #include "lua/engine_view/canvas_lua.h"
+#include "lua/engine_view/snapshot_lua.h"
 #include "lua/engine_view/ui_lua.h"
 
 namespace lua {
@@ -15,6 +16,7 @@ void OpenEngineView(State& state) {
   BindUi(state);
   BindCanvas(state);
   BindAutomation(state);
+  BindSnapshot(state);
 }
 
 }  // namespace lua

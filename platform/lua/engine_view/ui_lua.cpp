@@ -11,8 +11,9 @@ namespace lua {
 void BindUi(State& state) {
   engine::RegisterUiComponents();  // the classes are made from their descriptions
   // Bases first; each name brings its bases along anyway.
-  for (const char* type : {"Graphic", "Image", "Text", "RichTextLabel", "CanvasGroup", "Control", "Button", "Toggle",
-                           "ToggleGroup", "InputField", "Dropdown", "Slider", "EventTrigger"})
+  for (const char* type : {"Graphic", "Image", "RawImage", "Mask", "RectMask", "Text", "RichTextLabel", "CanvasGroup",
+                           "Control", "Button", "Toggle", "ToggleGroup", "InputField", "Dropdown", "Slider",
+                           "EventTrigger"})
     BindDescribed(state, type);
   BindAnimation(state);
   BindEventTrigger(state);

@@ -1,8 +1,8 @@
 #pragma once
-// Script face of the UI controls: Graphic, Image, Text, CanvasGroup,
-// Control, Button, Toggle, ToggleGroup, InputField, Dropdown, Slider,
-// EventTrigger and ClipPlayer, made from their descriptions
-// (see described_lua.h). Bound after OpenEngineView (they derive from
+// Script face of the UI controls: Graphic, Image, RawImage, Mask, RectMask,
+// Text, RichTextLabel, CanvasGroup, Control, Button, Toggle, ToggleGroup,
+// InputField, Dropdown, Slider, EventTrigger and ClipPlayer, made from their
+// descriptions (see described_lua.h). Bound after OpenEngineView (they derive from
 // Behaviour), so GetComponent("Text") hands out a Text.
 //
 // Control events are reached as fields and take Lua functions as run-time

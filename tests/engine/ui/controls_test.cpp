@@ -199,10 +199,10 @@ TEST_F(ControlsTest, DropdownCaptionImageShowsTheOptionImage) {
   auto sprite = Sprite::Create(std::make_shared<Texture>(4, 4), Rect{0, 0, 4, 4});
   ASSERT_TRUE(sprite);
   list->AddOptions(std::vector<Dropdown::OptionData>{{"plain", nullptr}, {"coin", sprite}});
-  EXPECT_EQ(icon->sprite, nullptr);
+  EXPECT_EQ(icon->sprite(), nullptr);
   EXPECT_FALSE(icon->enabled());
   list->SetValue(1);
-  EXPECT_EQ(icon->sprite, sprite);
+  EXPECT_EQ(icon->sprite(), sprite);
   EXPECT_TRUE(icon->enabled());
 }
 

@@ -116,7 +116,7 @@ TEST_F(UiTemplateTest, FieldsLoadWithoutNotifyingListeners) {
   ASSERT_TRUE(enter && box && servers && field && bar && volume);
 
   EXPECT_EQ(enter->targetGraphic.Get(), Find<Image>(panel, "Enter"));
-  EXPECT_EQ(Find<Image>(panel, "Enter")->color, (Color{1, 0, 0, 1}));
+  EXPECT_EQ(Find<Image>(panel, "Enter")->color(), (Color{1, 0, 0, 1}));
   EXPECT_FALSE(Find<Image>(panel, "Enter")->raycastTarget);
   EXPECT_FALSE(box->isOn());
   ASSERT_EQ(servers->options.size(), 3u);
@@ -127,8 +127,8 @@ TEST_F(UiTemplateTest, FieldsLoadWithoutNotifyingListeners) {
   EXPECT_EQ(field->text(), "abcd");
   EXPECT_EQ(Find<Text>(panel, "Field/Text")->text(), "abcd");
   EXPECT_EQ(Find<Text>(panel, "Field/Text")->fontSize(), 30);
-  EXPECT_EQ(bar->type, Image::Type::Filled);
-  EXPECT_EQ(bar->fillMethod, Image::FillMethod::Horizontal);
+  EXPECT_EQ(bar->type(), Image::Type::Filled);
+  EXPECT_EQ(bar->fillMethod(), Image::FillMethod::Horizontal);
   EXPECT_EQ(bar->fillAmount(), 0.25f);
   EXPECT_EQ(volume->value(), 3);
   // Neither the template nor its copy told the listeners anything.

@@ -98,7 +98,7 @@ class DevelopPanelTest : public testsupport::PlatformTest {
     box->SetIsOnWithoutNotify(toggleOn);
     input = part("DvidInput")->AddComponent<InputField>();
     bar = part("Progress")->AddComponent<Image>();
-    bar->type = Image::Type::Filled;
+    bar->SetType(Image::Type::Filled);
     bar->SetFillAmount(0);
     stamp = part("Timestamp")->AddComponent<Text>();
 
@@ -343,7 +343,7 @@ TEST_F(DevelopBuildPanelTest, TheDemoDevelopSceneRunsThePanel) {
   EXPECT_EQ(p->dvidInput->text(), "tester-01");
   EXPECT_EQ(p->dvidInput->textComponent->text(), "tester-01");
   EXPECT_EQ(p->timestamp->text(), "1766400000");
-  EXPECT_EQ(p->progress->type, Image::Type::Filled);
+  EXPECT_EQ(p->progress->type(), Image::Type::Filled);
   EXPECT_EQ(p->progress->fillAmount(), 0);
 
   p->dropdown->Choose(4);

@@ -46,8 +46,8 @@ void Dropdown::RefreshShownValue() {
   if (value_ >= 0 && value_ < static_cast<int>(options.size())) shown = &options[static_cast<size_t>(value_)];
   if (Text* caption = captionText.Get()) caption->SetText(shown ? shown->text : std::string());
   if (Image* image = captionImage.Get()) {
-    image->sprite = shown ? shown->image : nullptr;
-    image->SetEnabled(image->sprite != nullptr);
+    image->SetSprite(shown ? shown->image : nullptr);
+    image->SetEnabled(image->sprite() != nullptr);
   }
 }
 

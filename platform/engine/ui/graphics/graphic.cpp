@@ -1,12 +1,74 @@
 #include "engine/ui/graphics/graphic.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/assets/asset_types.h"
 #include "engine/scene_object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphics/quad_mesh.h"
 #include "engine/ui/mesh/mesh_builder.h"
 #include "engine/ui/mesh/mesh_effect.h"
+#include "engine/ui/screen_point.h"
+#include "engine/ui_rect.h"
 
 namespace engine {
 
 UiRect* Graphic::uiRect() const { return sceneObject() ? sceneObject()->uiRect() : nullptr; }
+
+Canvas* Graphic::canvas() const {
+  for (Transform* t = transform(); t; t = t->parent())
+    if (auto* c = t->sceneObject()->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) return c;
+  return nullptr;
+}
+
+void Graphic::SetColor(Color value) { SetMeshSetting(color_, value); }
+
+const std::shared_ptr<Material>& Graphic::defaultGraphicMaterial() {
+  static const auto* material = new std::shared_ptr<Material>(std::make_shared<Material>("UI/Default", "Default UI Material"));
+  return *material;
+}
+
+std::shared_ptr<Material> Graphic::defaultMaterial() const { return defaultGraphicMaterial(); }
+
+std::shared_ptr<Material> Graphic::material() const {
+  if (material_ && !IsNull(material_.get())) return material_;
+  return defaultMaterial();
+}
+
+void Graphic::SetMaterial(std::shared_ptr<Material> value) {
+  if (value == material_) return;
+  material_ = std::move(value);
+  SetMaterialDirty();
+}
+
+Vector2 Graphic::PixelAdjustPoint(Vector2 point) const {
+  const Canvas* c = canvas();
+  const Canvas* root = c ? c->rootCanvas() : nullptr;
+  const UiRect* rect = uiRect();
+  if (!root || !rect || !root->pixelPerfect || root->renderMode == Canvas::RenderMode::WorldSpace ||
+      !(root->scaleFactor() > 0))
+    return point;
+  const Camera* camera = root->eventCamera();
+  const Vector2 screen = ScreenPoint::FromWorldPoint(camera, rect->TransformPoint({point.x, point.y, 0}));
+  Vector2 local = point;
+  if (!ScreenPoint::ToLocalPointInRectangle(*rect, {std::round(screen.x), std::round(screen.y)}, camera, &local))
+    return point;
+  return local;
+}
+
+Rect Graphic::GetPixelAdjustedRect() const {
+  const UiRect* rect = uiRect();
+  if (!rect) return {};
+  const Rect r = rect->rect();
+  const Vector2 a = PixelAdjustPoint(r.min()), b = PixelAdjustPoint(r.max());
+  const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  return {x0, y0, std::max(a.x, b.x) - x0, std::max(a.y, b.y) - y0};
+}
+
+void Graphic::AddColouredRect(MeshBuilder& builder) const {
+  AddRectQuad(builder, GetPixelAdjustedRect(), {0, 0, 1, 1}, Color32::From(color_));
+}
 
 // Queued once however often it is marked; the queue drops it if it goes.
 void Graphic::SetLayoutDirty() {
@@ -14,7 +76,6 @@ void Graphic::SetLayoutDirty() {
   if (inLayoutQueue_ || !isActiveAndEnabled()) return;
   if (auto* registry = CanvasUpdateRegistry::Current()) inLayoutQueue_ = registry->QueueLayout(this, this);
 }
-
 void Graphic::SetVerticesDirty() {
   verticesDirty_ = true;
   if (inGraphicQueue_ || !isActiveAndEnabled()) return;

@@ -1,11 +1,14 @@
 #pragma once
-// Base of everything on a UI object that would be drawn: a colour and
-// whether pointer hits may land on it. Only its derived types are added.
+// Base of everything on a UI object that would be drawn: a colour, a
+// material and whether pointer hits may land on it. Only its derived types
+// are added.
 //
 // A change marks the graphic dirty (its layout, its material, its
 // vertices); the canvas update of the frame rebuilds each dirty graphic
 // once, the layout of all of them first, then their material and mesh.
 // Nothing is rebuilt when nothing changed.
+#include <memory>
+
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/ui/canvas_update_registry.h"
@@ -13,6 +16,8 @@
 
 namespace engine {
 
+class Canvas;
+class Material;
 class MeshBuilder;
 class TextureBase;
 class UiRect;
@@ -21,11 +26,37 @@ class Graphic : public Behaviour, public CanvasElement {
   APPCRADLE_OBJECT(Graphic, Behaviour)
 
  public:
-  Color color = Color::white();
   bool raycastTarget = true;
+
+  Color color() const { return color_; }
+  // Marks the vertices dirty when the colour changes.
+  void SetColor(Color value);
+
+  // The material set on this graphic, or null (then defaultMaterial() draws).
+  const std::shared_ptr<Material>& customMaterial() const { return material_; }
+  // The material set, else defaultMaterial().
+  std::shared_ptr<Material> material() const;
+  // Null goes back to the default; marks the material dirty on a change.
+  void SetMaterial(std::shared_ptr<Material> value);
+  // What draws a graphic without a material of its own: the shared UI
+  // material (shader "UI/Default").
+  virtual std::shared_ptr<Material> defaultMaterial() const;
+  static const std::shared_ptr<Material>& defaultGraphicMaterial();
+  // The material a renderer draws with: material() as the graphic's
+  // modifiers leave it (none change it yet).
+  std::shared_ptr<Material> materialForRendering() const { return material(); }
 
   // The object's UiRect (null on a plain Transform).
   UiRect* uiRect() const;
+  // The nearest enabled canvas at or above the object (null: not drawn).
+  Canvas* canvas() const;
+
+  // A local point moved onto the screen's pixel grid when the root canvas
+  // is pixel perfect (an overlay or camera canvas); unchanged otherwise.
+  Vector2 PixelAdjustPoint(Vector2 point) const;
+  // The rectangle (local space) with its corners so adjusted; the plain
+  // rectangle without a UiRect.
+  Rect GetPixelAdjustedRect() const;
 
   void SetLayoutDirty();
   void SetVerticesDirty();
@@ -58,9 +89,22 @@ class Graphic : public Behaviour, public CanvasElement {
   virtual void OnRebuildLayout() {}
   virtual void OnUpdateMaterial() {}
   virtual void OnPopulateMesh(MeshBuilder& /*builder*/) {}
+  // Sets a setting the mesh is made from; a new value marks the vertices
+  // dirty.
+  template <class T>
+  void SetMeshSetting(T& setting, const T& value) {
+    if (setting == value) return;
+    setting = value;
+    SetVerticesDirty();
+  }
+  // The pixel-adjusted rectangle as one quad in the colour, uv 0..1.
+  void AddColouredRect(MeshBuilder& builder) const;
 
  private:
   void UpdateMesh();
+
+  Color color_ = Color::white();
+  std::shared_ptr<Material> material_;
 
   bool layoutDirty_ = false;
   bool verticesDirty_ = false;

@@ -103,7 +103,7 @@ TextGenerationSettings TextGraphic::GetGenerationSettings(Vector2 extents) const
   TextGenerationSettings s;
   s.font = activeFont();
   s.fontSize = fontSize_;
-  s.color = color;
+  s.color = color();
   s.generationExtents = extents;
   if (UiRect* r = uiRect()) s.pivot = r->pivot();
   s.textAnchor = alignment_;

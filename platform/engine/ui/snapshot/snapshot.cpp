@@ -1,0 +1,220 @@
+#include "engine/ui/snapshot/snapshot.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <system_error>
+#include <vector>
+
+#include "engine/assets/asset_types.h"
+#include "engine/device/screen.h"
+#include "engine/scene_object.h"
+#include "engine/transform.h"
+#include "engine/ui/camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_update_registry.h"
+#include "engine/ui/graphics/graphic.h"
+#include "engine/ui/graphics/mask.h"
+#include "engine/ui/render_texture.h"
+#include "engine/ui/snapshot/rasterizer.h"
+#include "engine/ui_rect.h"
+
+namespace engine {
+namespace {
+
+Rect Intersect(Rect a, Rect b) {
+  const float x0 = std::max(a.xMin(), b.xMin()), y0 = std::max(a.yMin(), b.yMin());
+  const float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+  return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+// One picture being drawn: the screen, or a render texture's target.
+class Painter {
+ public:
+  // `camera` null: the screen, with overlays; else what `camera` sees.
+  Painter(Texture& target, const Camera* camera, Vector2 scale, std::map<const RenderTexture*, Texture*>* drawn)
+      : raster_(target), target_(target), camera_(camera), scale_(scale), drawn_(drawn) {}
+
+  void DrawCanvases() {
+    for (Canvas* canvas : Canvas::RootCanvasesInDrawOrder()) {
+      const Camera* eye = CameraOf(*canvas);
+      if (!camera_) {
+        // The screen: overlays, and cameras that draw to the screen.
+        if (canvas->renderMode == Canvas::RenderMode::ScreenSpaceOverlay || !eye) {
+          if (canvas->renderMode == Canvas::RenderMode::WorldSpace) continue;  // a world canvas nobody sees
+          eye_ = nullptr;
+        } else if (eye->targetTexture()) {
+          continue;
+        } else {
+          eye_ = eye;
+        }
+      } else {
+        if (eye != camera_) continue;
+        eye_ = eye;
+      }
+      if (eye_ && !eye_->Sees(*canvas->sceneObject())) continue;
+      view_ = eye_ ? Scaled(eye_->pixelRect()) : Rect{0, 0, static_cast<float>(target_.width()),
+                                                      static_cast<float>(target_.height())};
+      DrawTree(*canvas->sceneObject());
+    }
+  }
+
+ private:
+  // The camera a canvas is seen through: its own, or for a world canvas
+  // without one the main camera.
+  static const Camera* CameraOf(const Canvas& canvas) {
+    if (canvas.renderMode == Canvas::RenderMode::ScreenSpaceOverlay) return nullptr;
+    if (const Camera* c = canvas.eventCamera()) return c;
+    if (canvas.renderMode == Canvas::RenderMode::WorldSpace) {
+      const Camera* main = Camera::main();
+      return main && main->isActiveAndEnabled() ? main : nullptr;
+    }
+    return nullptr;
+  }
+
+  Rect Scaled(Rect r) const { return {r.x * scale_.x, r.y * scale_.y, r.width * scale_.x, r.height * scale_.y}; }
+
+  Vector2 ToScreen(Vector3 world) const {
+    if (!eye_) return {world.x * scale_.x, world.y * scale_.y};
+    const Vector3 s = eye_->WorldToScreenPoint(world);
+    return {s.x * scale_.x, s.y * scale_.y};
+  }
+
+  // Drawing calls nothing that could change the tree, so the children are
+  // read in place, by index.
+  void DrawTree(const SceneObject& object) {
+    if (!object.activeInHierarchy()) return;
+    if (auto* graphic = object.GetComponent<Graphic>(); graphic && graphic->isActiveAndEnabled())
+      if (IsDrawnGraphic(object)) DrawGraphic(*graphic);
+    const Transform* t = object.transform();
+    for (int i = 0; t && i < t->childCount(); ++i)
+      if (const Transform* child = t->GetChild(i)) DrawTree(*child->sceneObject());
+  }
+
+  Rect ClipOf(const SceneObject& object) const {
+    Rect clip = view_;
+    for (const UiRect* rect : ClippingRectsOf(object)) {
+      Vector3 corners[4];
+      rect->GetWorldCorners(corners);
+      Vector2 lo = ToScreen(corners[0]), hi = lo;
+      for (const Vector3& corner : corners) {
+        const Vector2 p = ToScreen(corner);
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+      }
+      clip = Intersect(clip, {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y});
+    }
+    return clip;
+  }
+
+  // The pixels a texture shows: its own, or what its camera draws into a
+  // render texture (made once per picture).
+  const Texture* PixelsOf(TextureBase* texture) {
+    if (!texture || IsNull(texture)) return nullptr;
+    if (auto* pixels = dynamic_cast<const Texture*>(texture)) return pixels;
+    auto* target = dynamic_cast<const RenderTexture*>(texture);
+    if (!target || !drawn_) return nullptr;
+    if (auto it = drawn_->find(target); it != drawn_->end()) return it->second;
+    auto picture = std::make_shared<Texture>(target->width(), target->height());
+    (*drawn_)[target] = picture.get();  // a texture seen inside itself reads as it was so far
+    keep_.push_back(picture);
+    if (const Camera* camera = target->camera(); camera && camera->isActiveAndEnabled()) {
+      Painter inner(*picture, camera, {1, 1}, drawn_);
+      inner.DrawCanvases();
+    }
+    return picture.get();
+  }
+
+  void DrawGraphic(const Graphic& graphic) {
+    const Mesh& mesh = graphic.mesh();
+    if (mesh.empty()) return;
+    const Rect clip = ClipOf(*graphic.sceneObject());
+    if (clip.width <= 0 || clip.height <= 0) return;
+    raster_.SetClip(clip);
+    const std::shared_ptr<Material> material = graphic.materialForRendering();
+    TextureBase* texture = graphic.mainTexture();
+    if (!texture && material) texture = material->mainTexture();
+    // A material that draws uv1 from a second texture (emoji) picks it here.
+    const Texture* pixels = PixelsOf(texture);
+    const Color tint = material ? material->color() : Color::white();
+
+    const Matrix4x4 toWorld = graphic.transform()->localToWorldMatrix();
+    screen_.resize(mesh.vertices.size());
+    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+      const MeshVertex& v = mesh.vertices[i];
+      screen_[i] = {ToScreen(toWorld.MultiplyPoint(v.position)), v.color, v.uv0};
+    }
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+      const uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
+      if (a >= screen_.size() || b >= screen_.size() || c >= screen_.size()) continue;
+      raster_.DrawTriangle(screen_[a], screen_[b], screen_[c], pixels, tint);
+    }
+  }
+
+  Rasterizer raster_;
+  Texture& target_;
+  const Camera* camera_;
+  const Camera* eye_ = nullptr;
+  Vector2 scale_;
+  Rect view_;
+  std::map<const RenderTexture*, Texture*>* drawn_;
+  std::vector<std::shared_ptr<Texture>> keep_;
+  std::vector<ScreenVertex> screen_;
+};
+
+}  // namespace
+
+namespace Snapshot {
+
+std::shared_ptr<Texture> Render() { return Render(Screen::width(), Screen::height()); }
+
+std::shared_ptr<Texture> Render(int width, int height) {
+  if (width <= 0 || height <= 0 || width > Texture::kMaxSize || height > Texture::kMaxSize) return nullptr;
+  if (auto* registry = CanvasUpdateRegistry::Current(); registry && !registry->isRunning()) registry->RunPhase();
+  auto picture = std::make_shared<Texture>(width, height, "Snapshot");
+  const float screenW = static_cast<float>(Screen::width()), screenH = static_cast<float>(Screen::height());
+  const Vector2 scale{screenW > 0 ? static_cast<float>(width) / screenW : 1.f,
+                      screenH > 0 ? static_cast<float>(height) / screenH : 1.f};
+  std::map<const RenderTexture*, Texture*> drawn;
+  Rasterizer(*picture).Clear({0, 0, 0, 255});
+  Painter painter(*picture, nullptr, scale, &drawn);
+  painter.DrawCanvases();
+  return picture;
+}
+
+bool WritePng(const std::string& path, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "cannot write the snapshot " + path + ": " + why;
+    return false;
+  };
+  const auto picture = Render();
+  if (!picture) return fail("the screen has no size");
+  const std::string png = picture->EncodeToPNG();
+  if (png.empty()) return fail("PNG encoding failed");
+  const std::filesystem::path file(path);
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  if (ec) return fail(ec.message());
+  // Written beside the file and renamed, so a reader never sees half a picture.
+  const std::filesystem::path partial = file.string() + ".partial";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    if (!out) return fail("cannot open the file");
+    out.write(png.data(), static_cast<std::streamsize>(png.size()));
+    out.close();
+    if (!out) {
+      std::filesystem::remove(partial, ec);
+      return fail("writing failed");
+    }
+  }
+  std::filesystem::rename(partial, file, ec);
+  if (ec) {
+    std::filesystem::remove(partial, ec);
+    return fail(ec.message());
+  }
+  return true;
+}
+
+}  // namespace Snapshot
+}  // namespace engine
