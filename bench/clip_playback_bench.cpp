@@ -79,10 +79,9 @@ struct PlayingScene {
       tr->SetLocalPosition(p);
       tr->SetLocalRotation(Quaternion::Euler({0, 0, curves[1].curve.Evaluate(at)}));
       auto* image = arm->GetComponent<Image>();
-      Color c = image->color;
+      Color c = image->color();
       c.a = curves[2].curve.Evaluate(at);
-      image->color = c;
-      image->SetVerticesDirty();
+      image->SetColor(c);
     }
   }
 };

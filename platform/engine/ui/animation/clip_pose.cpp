@@ -13,17 +13,13 @@ namespace {
 using Target = CurveProperty::Target;
 
 // The one place a clip writes a colour: the graphic's mesh carries it.
-void WriteColor(Graphic& graphic, Color color) {
-  if (graphic.color == color) return;
-  graphic.color = color;
-  graphic.SetVerticesDirty();
-}
+void WriteColor(Graphic& graphic, Color color) { graphic.SetColor(color); }
 
 // Opacity is the graphic's alpha (the one place to change when a group
 // opacity of its own exists).
 void WriteAlpha(SceneObject& target, float alpha) {
   if (auto* graphic = target.GetComponent<Graphic>()) {
-    Color c = graphic->color;
+    Color c = graphic->color();
     c.a = alpha;
     WriteColor(*graphic, c);
   }
@@ -82,7 +78,7 @@ void Write(const AnimationClip& clip, const AnimationClip::CurveGroup& group, Sc
     }
     case Target::Color:
       if (auto* graphic = target.GetComponent<Graphic>())
-        WriteColor(*graphic, WithCurves(graphic->color, clip, group, time));
+        WriteColor(*graphic, WithCurves(graphic->color(), clip, group, time));
       break;
     case Target::Alpha:
       WriteAlpha(target, First(clip, group, time));

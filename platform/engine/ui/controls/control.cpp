@@ -42,8 +42,7 @@ void Control::ShowState() {
   if (transition == Transition::ColorTint)
     if (Graphic* graphic = targetGraphic.Get()) {
       const Color colors[] = {normalColor, highlightedColor, pressedColor, selectedColor, disabledColor};
-      graphic->color = colors[static_cast<int>(state)];
-      graphic->SetVerticesDirty();
+      graphic->SetColor(colors[static_cast<int>(state)]);
     }
   OnStateChanged(state);
 }

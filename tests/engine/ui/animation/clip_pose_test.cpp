@@ -28,7 +28,7 @@ class ClipPoseTest : public testsupport::PlayerTest {
     arm = Child(root, "Arm");
     hand = Child(arm, "Hand");
     image = hand->AddComponent<Image>();
-    image->color = {0.2f, 0.4f, 0.6f, 0.8f};
+    image->SetColor(Color{0.2f, 0.4f, 0.6f, 0.8f});
     flag = Child(arm, "Flag");
   }
   static SceneObject* Child(SceneObject* parent, const char* name) {
@@ -62,7 +62,7 @@ TEST_F(ClipPoseTest, EachPropertyReachesTheObjectItsPathNames) {
   EXPECT_EQ(arm->transform()->localPosition(), (Vector3{50, 0, -2}));
   EXPECT_NEAR(hand->transform()->localEulerAngles().z, 45, 1e-3f);
   EXPECT_EQ(hand->uiRect()->anchoredPosition(), (Vector2{7, 10}));
-  EXPECT_EQ(image->color, (Color{0.5f, 0.4f, 0.6f, 0.5f}));
+  EXPECT_EQ(image->color(), (Color{0.5f, 0.4f, 0.6f, 0.5f}));
   EXPECT_FALSE(flag->activeSelf());
   EXPECT_TRUE(image->verticesDirty());
 
@@ -77,9 +77,9 @@ TEST_F(ClipPoseTest, APlayerWritesThePoseOfItsClipEachFrame) {
   player->SetClip(clip);
   player->Play();
   Step(0.25f);
-  EXPECT_FLOAT_EQ(image->color.a, 1);
+  EXPECT_FLOAT_EQ(image->color().a, 1);
   Step(0.25f);
-  EXPECT_FLOAT_EQ(image->color.a, 0.75f);
+  EXPECT_FLOAT_EQ(image->color().a, 0.75f);
   EXPECT_FALSE(image->verticesDirty());  // rebuilt by the canvas update of the same frame
 }
 

@@ -84,19 +84,19 @@ TEST_F(PointerControlsTest, ControlStateFollowsThePointerAndTheSelection) {
   Input::InjectMouseButton(0, true);
   Step();
   EXPECT_EQ(button->currentState(), S::Pressed);
-  EXPECT_EQ(button->targetGraphic->color, (Color{1, 0, 0, 1}));
+  EXPECT_EQ(button->targetGraphic->color(), (Color{1, 0, 0, 1}));
   Input::InjectMouseMove({500, 500});  // held, but outside
   Step();
   EXPECT_EQ(button->currentState(), S::Selected);
   Input::InjectMouseButton(0, false);
   Step();
   EXPECT_EQ(button->currentState(), S::Selected);
-  EXPECT_EQ(button->targetGraphic->color, button->selectedColor);
+  EXPECT_EQ(button->targetGraphic->color(), button->selectedColor);
   MouseClick({900, 900});  // pressing nothing takes the selection away
   EXPECT_EQ(button->currentState(), S::Normal);
   button->SetInteractable(false);
   EXPECT_EQ(button->currentState(), S::Disabled);
-  EXPECT_EQ(button->targetGraphic->color, button->disabledColor);
+  EXPECT_EQ(button->targetGraphic->color(), button->disabledColor);
 }
 
 TEST_F(PointerControlsTest, ToggleFlipsOnClick) {

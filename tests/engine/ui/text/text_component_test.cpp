@@ -157,7 +157,7 @@ TEST_F(TextComponentTest, GenerationSettingsCarryTheComponentsValues) {
   t->SetResizeTextMinSize(6);
   t->SetResizeTextMaxSize(22);
   t->SetVerticalOverflow(VerticalWrapMode::Overflow);
-  t->color = Color{1, 0, 0, 1};
+  t->SetColor(Color{1, 0, 0, 1});
   const TextGenerationSettings s = t->GetGenerationSettings({120, 30});
   EXPECT_EQ(s.font, DefaultFonts::Sans());
   EXPECT_EQ(s.fontSize, 18);

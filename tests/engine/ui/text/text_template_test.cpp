@@ -55,7 +55,7 @@ TEST_F(TextTemplateTest, SettingsLoadAndAreCopied) {
     EXPECT_TRUE(t->resizeTextForBestFit());
     EXPECT_EQ(t->resizeTextMinSize(), 12);
     EXPECT_EQ(t->resizeTextMaxSize(), 30);
-    EXPECT_EQ(t->color, (Color{1, 0, 0, 1}));
+    EXPECT_EQ(t->color(), (Color{1, 0, 0, 1}));
     auto* l = root->transform()->Find("Notice")->sceneObject()->GetComponent<RichTextLabel>();
     ASSERT_TRUE(l);
     EXPECT_EQ(l->fontSize(), 20);
