@@ -2,6 +2,7 @@
 // controls' descriptions (engine/ui/ui_components.cpp).
 #include "lua/engine_view/ui_lua.h"
 
+#include "engine/ui/controls/screen_keyboard.h"
 #include "engine/ui/ui_components.h"
 #include "lua/engine_view/described_lua.h"
 
@@ -11,8 +12,14 @@ void BindUi(State& state) {
   engine::RegisterUiComponents();  // the classes are made from their descriptions
   // Bases first; each name brings its bases along anyway.
   for (const char* type : {"Graphic", "Image", "Text", "Control", "Button", "Toggle", "InputField", "Dropdown",
-                           "Slider"})
+                           "Slider", "Scrollbar", "ScrollView"})
     BindDescribed(state, type);
+  // Not a component: what an input field hands to the end of an edit.
+  lua::Class<engine::ScreenKeyboard>(state, "ScreenKeyboard")
+      .Property("text", &engine::ScreenKeyboard::text)
+      .Property("active", &engine::ScreenKeyboard::active)
+      .Property("done", &engine::ScreenKeyboard::done)
+      .Property("wasCanceled", &engine::ScreenKeyboard::wasCanceled);
 }
 
 }  // namespace lua
