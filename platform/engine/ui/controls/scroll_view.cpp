@@ -220,12 +220,16 @@ void ScrollView::SetHorizontalScrollbar(Scrollbar* bar) {
   StopListeningToScrollbars();
   horizontalScrollbar_ = bar;
   if (isActiveAndEnabled()) ListenToScrollbars();
+  Measure();
+  UpdateScrollbars(OffsetFor({}));
 }
 
 void ScrollView::SetVerticalScrollbar(Scrollbar* bar) {
   StopListeningToScrollbars();
   verticalScrollbar_ = bar;
   if (isActiveAndEnabled()) ListenToScrollbars();
+  Measure();
+  UpdateScrollbars(OffsetFor({}));
 }
 
 void ScrollView::ListenToScrollbars() {
