@@ -17,6 +17,10 @@
 #include "engine/ui/controls/slider.h"
 #include "engine/ui/text/text.h"
 #include "engine/ui/controls/toggle.h"
+#include "engine/ui/controls/toggle_group.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/events/event_trigger.h"
+#include "engine/ui_rect.h"
 
 namespace engine {
 
@@ -61,14 +65,50 @@ void RegisterControls() {
       .Method("SetText", [](Text& t, const std::string& s) { t.text = s; })
       .GlobalEnum<TextAlign>();
 
+  DefineEnum<Control::Transition>("ControlTransition", {{"None", Control::Transition::None},
+                                                        {"ColorTint", Control::Transition::ColorTint}});
+  DefineEnum<Control::State>("ControlState", {{"Normal", Control::State::Normal},
+                                              {"Highlighted", Control::State::Highlighted},
+                                              {"Pressed", Control::State::Pressed},
+                                              {"Selected", Control::State::Selected},
+                                              {"Disabled", Control::State::Disabled}});
+  DefineEnum<Slider::Direction>("SliderDirection", {{"LeftToRight", Slider::Direction::LeftToRight},
+                                                    {"RightToLeft", Slider::Direction::RightToLeft},
+                                                    {"BottomToTop", Slider::Direction::BottomToTop},
+                                                    {"TopToBottom", Slider::Direction::TopToBottom}});
+  RegisterComponent<CanvasGroup>()
+      .Field("alpha", &CanvasGroup::alpha)
+      .Field("interactable", &CanvasGroup::interactable)
+      .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+      .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
   RegisterComponent<Control>()
       .Property("interactable", &Control::interactable, &Control::SetInteractable)
       .Field("targetGraphic", &Control::targetGraphic)
+      .Field("transition", &Control::transition)
+      .Field("normalColor", &Control::normalColor)
+      .Field("highlightedColor", &Control::highlightedColor)
+      .Field("pressedColor", &Control::pressedColor)
+      .Field("selectedColor", &Control::selectedColor)
+      .Field("disabledColor", &Control::disabledColor)
+      .ScriptProperty("currentState", &Control::currentState)
+      .Method("Select", &Control::Select)
+      .Enum<Control::Transition>("Transition")
+      .Enum<Control::State>("State")
       .Method("SetInteractable", &Control::SetInteractable)
       .Method("IsInteractable", &Control::IsInteractable);
   RegisterComponent<Button, Control>().Field("onClick", &Button::onClick).Method("Press", &Button::Press);
   // Scripts setting a value tell the listeners, as a user would.
+  RegisterComponent<ToggleGroup>()
+      .Field("allowSwitchOff", &ToggleGroup::allowSwitchOff)
+      .ScriptProperty("anyTogglesOn", &ToggleGroup::AnyTogglesOn)
+      .Method("AnyTogglesOn", &ToggleGroup::AnyTogglesOn)
+      .Method("SetAllTogglesOff", [](ToggleGroup& g) { g.SetAllTogglesOff(); });
+  // The group before the state, so that a loaded toggle that is on turns
+  // the others of its group off.
   RegisterComponent<Toggle, Control>()
+      .Property(
+          "group", [](const Toggle& t) { return Ref<ToggleGroup>(t.group()); },
+          [](Toggle& t, const Ref<ToggleGroup>& g) { t.SetGroup(g.Get()); })
       .Property("isOn", &Toggle::isOn, &Toggle::SetIsOnWithoutNotify, &Toggle::SetIsOn)
       .Field("onValueChanged", &Toggle::onValueChanged)
       .Method("SetIsOn", &Toggle::SetIsOn)
@@ -76,6 +116,9 @@ void RegisterControls() {
       .Method("Press", &Toggle::Press);
   // The range before the value, which is clamped to it.
   RegisterComponent<Slider, Control>()
+      .Field("fillRect", &Slider::fillRect)
+      .Field("handleRect", &Slider::handleRect)
+      .Property("direction", &Slider::direction, &Slider::SetDirection)
       .Property("minValue", &Slider::minValue, &Slider::SetMinValue)
       .Property("maxValue", &Slider::maxValue, &Slider::SetMaxValue)
       .Property("wholeNumbers", &Slider::wholeNumbers, &Slider::SetWholeNumbers)
@@ -83,7 +126,33 @@ void RegisterControls() {
       .Field("onValueChanged", &Slider::onValueChanged)
       .ScriptProperty("normalizedValue", &Slider::normalizedValue, &Slider::SetNormalizedValue)
       .Method("SetValue", &Slider::SetValue)
-      .Method("SetValueWithoutNotify", &Slider::SetValueWithoutNotify);
+      .Method("SetValueWithoutNotify", &Slider::SetValueWithoutNotify)
+      .Enum<Slider::Direction>("Direction");
+  DefineEnum<EventKind>("EventTriggerType", {{"PointerEnter", EventKind::PointerEnter},
+                                             {"PointerExit", EventKind::PointerExit},
+                                             {"PointerDown", EventKind::PointerDown},
+                                             {"PointerUp", EventKind::PointerUp},
+                                             {"PointerClick", EventKind::PointerClick},
+                                             {"Drag", EventKind::Drag},
+                                             {"Drop", EventKind::Drop},
+                                             {"Scroll", EventKind::Scroll},
+                                             {"UpdateSelected", EventKind::UpdateSelected},
+                                             {"Select", EventKind::Select},
+                                             {"Deselect", EventKind::Deselect},
+                                             {"Move", EventKind::Move},
+                                             {"InitialisePotentialDrag", EventKind::InitialisePotentialDrag},
+                                             {"BeginDrag", EventKind::BeginDrag},
+                                             {"EndDrag", EventKind::EndDrag},
+                                             {"Submit", EventKind::Submit},
+                                             {"Cancel", EventKind::Cancel}});
+  DefineStruct<EventTrigger::Entry>("EventTriggerEntry", [](auto& s) {
+    s.Field("eventID", &EventTrigger::Entry::eventID).Field("callback", &EventTrigger::Entry::callback);
+  });
+  RegisterComponent<EventTrigger>()
+      .Field("triggers", &EventTrigger::triggers)
+      .ScriptProperty("entryCount", [](const EventTrigger& t) { return static_cast<int>(t.triggers.size()); })
+      .Method("RemoveAllEntries", &EventTrigger::RemoveAllEntries)
+      .GlobalEnum<EventKind>();
 }
 
 }  // namespace

@@ -8,4 +8,10 @@ bool Button::Press() {
   return true;
 }
 
+void Button::OnPointerClick(PointerEvent& event) {
+  if (event.button == PointerButton::Left) Press();
+}
+
+void Button::OnSubmit(UiEvent&) { Press(); }
+
 }  // namespace engine

@@ -1,0 +1,319 @@
+#include "engine/ui/events/event_system.h"
+
+#include <string>
+
+#include "engine/device/screen.h"
+#include "engine/log.h"
+#include "engine/player.h"
+#include "engine/scene_object.h"
+#include "engine/transform.h"
+#include "engine/ui/events/execute_events.h"
+#include "engine/ui/events/input.h"
+#include "engine/ui/events/raycaster.h"
+
+namespace engine {
+namespace {
+
+using ExecuteEvents::Execute;
+using ExecuteEvents::ExecuteHierarchy;
+using ExecuteEvents::GetEventHandler;
+
+double Now() {
+  Player* player = Player::CurrentOrNull();
+  return player ? player->RealtimeSinceStartup() : 0;
+}
+
+// The object and its ancestors, innermost first, held weakly: the events
+// sent along it may destroy any of them.
+std::vector<Ref<SceneObject>> Chain(SceneObject* object) {
+  std::vector<Ref<SceneObject>> chain;
+  for (Transform* t = object ? object->transform() : nullptr; t; t = t->parent()) chain.emplace_back(t->sceneObject());
+  return chain;
+}
+
+SceneObject* CommonRoot(SceneObject* a, SceneObject* b) {
+  if (!a || !b) return nullptr;
+  for (Transform* ta = a->transform(); ta; ta = ta->parent())
+    for (Transform* tb = b->transform(); tb; tb = tb->parent())
+      if (ta == tb) return ta->sceneObject();
+  return nullptr;
+}
+
+// The pressed object changes through here, so lastPress always names the
+// one before (double clicks compare with it).
+void SetPress(PointerEvent& data, SceneObject* object) {
+  if (data.pointerPress.Get() == object) return;
+  if (data.pointerPress.Get()) data.lastPress = data.pointerPress;
+  data.pointerPress = object;
+}
+
+}  // namespace
+
+EventSystem* EventSystem::current() {
+  Player* player = Player::CurrentOrNull();
+  if (!player) return nullptr;
+  if (auto* system = player->FindService<EventSystem>()) return system;
+  auto* system = &player->AddService<EventSystem>(FramePhase::EventSystem, 0);
+  InputService::Current();
+  return system;
+}
+
+EventSystem* EventSystem::Find() {
+  Player* player = Player::CurrentOrNull();
+  return player ? player->FindService<EventSystem>() : nullptr;
+}
+
+float EventSystem::pixelDragThreshold() const {
+  const float dpi = Screen::dpi();
+  return dpi > 0 ? dragThreshold * dpi / 160.f : dragThreshold;
+}
+
+void EventSystem::SetSelected(SceneObject* object) {
+  if (selecting_) {
+    Log::Warning("EventSystem: " + (object ? Log::Value(object->name) : std::string("nothing")) +
+                 " was not selected: a selection is already changing");
+    return;
+  }
+  if (IsNull(object)) object = nullptr;
+  if (object == selected_.Get()) return;
+  selecting_ = true;
+  const Ref<SceneObject> old = selected_;
+  selected_ = object;
+  baseEvent_ = {};
+  baseEvent_.eventSystem = this;
+  Execute(old.Get(), EventKind::Deselect, baseEvent_);
+  baseEvent_.used = false;
+  if (selected_.Get() == object) Execute(object, EventKind::Select, baseEvent_);
+  selecting_ = false;
+}
+
+const PointerEvent* EventSystem::pointer(int pointerId) const {
+  auto it = pointers_.find(pointerId);
+  return it == pointers_.end() ? nullptr : it->second.get();
+}
+
+bool EventSystem::IsPointerOverObject(int pointerId) const {
+  const PointerEvent* data = pointer(pointerId);
+  return data && data->pointerEnter.Get() != nullptr;
+}
+
+void EventSystem::RaycastAll(Vector2 screenPoint, std::vector<RaycastHit>& hits) const {
+  Raycaster::RaycastAll(screenPoint, hits);
+}
+
+PointerEvent& EventSystem::Pointer(int id, bool* created) {
+  auto& slot = pointers_[id];
+  *created = !slot;
+  if (!slot) {
+    slot = std::make_unique<PointerEvent>();
+    slot->pointerId = id;
+    slot->eventSystem = this;
+  }
+  slot->used = false;
+  return *slot;
+}
+
+void EventSystem::Cast(PointerEvent& data) {
+  Raycaster::RaycastAll(data.position, hits_);
+  data.pointerCurrentRaycast = hits_.empty() ? RaycastHit{} : hits_.front();
+}
+
+void EventSystem::RunPhase() {
+  Player* player = Player::CurrentOrNull();
+  InputService* input = player ? player->FindService<InputService>() : nullptr;
+  if (SceneObject* s = selected()) {
+    baseEvent_ = {};
+    baseEvent_.eventSystem = this;
+    Execute(s, EventKind::UpdateSelected, baseEvent_);
+  }
+  if (!input) return;
+  if (sendNavigationEvents) ProcessNavigation();
+  // By index: handlers only queue input, they never change this frame's.
+  ended_.clear();
+  for (size_t i = 0; i < input->touches().size(); ++i) ProcessTouch(input->touches()[i]);
+  for (int id : ended_) pointers_.erase(id);
+  ProcessMouse();
+}
+
+void EventSystem::ProcessNavigation() {
+  SceneObject* s = selected();
+  if (!s) return;
+  const Ref<SceneObject> target(s);
+  struct Arrow {
+    Key key;
+    MoveDirection direction;
+    Vector2 vector;
+  };
+  static constexpr Arrow kArrows[] = {{Key::LeftArrow, MoveDirection::Left, {-1, 0}},
+                                      {Key::RightArrow, MoveDirection::Right, {1, 0}},
+                                      {Key::UpArrow, MoveDirection::Up, {0, 1}},
+                                      {Key::DownArrow, MoveDirection::Down, {0, -1}}};
+  for (const Arrow& a : kArrows) {
+    if (!Input::GetKeyDown(a.key)) continue;
+    AxisEvent move;
+    move.eventSystem = this;
+    move.moveDirection = a.direction;
+    move.moveVector = a.vector;
+    Execute(target.Get(), EventKind::Move, move);
+  }
+  UiEvent data;
+  data.eventSystem = this;
+  if (Input::GetKeyDown(Key::Return)) Execute(target.Get(), EventKind::Submit, data);
+  data.used = false;
+  if (Input::GetKeyDown(Key::Escape)) Execute(target.Get(), EventKind::Cancel, data);
+}
+
+void EventSystem::ProcessTouch(const Touch& touch) {
+  bool created = false;
+  PointerEvent& data = Pointer(touch.fingerId, &created);
+  const bool pressed = touch.phase == TouchPhase::Began;
+  const bool released = touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled;
+  data.button = PointerButton::Left;
+  data.delta = pressed || created ? Vector2{} : Vector2{touch.position.x - data.position.x, touch.position.y - data.position.y};
+  data.position = touch.position;
+  Cast(data);
+  if (pressed) {
+    HandleEnterExit(data, data.pointerCurrentRaycast.object.Get());
+    ProcessPress(data);
+  }
+  if (released) {
+    ProcessRelease(data, true);
+    ended_.push_back(touch.fingerId);
+    return;
+  }
+  HandleEnterExit(data, data.pointerCurrentRaycast.object.Get());
+  ProcessDrag(data);
+}
+
+void EventSystem::ProcessMouse() {
+  Player* player = Player::CurrentOrNull();
+  InputService* input = player ? player->FindService<InputService>() : nullptr;
+  if (!input || !input->mousePresent()) return;
+  const Vector2 position = input->mousePosition();
+  Raycaster::RaycastAll(position, hits_);
+  const RaycastHit top = hits_.empty() ? RaycastHit{} : hits_.front();
+  for (int b = 0; b < 3; ++b) {
+    bool created = false;
+    PointerEvent& data = Pointer(-1 - b, &created);
+    data.button = static_cast<PointerButton>(b);
+    data.delta = created ? Vector2{} : Vector2{position.x - data.position.x, position.y - data.position.y};
+    data.position = position;
+    data.scrollDelta = b == 0 ? input->mouseScrollDelta() : Vector2{};
+    data.pointerCurrentRaycast = top;
+    if (input->mouseButtonDown(b)) ProcessPress(data);
+    if (input->mouseButtonUp(b)) ProcessRelease(data, false);
+    if (b == 0) {
+      HandleEnterExit(data, data.pointerCurrentRaycast.object.Get());
+      if (data.IsScrolling()) ExecuteHierarchy(data.pointerCurrentRaycast.object.Get(), EventKind::Scroll, data);
+    }
+    ProcessDrag(data);
+  }
+}
+
+void EventSystem::ProcessPress(PointerEvent& data) {
+  auto over = [&data] { return data.pointerCurrentRaycast.object.Get(); };
+  data.eligibleForClick = true;
+  data.delta = {};
+  data.dragging = false;
+  data.useDragThreshold = true;
+  data.pressPosition = data.position;
+  data.pointerPressRaycast = data.pointerCurrentRaycast;
+  data.pressEventCamera = data.pointerCurrentRaycast.camera;
+  DeselectIfSelectionChanged(over());
+
+  SceneObject* pressed = ExecuteHierarchy(over(), EventKind::PointerDown, data);
+  if (!pressed) pressed = GetEventHandler(over(), EventKind::PointerClick);
+  const double now = Now();
+  if (pressed && pressed == data.lastPress.Get() && now - data.clickTime < kDoubleClickTime)
+    ++data.clickCount;
+  else
+    data.clickCount = 1;
+  data.clickTime = now;
+  SetPress(data, pressed);
+  data.rawPointerPress = over();
+  data.pointerDrag = GetEventHandler(over(), EventKind::Drag);
+  if (SceneObject* drag = data.pointerDrag.Get()) Execute(drag, EventKind::InitialisePotentialDrag, data);
+}
+
+void EventSystem::ProcessRelease(PointerEvent& data, bool isTouch) {
+  auto over = [&data] { return data.pointerCurrentRaycast.object.Get(); };
+  Execute(data.pointerPress.Get(), EventKind::PointerUp, data);
+  SceneObject* clickHandler = GetEventHandler(over(), EventKind::PointerClick);
+  SceneObject* press = data.pointerPress.Get();
+  if (press && press == clickHandler && data.eligibleForClick)
+    Execute(press, EventKind::PointerClick, data);
+  else if (data.pointerDrag.Get() && data.dragging)
+    ExecuteHierarchy(over(), EventKind::Drop, data);
+  data.eligibleForClick = false;
+  SetPress(data, nullptr);
+  data.rawPointerPress = nullptr;
+  if (SceneObject* drag = data.pointerDrag.Get(); drag && data.dragging) Execute(drag, EventKind::EndDrag, data);
+  data.dragging = false;
+  data.pointerDrag = nullptr;
+  if (isTouch) {
+    HandleEnterExit(data, nullptr);
+  } else if (over() != data.pointerEnter.Get()) {
+    HandleEnterExit(data, nullptr);
+    HandleEnterExit(data, over());
+  }
+}
+
+void EventSystem::ProcessDrag(PointerEvent& data) {
+  if (!data.IsPointerMoving() || !data.pointerDrag.Get()) return;
+  if (!data.dragging) {
+    const float dx = data.position.x - data.pressPosition.x, dy = data.position.y - data.pressPosition.y;
+    const float threshold = pixelDragThreshold();
+    if (!data.useDragThreshold || dx * dx + dy * dy >= threshold * threshold) {
+      Execute(data.pointerDrag.Get(), EventKind::BeginDrag, data);
+      data.dragging = true;
+    }
+  }
+  if (!data.dragging) return;
+  // A drag cancels the press of another object.
+  if (SceneObject* press = data.pointerPress.Get(); press && press != data.pointerDrag.Get()) {
+    Execute(press, EventKind::PointerUp, data);
+    data.eligibleForClick = false;
+    SetPress(data, nullptr);
+    data.rawPointerPress = nullptr;
+  }
+  Execute(data.pointerDrag.Get(), EventKind::Drag, data);
+}
+
+void EventSystem::HandleEnterExit(PointerEvent& data, SceneObject* newEnter) {
+  if (!newEnter || !data.pointerEnter.Get()) {
+    const std::vector<Ref<SceneObject>> hovered = data.hovered;
+    for (const auto& h : hovered) Execute(h.Get(), EventKind::PointerExit, data);
+    data.hovered.clear();
+    if (!newEnter) {
+      data.pointerEnter = nullptr;
+      data.enterEventCamera = nullptr;
+      return;
+    }
+  }
+  if (data.pointerEnter.Get() == newEnter) return;
+  const Ref<SceneObject> target(newEnter);
+  SceneObject* common = CommonRoot(data.pointerEnter.Get(), newEnter);
+  for (const auto& h : Chain(data.pointerEnter.Get())) {
+    SceneObject* o = h.Get();
+    if (!o) continue;
+    if (o == common) break;
+    Execute(o, EventKind::PointerExit, data);
+  }
+  data.pointerEnter = target;
+  data.enterEventCamera = data.pointerCurrentRaycast.camera;
+  std::vector<Ref<SceneObject>> chain = Chain(target.Get());
+  for (const auto& h : chain) {
+    SceneObject* o = h.Get();
+    if (!o) continue;
+    if (o == common) break;
+    Execute(o, EventKind::PointerEnter, data);
+  }
+  data.hovered = std::move(chain);
+}
+
+void EventSystem::DeselectIfSelectionChanged(SceneObject* currentOver) {
+  SceneObject* handler = GetEventHandler(currentOver, EventKind::Select);
+  if (handler != selected()) SetSelected(nullptr);
+}
+
+}  // namespace engine
