@@ -235,6 +235,11 @@ void Dropdown::OnPointerClick(PointerEvent& event) {
 
 void Dropdown::OnSubmit(UiEvent&) { Show(); }
 
+void Dropdown::OnDisable() {
+  Hide();
+  Control::OnDisable();
+}
+
 void Dropdown::OnCancel(UiEvent&) { Hide(); }
 
 void DropdownItem::OnPointerClick(PointerEvent& event) {

@@ -77,7 +77,7 @@ class Dropdown : public Control, public PointerClickHandler, public SubmitHandle
   void OnCancel(UiEvent& event) override;
 
   void Start() override { RefreshShownValue(); }
-  void OnDisable() override { Hide(); }
+  void OnDisable() override;
   // The list may hang below the drop-down and be going with it.
   void OnDestroy() override { Close(false); }
 

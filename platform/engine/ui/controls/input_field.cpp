@@ -4,6 +4,8 @@
 
 #include "engine/ui/controls/screen_keyboard.h"
 #include "engine/ui/controls/utf8_codepoints.h"
+#include "engine/ui/events/event_system.h"
+#include "engine/ui/events/input.h"
 #include "engine/ui/graphics/graphic.h"
 #include "engine/ui/text/text.h"
 
@@ -30,10 +32,6 @@ ScreenKeyboard::Type KeyboardFor(ContentType type) {
       return ScreenKeyboard::Type::Default;
   }
 }
-
-// Until the event system lands: nothing typed, no selection to give up.
-std::string TypedThisFrame() { return {}; }
-void ClearSelectionOf(UiEvent&, SceneObject*) {}
 
 }  // namespace
 
@@ -154,13 +152,19 @@ bool InputField::EndEdit() {
   return true;
 }
 
-void InputField::OnSelect(UiEvent&) { ActivateInputField(); }
+void InputField::OnSelect(UiEvent& event) {
+  Control::OnSelect(event);
+  ActivateInputField();
+}
 
-void InputField::OnDeselect(UiEvent&) { DeactivateInputField(true); }
+void InputField::OnDeselect(UiEvent& event) {
+  Control::OnDeselect(event);
+  DeactivateInputField(true);
+}
 
 void InputField::OnUpdateSelected(UiEvent& event) {
   if (!editing_) return;
-  const std::string typed = TypedThisFrame();
+  const std::string typed = Input::inputString();
   if (typed.empty() || readOnly || !AcceptsInput()) {
     event.Use();
     return;
@@ -170,15 +174,25 @@ void InputField::OnUpdateSelected(UiEvent& event) {
   if (result == Typed::Gone) return;
   event.Use();
   if (result == Typed::Ended) {
-    // Giving up the selection ends the edit through OnDeselect.
     DeactivateInputField();
-    if (self.Get()) ClearSelectionOf(event, sceneObject());
+    // The deselect that follows finds the edit over already.
+    if (self.Get() && event.eventSystem && event.eventSystem->selected() == sceneObject())
+      event.eventSystem->SetSelected(nullptr);
   }
 }
 
 void InputField::OnSubmit(UiEvent&) { ActivateInputField(); }
 
-void InputField::OnDisable() { DeactivateInputField(true); }
+void InputField::OnEnable() {
+  Control::OnEnable();
+  UpdateLabel();
+}
+
+void InputField::OnDisable() {
+  Ref<InputField> self(this);
+  DeactivateInputField(true);
+  if (self.Get()) Control::OnDisable();
+}
 
 void InputField::UpdateLabel() {
   if (Text* label = textComponent.Get()) label->text = displayText();

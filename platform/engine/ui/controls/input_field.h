@@ -32,11 +32,7 @@ class Graphic;
 class ScreenKeyboard;
 class Text;
 
-class InputField : public Control,
-                   public SelectHandler,
-                   public DeselectHandler,
-                   public UpdateSelectedHandler,
-                   public SubmitHandler {
+class InputField : public Control, public UpdateSelectedHandler, public SubmitHandler {
   APPCRADLE_OBJECT(InputField, Control)
 
  public:
@@ -97,7 +93,7 @@ class InputField : public Control,
   void OnUpdateSelected(UiEvent& event) override;
   void OnSubmit(UiEvent& event) override;
 
-  void OnEnable() override { UpdateLabel(); }
+  void OnEnable() override;
   void OnDisable() override;
 
  private:

@@ -86,8 +86,14 @@ bool Scrollbar::MayDrag(const PointerEvent& event) const {
   return event.button == PointerButton::Left && AcceptsInput() && handleRect_.Get();
 }
 
+void Scrollbar::OnEnable() {
+  Control::OnEnable();
+  UpdateVisuals();
+}
+
 void Scrollbar::OnPointerDown(PointerEvent& event) {
-  if (!MayDrag(event)) return;
+  Control::OnPointerDown(event);
+  if (IsDestroyed() || !MayDrag(event)) return;
   UiRect* handle = handleRect_.Get();
   if (ScreenPoint::RectangleContains(*handle, event.position, event.pressEventCamera.Get())) return;
   Vector2 local;

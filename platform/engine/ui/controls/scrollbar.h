@@ -16,7 +16,6 @@ namespace engine {
 class UiRect;
 
 class Scrollbar : public Control,
-                  public PointerDownHandler,
                   public InitialisePotentialDragHandler,
                   public BeginDragHandler,
                   public DragHandler {
@@ -47,7 +46,7 @@ class Scrollbar : public Control,
   void OnBeginDrag(PointerEvent& event) override;
   void OnDrag(PointerEvent& event) override;
 
-  void OnEnable() override { UpdateVisuals(); }
+  void OnEnable() override;
   void OnDimensionsChanged() override { UpdateVisuals(); }
 
  private:
