@@ -9,6 +9,7 @@
 #include "engine/ui/controls/toggle.h"
 #include "engine/ui/graphics/image.h"
 #include "engine/ui/text/text.h"
+#include "engine/ui/ui_components.h"
 #include "engine/ui_rect.h"
 
 namespace engine {
@@ -132,6 +133,7 @@ SceneObject* Dropdown::CopyTemplate(Transform* parent) {
   const bool haveText = itemText.Get() && PathBelow(itemNode ? itemNode : tmpl, itemText->transform(), &textPath);
   const bool haveImage = itemImage.Get() && PathBelow(itemNode ? itemNode : tmpl, itemImage->transform(), &imagePath);
 
+  RegisterUiComponents();  // copies need every component type described
   SceneObject* list = Instantiate(tmpl->sceneObject(), parent, true);
   if (!list) return nullptr;
   list->name = "Dropdown List";
