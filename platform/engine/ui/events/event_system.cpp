@@ -129,9 +129,8 @@ void EventSystem::RunPhase() {
   if (!input) return;
   if (sendNavigationEvents) ProcessNavigation();
   // By index: handlers only queue input, they never change this frame's.
-  ended_.clear();
+  // A finger's data stays after its release, so its next tap can count up.
   for (size_t i = 0; i < input->touches().size(); ++i) ProcessTouch(input->touches()[i]);
-  for (int id : ended_) pointers_.erase(id);
   ProcessMouse();
 }
 
@@ -178,7 +177,6 @@ void EventSystem::ProcessTouch(const Touch& touch) {
   }
   if (released) {
     ProcessRelease(data, true);
-    ended_.push_back(touch.fingerId);
     return;
   }
   HandleEnterExit(data, data.pointerCurrentRaycast.object.Get());
@@ -200,12 +198,12 @@ void EventSystem::ProcessMouse() {
     data.position = position;
     data.scrollDelta = b == 0 ? input->mouseScrollDelta() : Vector2{};
     data.pointerCurrentRaycast = top;
+    // The mouse arrives before it presses: enter, then down.
+    if (b == 0) HandleEnterExit(data, data.pointerCurrentRaycast.object.Get());
     if (input->mouseButtonDown(b)) ProcessPress(data);
     if (input->mouseButtonUp(b)) ProcessRelease(data, false);
-    if (b == 0) {
-      HandleEnterExit(data, data.pointerCurrentRaycast.object.Get());
-      if (data.IsScrolling()) ExecuteHierarchy(data.pointerCurrentRaycast.object.Get(), EventKind::Scroll, data);
-    }
+    if (b == 0 && data.IsScrolling())
+      ExecuteHierarchy(data.pointerCurrentRaycast.object.Get(), EventKind::Scroll, data);
     ProcessDrag(data);
   }
 }

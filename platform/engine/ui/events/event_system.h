@@ -80,7 +80,6 @@ class EventSystem final : public FrameService {
   UiEvent baseEvent_;
   std::map<int, std::unique_ptr<PointerEvent>> pointers_;
   std::vector<RaycastHit> hits_;  // reused: a frame without input allocates nothing
-  std::vector<int> ended_;
 };
 
 }  // namespace engine
