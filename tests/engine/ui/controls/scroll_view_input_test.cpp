@@ -46,7 +46,7 @@ TEST_F(ScrollViewInputTest, TheContentFollowsTheFingerFromWhereTheDragBegan) {
   view->inertia = false;
   // 20 pixels a frame: the drag begins on the first move (past the
   // threshold), and the content follows from there.
-  Drag({300, 300}, {300, 500}, 10, false);
+  DragAndHold({300, 300}, {300, 500}, 10);
   EXPECT_TRUE(view->dragging());
   EXPECT_FLOAT_EQ(y(), 180);
   EXPECT_FALSE(reports.empty());
@@ -63,7 +63,7 @@ TEST_F(ScrollViewInputTest, TheContentFollowsTheFingerFromWhereTheDragBegan) {
 }
 
 TEST_F(ScrollViewInputTest, PulledPastAnEdgeItGivesLessAndSpringsBackOnRelease) {
-  Drag({300, 800}, {300, 400}, 10, false);  // down 400, past the top
+  DragAndHold({300, 800}, {300, 400}, 10);  // down 400, past the top
   const float pulled = y();
   EXPECT_LT(pulled, 0);
   EXPECT_GT(pulled, -380);  // less than the finger went
@@ -75,7 +75,7 @@ TEST_F(ScrollViewInputTest, PulledPastAnEdgeItGivesLessAndSpringsBackOnRelease) 
 
   // Clamped: the content stays at the edge under the finger.
   view->movementType = ScrollView::MovementType::Clamped;
-  Drag({300, 800}, {300, 400}, 10, false);
+  DragAndHold({300, 800}, {300, 400}, 10);
   EXPECT_FLOAT_EQ(y(), 0);
   Input::InjectTouchEnded(0, {300, 400});
   Step();
