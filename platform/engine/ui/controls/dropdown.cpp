@@ -103,7 +103,7 @@ bool Dropdown::isShown() const { return list_.Get() != nullptr; }
 SceneObject* Dropdown::shownList() const { return list_.Get(); }
 
 Transform* Dropdown::ListParent() const {
-  if (Canvas* canvas = GetComponent<Canvas>() ? GetComponent<Canvas>() : sceneObject()->GetComponentInParent<Canvas>())
+  if (Canvas* canvas = sceneObject()->GetComponentInParent<Canvas>())
     if (Canvas* root = canvas->rootCanvas()) return root->transform();
   return transform();
 }

@@ -196,6 +196,7 @@ void InputField::OnDisable() {
 
 void InputField::UpdateLabel() {
   if (Text* label = textComponent.Get()) label->text = displayText();
+  if (keyboard_ && keyboard_->active()) keyboard_->text = text_;
   if (Graphic* hint = placeholder.Get()) hint->SetEnabled(text_.empty());
 }
 
