@@ -4,13 +4,11 @@
 // frame (goal: none) with a counting global operator new.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "bench/support/counting_new.h"
 #include "bench/support/summary_reporter.h"
 #include "engine/clock.h"
 #include "engine/component.h"
@@ -19,23 +17,6 @@
 #include "engine/ui/graphics/image.h"
 #include "engine/ui/text/text.h"
 #include "engine/ui_rect.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-// Out of line, so the compiler does not pair the inlined malloc with the
-// free of the matching delete and warn about a mismatch that is not there.
-__attribute__((noinline)) void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new[](std::size_t size) { return operator new(size); }
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -109,9 +90,9 @@ BENCHMARK(BM_PlayerIdleFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 double AllocationsPerIdleFrame() {
   auto& scene = Scene();
   constexpr int kFrames = 1000;
-  const long long before = g_allocations.load();
+  const long long before = benchsupport::Allocations();
   scene.player->StepFrames(kFrames, 1.f / 60);
-  return static_cast<double>(g_allocations.load() - before) / kFrames;
+  return static_cast<double>(benchsupport::Allocations() - before) / kFrames;
 }
 
 }  // namespace

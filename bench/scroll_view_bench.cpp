@@ -4,12 +4,10 @@
 // none) with a counting global operator new.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
+#include "bench/support/counting_new.h"
 #include "bench/support/summary_reporter.h"
 #include "engine/clock.h"
 #include "engine/player.h"
@@ -19,23 +17,6 @@
 #include "engine/ui/graphics/image.h"
 #include "engine/ui/text/text.h"
 #include "engine/ui_rect.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-// Out of line, so the compiler does not pair the inlined malloc with the
-// free of the matching delete and warn about a mismatch that is not there.
-__attribute__((noinline)) void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new[](std::size_t size) { return operator new(size); }
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -124,12 +105,12 @@ double AllocationsPerScrollFrame() {
   constexpr int kFrames = 1000;
   scene.KeepGliding();
   scene.player->Step(1.f / 60);
-  const long long before = g_allocations.load();
+  const long long before = benchsupport::Allocations();
   for (int i = 0; i < kFrames; ++i) {
     scene.KeepGliding();
     scene.player->Step(1.f / 60);
   }
-  const double perFrame = static_cast<double>(g_allocations.load() - before) / kFrames;
+  const double perFrame = static_cast<double>(benchsupport::Allocations() - before) / kFrames;
   return perFrame;
 }
 

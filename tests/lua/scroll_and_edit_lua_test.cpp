@@ -11,6 +11,7 @@
 #include "lua/engine_view/engine_view.h"
 #include "lua/engine_view/ui_lua.h"
 #include "lua_test.h"
+#include "tests/engine/ui/controls/tall_content.h"
 
 using namespace engine;
 
@@ -24,13 +25,7 @@ class ScrollAndEditLuaTest : public luatest::LuaPlayerTest {
     SceneObject* list = SceneObject::Create("List", true);
     list->uiRect()->SetSizeDelta({400, 800});
     view = list->AddComponent<ScrollView>();
-    SceneObject* content = SceneObject::Create("Content", true);
-    content->transform()->SetParent(list->transform(), false);
-    content->uiRect()->SetAnchorMin({0, 1});
-    content->uiRect()->SetAnchorMax({1, 1});
-    content->uiRect()->SetPivot({0.5f, 1});
-    content->uiRect()->SetSizeDelta({0, 4000});
-    view->content = content->uiRect();
+    controlstest::AddTallContent(view, 4000);
     SceneObject* bar = SceneObject::Create("Bar", true);
     bar->AddComponent<Scrollbar>();
     field = SceneObject::Create("Field", true)->AddComponent<InputField>();

@@ -10,6 +10,7 @@
 #include "control_scene.h"
 #include "engine/ui/controls/scroll_view.h"
 #include "engine/ui/controls/scrollbar.h"
+#include "tall_content.h"
 
 using namespace engine;
 
@@ -21,14 +22,7 @@ class ScrollViewInputTest : public controlstest::ControlSceneTest {
   void SetUp() override {
     SceneObject* list = MakeBox(nullptr, "List", 100, 100, 400, 800);
     view = AddView(list);
-    SceneObject* c = SceneObject::Create("Content", true);
-    c->transform()->SetParent(list->transform(), false);
-    content = c->uiRect();
-    content->SetAnchorMin({0, 1});
-    content->SetAnchorMax({1, 1});
-    content->SetPivot({0.5f, 1});
-    content->SetSizeDelta({0, 4000});
-    view->content = content;
+    content = controlstest::AddTallContent(view, 4000);
     view->horizontal = false;
     view->onValueChanged.AddListener([this](Vector2 p) { reports.push_back(p); });
     Step();

@@ -13,6 +13,7 @@
 #include "engine/ui/controls/scrollbar.h"
 #include "engine/ui_rect.h"
 #include "support/test_player.h"
+#include "tall_content.h"
 
 using namespace engine;
 
@@ -26,14 +27,7 @@ class ScrollViewMotionTest : public testsupport::PlayerTest {
     SceneObject* list = SceneObject::Create("List", true);
     list->uiRect()->SetSizeDelta({400, 800});
     view = list->AddComponent<ScrollView>();
-    SceneObject* c = SceneObject::Create("Content", true);
-    c->transform()->SetParent(list->transform(), false);
-    content = c->uiRect();
-    content->SetAnchorMin({0, 1});
-    content->SetAnchorMax({1, 1});
-    content->SetPivot({0.5f, 1});
-    content->SetSizeDelta({0, 4000});
-    view->content = content;
+    content = controlstest::AddTallContent(view, 4000);
     view->onValueChanged.AddListener([this](Vector2 p) { reports.push_back(p); });
     Step();
   }

@@ -1,0 +1,26 @@
+#pragma once
+// Replaces the global operator new with one that counts, for benchmarks
+// that report heap allocations per frame. Include it in exactly one file
+// of a benchmark program (each program is one file).
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace benchsupport {
+inline std::atomic<long long> g_allocations{0};
+// Heap allocations since the program started.
+inline long long Allocations() { return g_allocations.load(std::memory_order_relaxed); }
+}  // namespace benchsupport
+
+// Out of line, so the compiler does not pair the inlined malloc with the
+// free of the matching delete and warn about a mismatch that is not there.
+__attribute__((noinline)) void* operator new(std::size_t size) {
+  benchsupport::g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+__attribute__((noinline)) void* operator new[](std::size_t size) { return operator new(size); }
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
