@@ -94,6 +94,37 @@ TEST_F(ScrollAndEditLuaTest, AnInputFieldHandsItsKeyboardToTheEndOfTheEdit) {
   EXPECT_EQ(field->caretPosition(), 1);
 }
 
+TEST_F(ScrollAndEditLuaTest, LuaValidatorsAnswerWithTheTextToInsert) {
+  const int before = lua.liveReferences();
+  Run(R"lua(
+    local field = SceneObject.Find("Field"):GetComponent("InputField")
+    seen = {}
+    field:AddValidator(function(text, added)
+      seen[#seen + 1] = text .. "+" .. added
+      if added == "x" then return nil end
+      if added == "y" then return "" end
+      if added == "z" then error("no z") end
+      if added == "w" then return "\u{e9}tc" end  -- the first character counts
+      return added:upper()
+    end)
+    assert(field.validatorCount == 1)
+    expect_error(function() field:AddValidator(nil) end, "AddValidator needs a function")
+  )lua");
+  EXPECT_EQ(lua.liveReferences(), before + 1);
+  field->Type("axbyczw\xE2\x82\xAC");
+  EXPECT_EQ(field->text(), "ABC\xC3\xA9\xE2\x82\xAC");
+  EXPECT_TRUE(log.ContainsSubstring("no z")) << luatest::Joined(log);
+  Run(R"lua(
+    local expected = {"+a", "A+x", "A+b", "AB+y", "AB+c", "ABC+z", "ABC+w", "ABC\u{e9}+\u{20ac}"}
+    assert(#seen == #expected, table.concat(seen, " "))
+    for i, s in ipairs(expected) do assert(seen[i] == s, i .. ": " .. seen[i]) end
+    local field = SceneObject.Find("Field"):GetComponent("InputField")
+    field:ClearValidators()
+    assert(field.validatorCount == 0)
+  )lua");
+  EXPECT_EQ(lua.liveReferences(), before);
+}
+
 TEST_F(ScrollAndEditLuaTest, ADropdownListOpensAndClosesFromScript) {
   Run(R"lua(
     local d = SceneObject.Find("Servers"):GetComponent("Dropdown")

@@ -5,6 +5,7 @@
 #include "engine/ui/controls/screen_keyboard.h"
 #include "engine/ui/ui_components.h"
 #include "lua/engine_view/described_lua.h"
+#include "lua/engine_view/input_field_lua.h"
 
 namespace lua {
 
@@ -14,6 +15,7 @@ void BindUi(State& state) {
   for (const char* type : {"Graphic", "Image", "Text", "Control", "Button", "Toggle", "InputField", "Dropdown",
                            "Slider", "Scrollbar", "ScrollView"})
     BindDescribed(state, type);
+  BindInputFieldValidators(state);
   // Not a component: what an input field hands to the end of an edit.
   lua::Class<engine::ScreenKeyboard>(state, "ScreenKeyboard")
       .Property("text", &engine::ScreenKeyboard::text)

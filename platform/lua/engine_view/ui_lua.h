@@ -1,6 +1,7 @@
 #pragma once
 // Script face of the UI controls: Graphic, Image, Text, Control, Button,
-// Toggle, InputField, Dropdown and Slider, made from their descriptions
+// Toggle, InputField (with Lua validators, input_field_lua.h), Dropdown,
+// Slider, Scrollbar, ScrollView and the ScreenKeyboard, made from their descriptions
 // (see described_lua.h). Bound after OpenEngineView (they derive from
 // Behaviour), so GetComponent("Text") hands out a Text.
 //
