@@ -125,6 +125,7 @@ InputField::Typed InputField::Feed(std::string_view characters) {
 void InputField::ActivateInputField() {
   if (editing_ || !AcceptsInput()) return;
   editing_ = true;
+  textAtStart_ = text_;
   caret_ = static_cast<int>(length());
   keyboard_ = ScreenKeyboard::Open(text_, KeyboardFor(contentType_), multiLine, ContentRules::Masked(contentType_));
 }
@@ -182,6 +183,26 @@ void InputField::OnUpdateSelected(UiEvent& event) {
 }
 
 void InputField::OnSubmit(UiEvent&) { ActivateInputField(); }
+
+void InputField::CancelInputField() {
+  if (!editing_) return;
+  Ref<InputField> self(this);
+  // Closed first, so that the restoring change and the end both see it.
+  if (keyboard_) keyboard_->Close(ScreenKeyboard::Status::Canceled);
+  SetText(textAtStart_);
+  if (!self.Get() || !editing_) return;
+  editing_ = false;
+  if (keyboard_) keyboard_->text = text_;
+  onEndEdit.Invoke(text_);
+}
+
+void InputField::OnCancel(UiEvent& event) {
+  if (!editing_) return;
+  Ref<InputField> self(this);
+  CancelInputField();
+  if (self.Get() && event.eventSystem && event.eventSystem->selected() == sceneObject())
+    event.eventSystem->SetSelected(nullptr);
+}
 
 void InputField::OnEnable() {
   Control::OnEnable();

@@ -5,7 +5,9 @@
 // caret, "\n" ends a single-line edit (a multi-line field takes it as a
 // line break) and gives up the selection; losing the selection ends the
 // edit too. Ending an edit fires onEndEdit with the text; the closed
-// keyboard stays readable as keyboard() while its listeners run.
+// keyboard stays readable as keyboard() while its listeners run. Cancel
+// (the escape key) ends the edit with the text it started with, the
+// keyboard closed as Canceled.
 //
 // Each typed character passes the content type's rule (content_type.h);
 // what the rule lets through goes to every validator, in the order they
@@ -32,7 +34,7 @@ class Graphic;
 class ScreenKeyboard;
 class Text;
 
-class InputField : public Control, public UpdateSelectedHandler, public SubmitHandler {
+class InputField : public Control, public UpdateSelectedHandler, public SubmitHandler, public CancelHandler {
   APPCRADLE_OBJECT(InputField, Control)
 
  public:
@@ -79,6 +81,8 @@ class InputField : public Control, public UpdateSelectedHandler, public SubmitHa
   // Ends the edit: closes the keyboard (Done, or LostFocus when
   // `lostFocus`) and fires onEndEdit. Nothing when not editing.
   void DeactivateInputField(bool lostFocus = false);
+  // Ends the edit as a cancel does (nothing when not editing).
+  void CancelInputField();
 
   // Typed characters as the player would type them, through the rules and
   // validators, at the caret ("\b" and "\n" as above, except that "\n"
@@ -92,6 +96,7 @@ class InputField : public Control, public UpdateSelectedHandler, public SubmitHa
   void OnDeselect(UiEvent& event) override;
   void OnUpdateSelected(UiEvent& event) override;
   void OnSubmit(UiEvent& event) override;
+  void OnCancel(UiEvent& event) override;
 
   void OnEnable() override;
   void OnDisable() override;
@@ -113,6 +118,7 @@ class InputField : public Control, public UpdateSelectedHandler, public SubmitHa
   std::vector<std::pair<ValidatorId, Validator>> validators_;
   ValidatorId nextValidator_ = 1;
   bool editing_ = false;
+  std::string textAtStart_;  // of the running edit, for a cancel
   std::shared_ptr<ScreenKeyboard> keyboard_;
 };
 

@@ -16,6 +16,22 @@ using namespace engine;
 
 namespace {
 
+// How the keyboard an end of edit sees was closed.
+std::string How(const ScreenKeyboard* k) {
+  if (!k) return " (none)";
+  switch (k->status()) {
+    case ScreenKeyboard::Status::Done:
+      return " (done)";
+    case ScreenKeyboard::Status::Canceled:
+      return " (canceled)";
+    case ScreenKeyboard::Status::LostFocus:
+      return " (lost)";
+    case ScreenKeyboard::Status::Visible:
+      break;
+  }
+  return " (open)";
+}
+
 class InputFieldInputTest : public controlstest::ControlSceneTest {
  protected:
   void SetUp() override {
@@ -26,11 +42,7 @@ class InputFieldInputTest : public controlstest::ControlSceneTest {
     label = labelObject->AddComponent<Text>();
     field->textComponent = label;
     field->onValueChanged.AddListener([this](std::string s) { changes.push_back(s); });
-    field->onEndEdit.AddListener([this](std::string s) {
-      ScreenKeyboard* k = field->keyboard();
-      ends.push_back(s + (k ? (k->done() ? " (done)" : k->status() == ScreenKeyboard::Status::LostFocus ? " (lost)" : " (?)")
-                            : " (none)"));
-    });
+    field->onEndEdit.AddListener([this](std::string s) { ends.push_back(s + How(field->keyboard())); });
     Step();
   }
   // The listeners write to this fixture, which goes before the scene does.
@@ -95,6 +107,22 @@ TEST_F(InputFieldInputTest, ATapElsewhereEndsTheEditAsLostFocus) {
   EXPECT_FALSE(field->isFocused());
   Type("more");
   EXPECT_EQ(field->text(), "hi");
+}
+
+TEST_F(InputFieldInputTest, EscapeCancelsTheEditBackToItsStart) {
+  field->SetText("old");
+  changes.clear();
+  TapField();
+  Type("er");
+  Input::InjectKey(Key::Escape, true);
+  Step();
+  Input::InjectKey(Key::Escape, false);
+  Step();
+  EXPECT_EQ(field->text(), "old");
+  EXPECT_EQ(changes, (std::vector<std::string>{"olde", "older", "old"}));
+  EXPECT_EQ(ends, (std::vector<std::string>{"old (canceled)"}));
+  EXPECT_FALSE(field->isFocused());
+  EXPECT_EQ(selected(), nullptr);
 }
 
 TEST_F(InputFieldInputTest, TheCharacterLimitCountsCodePoints) {
