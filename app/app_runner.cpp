@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "app/script_driver.h"
 #include "app/startup_watch.h"
 #include "app/stop_watchdog.h"
 #include "engine/assets/package.h"
@@ -23,6 +24,7 @@
 #include "engine/scene.h"
 #include "lua/script_errors.h"
 #include "shell/boot/boot_console.h"
+#include "shell/boot/game_manager.h"
 #include "shell/install.h"
 
 namespace app {
@@ -146,6 +148,8 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
     const std::string sceneEntry = "scenes/" + cl.scene + ".json";
     if (!package->Exists(sceneEntry))
       throw StartupError("Package " + Quoted(package->path()) + ": no start-up scene " + Quoted(sceneEntry));
+    if (!cl.script.empty() && !std::ifstream(cl.script))
+      throw StartupError("--script: " + Quoted(cl.script) + " cannot be read");
 
     const std::string data = AbsolutePath(cl.data);
     const std::string cache = data + "/cache";
@@ -172,7 +176,7 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
   }
 
   const uint64_t scriptErrorsBefore = lua::ScriptErrorCount();
-  std::string startupFailure;
+  std::string startupFailure, scriptFailure;
   try {
     shell::Install();
     shell::BootConsole::Install(std::make_shared<shell::TerminalBootConsole>(
@@ -183,10 +187,15 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
     StopWatchdog watchdog(player, cl.seconds);
     {
       QuitSignals signals(player);
+      // A run in the same process before this one left the flag set.
+      shell::GameManager::initialize = false;
+      std::unique_ptr<ScriptDriver> script;
+      if (!cl.script.empty()) script = std::make_unique<ScriptDriver>(player, cl.script);
       engine::Scenes::LoadScene(cl.scene);
       StartupWatch watch(player, cl.scene);  // its check runs after the load
       player.Run({cl.frames, cl.seconds, !cl.fast});
       startupFailure = watch.failure();
+      if (script) scriptFailure = script->failure();
     }
     watchdog.Stopping();
     player.Shutdown();
@@ -204,6 +213,10 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
   if (!startupFailure.empty()) {
     err << "appcradle: " << startupFailure << std::endl;
     return kExitStartup;
+  }
+  if (!scriptFailure.empty()) {
+    err << "appcradle: " << scriptFailure << std::endl;
+    return kExitFailed;
   }
   const uint64_t scriptErrors = lua::ScriptErrorCount() - scriptErrorsBefore;
   if (cl.failOnScriptError && scriptErrors > 0) {

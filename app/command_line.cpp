@@ -128,6 +128,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const Environ
     } else if (name == "--fail-on-script-error") {
       flag();
       cl.failOnScriptError = true;
+    } else if (name == "--script") {
+      cl.script = value();
     } else {
       throw UsageError("unknown option " + Quoted(name) + " (see --help)");
     }
@@ -176,6 +178,17 @@ Options:
                       script errors are logged and the run goes on, as
                       always; with this flag the exit status is then 1, so
                       a CI of game scripts can rely on it
+  --script FILE       run the Lua automation script FILE beside the game's
+                      scripts, in their Lua state, from the first frame after
+                      the game's start-up finished (Game.OnInitOK ran). Its
+                      Automation actions (Click, LongPress, Drag, Pinch,
+                      Scroll, Type, WaitSeconds, WaitFrames, WaitUntil, Find,
+                      FindByText) inject real input and wait across frames.
+                      When the script returns, the run ends; an error in it
+                      (a failed assert among them) ends the run with exit
+                      status 1 and one line "script FILE:LINE: message", and
+                      so does a run that ends (a limit, Application.Quit(),
+                      a signal) before the script finished
   --help, -h          show this help and exit
 
 Exit status: 0 after a clean run; 2 on a bad command line or a start-up

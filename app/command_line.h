@@ -33,6 +33,7 @@ struct CommandLine {
   bool help = false;
   bool printSettings = false;
   bool failOnScriptError = false;  // a logged script error makes the exit status 1
+  std::string script;              // --script: an automation script run beside the game's
 };
 
 // One line for the user, without the "appcradle: " prefix.

@@ -22,6 +22,14 @@ class CanvasGroup : public Behaviour {
   static bool AllowsInteraction(const SceneObject* object);
   static bool AllowsRaycasts(const SceneObject* object);
   static float Alpha(const SceneObject* object);
+
+  // Groups alive: with none the raycast does not look for them.
+  static int liveCount() { return live_; }
+  CanvasGroup() { ++live_; }
+  ~CanvasGroup() override { --live_; }
+
+ private:
+  static inline int live_ = 0;  // main thread only, like the scene
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "lua/engine_view/engine_view.h"
 
+#include "lua/engine_view/automation_lua.h"
 #include "lua/engine_view/canvas_lua.h"
 #include "lua/engine_view/ui_lua.h"
 
@@ -13,6 +14,7 @@ void OpenEngineView(State& state) {
   BindLog(state);
   BindUi(state);
   BindCanvas(state);
+  BindAutomation(state);
 }
 
 }  // namespace lua

@@ -1,7 +1,7 @@
 #pragma once
 // The engine as the scripts see it: Object, SceneObject, Component,
 // Behaviour, Transform, Application, Time, Debug, print, the UI
-// controls, canvases and cameras.
+// controls, canvases and cameras, and the Automation table.
 //
 // The engine library cannot depend on Lua, so its script face lives here,
 // one file per area. Classes bound later (UI components, managers) register

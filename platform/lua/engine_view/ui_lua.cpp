@@ -5,6 +5,7 @@
 #include "engine/ui/controls/screen_keyboard.h"
 #include "engine/ui/ui_components.h"
 #include "lua/engine_view/described_lua.h"
+#include "lua/engine_view/event_trigger_lua.h"
 #include "lua/engine_view/input_field_lua.h"
 
 namespace lua {
@@ -12,9 +13,10 @@ namespace lua {
 void BindUi(State& state) {
   engine::RegisterUiComponents();  // the classes are made from their descriptions
   // Bases first; each name brings its bases along anyway.
-  for (const char* type : {"Graphic", "Image", "Text", "Control", "Button", "Toggle", "InputField", "Dropdown",
-                           "Slider", "Scrollbar", "ScrollView"})
+  for (const char* type : {"Graphic", "Image", "Text", "CanvasGroup", "Control", "Button", "Toggle", "ToggleGroup",
+                           "InputField", "Dropdown", "Slider", "Scrollbar", "ScrollView", "EventTrigger"})
     BindDescribed(state, type);
+  BindEventTrigger(state);
   BindInputFieldValidators(state);
   // Not a component: what an input field hands to the end of an edit.
   lua::Class<engine::ScreenKeyboard>(state, "ScreenKeyboard")

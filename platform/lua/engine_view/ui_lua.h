@@ -1,7 +1,8 @@
 #pragma once
-// Script face of the UI controls: Graphic, Image, Text, Control, Button,
-// Toggle, InputField (with Lua validators, input_field_lua.h), Dropdown,
-// Slider, Scrollbar, ScrollView and the ScreenKeyboard, made from their descriptions
+// Script face of the UI controls: Graphic, Image, Text, CanvasGroup,
+// Control, Button, Toggle, ToggleGroup, InputField (with Lua validators,
+// input_field_lua.h), Dropdown, Slider, Scrollbar, ScrollView,
+// EventTrigger and the ScreenKeyboard, made from their descriptions
 // (see described_lua.h). Bound after OpenEngineView (they derive from
 // Behaviour), so GetComponent("Text") hands out a Text.
 //

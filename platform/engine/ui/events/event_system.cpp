@@ -188,6 +188,17 @@ void EventSystem::ProcessMouse() {
   InputService* input = player ? player->FindService<InputService>() : nullptr;
   if (!input || !input->mousePresent()) return;
   const Vector2 position = input->mousePosition();
+  // A still, idle mouse is not cast again: frames without input stay
+  // without work (UI moving under a still mouse is seen once it moves).
+  const PointerEvent* left = pointer(-1);
+  bool active = !left || left->position.x != position.x || left->position.y != position.y ||
+                input->mouseScrollDelta().x != 0 || input->mouseScrollDelta().y != 0;
+  for (int b = 0; b < 3; ++b) active = active || input->mouseButton(b) || input->mouseButtonUp(b);
+  if (!active) {
+    for (auto& [id, data] : pointers_)
+      if (id < 0) data->delta = {};
+    return;
+  }
   Raycaster::RaycastAll(position, hits_);
   const RaycastHit top = hits_.empty() ? RaycastHit{} : hits_.front();
   for (int b = 0; b < 3; ++b) {

@@ -14,8 +14,17 @@ class HitFilter {
   // `camera` is the canvas's event camera (null for an overlay).
   virtual bool AllowsHit(Vector2 screenPoint, const Camera* camera) const = 0;
 
+  // Filters alive: with none the raycast does not look for them.
+  static int liveCount() { return live_; }
+
  protected:
-  ~HitFilter() = default;
+  HitFilter() { ++live_; }
+  HitFilter(const HitFilter&) { ++live_; }
+  HitFilter& operator=(const HitFilter&) = default;
+  ~HitFilter() { --live_; }
+
+ private:
+  static inline int live_ = 0;  // main thread only, like the scene
 };
 
 }  // namespace engine

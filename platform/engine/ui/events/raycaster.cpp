@@ -1,6 +1,7 @@
 #include "engine/ui/events/raycaster.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/scene_object.h"
 #include "engine/transform.h"
@@ -9,11 +10,33 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/events/hit_filter.h"
 #include "engine/ui/graphics/graphic.h"
-#include "engine/ui/screen_point.h"
 #include "engine/ui_rect.h"
 
 namespace engine::Raycaster {
 namespace {
+
+// The rect's corners on the screen form a parallelogram (the cameras are
+// orthographic); the point is inside when its coordinates along the two
+// edges from the bottom-left corner are in [0, 1): the left and bottom
+// edges count, the right and top ones do not, as in
+// ScreenPoint::RectangleContains. Cheaper than it: no matrix inverse.
+bool Contains(const UiRect& rect, Vector2 point, const Camera* camera) {
+  const Rect r = rect.rect();
+  const Matrix4x4 m = rect.localToWorldMatrix();
+  auto screen = [&](float x, float y) {
+    const Vector3 w = m.MultiplyPoint({x, y, 0});
+    if (!camera) return Vector2{w.x, w.y};
+    const Vector3 s = camera->WorldToScreenPoint(w);
+    return Vector2{s.x, s.y};
+  };
+  const Vector2 o = screen(r.x, r.y), right = screen(r.xMax(), r.y), up = screen(r.x, r.yMax());
+  const float ux = right.x - o.x, uy = right.y - o.y, vx = up.x - o.x, vy = up.y - o.y;
+  const float det = ux * vy - uy * vx;
+  if (std::fabs(det) < 1e-12f) return false;  // edge-on or empty
+  const float px = point.x - o.x, py = point.y - o.y;
+  const float a = (px * vy - py * vx) / det, b = (ux * py - uy * px) / det;
+  return a >= 0 && a < 1 && b >= 0 && b < 1;
+}
 
 struct Walk {
   Vector2 point;
@@ -21,6 +44,7 @@ struct Walk {
   int sortingOrder;
   int depth = 0;
   std::vector<RaycastHit>* hits;
+  bool checkFilters = true;
 };
 
 // Filters and groups apply to the object they sit on and everything below:
@@ -37,14 +61,23 @@ bool Refuses(const SceneObject& object, const Walk& walk, bool& blocks) {
   return false;
 }
 
+// The object's first graphic. By type name, not dynamic_cast: the walk
+// asks every object of every canvas, and a cast costs several times more.
+Graphic* GraphicOf(const SceneObject& object) {
+  for (const auto& c : object.components())
+    if (c->IsA(Graphic::kTypeName) && !c->IsDestroyed()) return static_cast<Graphic*>(c.get());
+  return nullptr;
+}
+
 void Visit(SceneObject& object, Walk& walk, bool blocks) {
   if (!object.activeSelf() || object.IsDestroyed()) return;
-  if (Refuses(object, walk, blocks)) return;
-  if (auto* graphic = object.GetComponent<Graphic>(); graphic && graphic->isActiveAndEnabled()) {
+  if (walk.checkFilters && Refuses(object, walk, blocks)) return;
+  if (Graphic* graphic = GraphicOf(object); graphic && graphic->isActiveAndEnabled()) {
     const int depth = walk.depth++;
-    const UiRect* rect = graphic->uiRect();
+    Transform* own = object.transform();
+    const UiRect* rect = own && own->IsA(UiRect::kTypeName) ? static_cast<const UiRect*>(own) : nullptr;
     if (blocks && graphic->raycastTarget && rect && (!walk.camera || walk.camera->Sees(object)) &&
-        ScreenPoint::RectangleContains(*rect, walk.point, walk.camera)) {
+        Contains(*rect, walk.point, walk.camera)) {
       RaycastHit hit;
       hit.object = &object;
       hit.graphic = graphic;
@@ -56,7 +89,7 @@ void Visit(SceneObject& object, Walk& walk, bool blocks) {
     }
   }
   const Transform* t = object.transform();
-  for (int i = 0; t && i < t->childCount(); ++i)
+  for (int i = 0; i < t->childCount(); ++i)
     if (Transform* child = t->GetChild(i)) Visit(*child->sceneObject(), walk, blocks);
 }
 
@@ -67,7 +100,7 @@ void RaycastCanvas(Canvas& canvas, Vector2 screenPoint, std::vector<RaycastHit>&
   Camera* camera = canvas.eventCamera();
   if (camera && !camera->pixelRect().Contains(screenPoint)) return;
   const size_t first = hits.size();
-  Walk walk{screenPoint, camera, canvas.sortingOrder, 0, &hits};
+  Walk walk{screenPoint, camera, canvas.sortingOrder, 0, &hits, HitFilter::liveCount() > 0 || CanvasGroup::liveCount() > 0};
   Visit(*canvas.sceneObject(), walk, CanvasGroup::AllowsRaycasts(canvas.sceneObject()));
   std::reverse(hits.begin() + static_cast<std::ptrdiff_t>(first), hits.end());
 }

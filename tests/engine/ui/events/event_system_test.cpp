@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/ui/camera.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/screen_point.h"
 #include "engine/ui/events/hit_filter.h"
 #include "engine/ui/events/raycaster.h"
 #include "ui_scene.h"
@@ -50,6 +52,38 @@ TEST_F(EventSystemTest, HitsTopMostFirstAcrossAndWithinCanvases) {
   EXPECT_EQ(HitNames({1500, 900}), std::vector<std::string>{});
   // The right and top edges are outside.
   EXPECT_EQ(HitNames({400, 10}), (std::vector<std::string>{"Under"}));
+}
+
+// The raycast's own containment test agrees with ScreenPoint's, through a
+// camera and on a rotated, scaled rect, edges included.
+TEST_F(EventSystemTest, HitsAgreeWithScreenPointThroughACameraAndRotation) {
+  SceneObject* eye = SceneObject::Create("Eye");
+  auto* camera = eye->AddComponent<Camera>();
+  camera->orthographicSize = 3;
+  eye->transform()->SetPosition({4, -2, -10});
+  SceneObject* root = SceneObject::Create("World", true);
+  auto* world = root->AddComponent<Canvas>();
+  world->renderMode = Canvas::RenderMode::ScreenSpaceCamera;
+  world->worldCamera = camera;
+  world->UpdateLayout();
+  SceneObject* box = MakeBox(root, "Box", 0, 0, 10, 10);
+  box->uiRect()->SetAnchorMin({0.5f, 0.5f});
+  box->uiRect()->SetAnchorMax({0.5f, 0.5f});
+  box->uiRect()->SetPivot({0.5f, 0.5f});
+  box->uiRect()->SetAnchoredPosition({100, 50});
+  box->uiRect()->SetSizeDelta({400, 200});
+  box->uiRect()->SetLocalRotation(Quaternion::Euler(0, 0, 30));
+  box->uiRect()->SetLocalScale({1.5f, 1, 1});
+  Step();
+  int inside = 0;
+  for (float x = 0; x <= 1920; x += 37)
+    for (float y = 0; y <= 1080; y += 29) {
+      const bool expected = ScreenPoint::RectangleContains(*box->uiRect(), {x, y}, camera);
+      inside += expected;
+      const auto names = HitNames({x, y});
+      EXPECT_EQ(!names.empty() && names.front() == "Box", expected) << x << "," << y;
+    }
+  EXPECT_GT(inside, 20);
 }
 
 // A filter that refuses hits right of x = 50 on its subtree.

@@ -1,0 +1,91 @@
+// trigger:AddListener(eventID, function(eventData) ... end) appends an
+// entry for the kind (a number 0..16 or EventTriggerType.X). eventData is a
+// table read at the moment of the event, not kept up to date:
+//   pointer kinds: position, delta, pressPosition, scrollDelta ({x=, y=}),
+//     pointerId, button (0 left, 1 right, 2 middle), clickCount, clickTime,
+//     dragging, eligibleForClick, useDragThreshold, and the objects
+//     pointerEnter, pointerPress, rawPointerPress, lastPress, pointerDrag,
+//     pointerCurrentRaycast / pointerPressRaycast ({gameObject=, screenPosition=})
+//     and pressEventCamera / enterEventCamera (nil when gone or none);
+//   move: moveVector, moveDir (0 left, 1 up, 2 right, 3 down, 4 none);
+//   every kind: eventID, used.
+#include "lua/engine_view/event_trigger_lua.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "engine/scene_object.h"
+#include "engine/ui/camera.h"
+#include "engine/ui/events/event_trigger.h"
+#include "engine/ui/events/pointer_event.h"
+#include "lua/stack.h"
+
+namespace lua {
+
+namespace {
+
+template <class V>
+void SetField(lua_State* L, const char* name, const V& value) {
+  detail::PushValue(L, value);
+  lua_setfield(L, -2, name);
+}
+
+void SetRaycast(lua_State* L, const char* name, const engine::RaycastHit& hit) {
+  lua_createtable(L, 0, 2);
+  SetField(L, "gameObject", hit.object.Get());
+  SetField(L, "screenPosition", hit.screenPosition);
+  lua_setfield(L, -2, name);
+}
+
+}  // namespace
+
+void Stack<EventDataView>::Push(lua_State* L, const EventDataView& view) {
+  lua_createtable(L, 0, 24);
+  SetField(L, "eventID", static_cast<int>(view.kind));
+  SetField(L, "used", view.data->used);
+  if (auto* p = dynamic_cast<const engine::PointerEvent*>(view.data)) {
+    SetField(L, "position", p->position);
+    SetField(L, "delta", p->delta);
+    SetField(L, "pressPosition", p->pressPosition);
+    SetField(L, "scrollDelta", p->scrollDelta);
+    SetField(L, "pointerId", p->pointerId);
+    SetField(L, "button", static_cast<int>(p->button));
+    SetField(L, "clickCount", p->clickCount);
+    SetField(L, "clickTime", p->clickTime);
+    SetField(L, "dragging", p->dragging);
+    SetField(L, "eligibleForClick", p->eligibleForClick);
+    SetField(L, "useDragThreshold", p->useDragThreshold);
+    SetField(L, "pointerEnter", p->pointerEnter.Get());
+    SetField(L, "pointerPress", p->pointerPress.Get());
+    SetField(L, "rawPointerPress", p->rawPointerPress.Get());
+    SetField(L, "lastPress", p->lastPress.Get());
+    SetField(L, "pointerDrag", p->pointerDrag.Get());
+    SetField(L, "pressEventCamera", p->pressEventCamera.Get());
+    SetField(L, "enterEventCamera", p->enterEventCamera.Get());
+    SetRaycast(L, "pointerCurrentRaycast", p->pointerCurrentRaycast);
+    SetRaycast(L, "pointerPressRaycast", p->pointerPressRaycast);
+  } else if (auto* a = dynamic_cast<const engine::AxisEvent*>(view.data)) {
+    SetField(L, "moveVector", a->moveVector);
+    SetField(L, "moveDir", static_cast<int>(a->moveDirection));
+  }
+}
+
+void BindEventTrigger(State& state) {
+  Class<engine::EventTrigger>(state, "EventTrigger")
+      .Method("AddListener",
+              [](engine::EventTrigger& trigger, int eventID, Function fn) {
+                const auto kind = engine::EventKindFromId(eventID);
+                if (!kind)
+                  throw std::invalid_argument("EventTrigger.AddListener: no event kind " + std::to_string(eventID) +
+                                              " (0..16)");
+                if (!fn) throw std::invalid_argument("EventTrigger.AddListener needs a function");
+                auto held = std::make_shared<Function>(std::move(fn));
+                trigger.AddListener(*kind, [held, kind = *kind](engine::UiEvent& e) {
+                  held->TryCall(EventDataView{kind, &e});
+                });
+              })
+      .Method("RemoveAllListeners", &engine::EventTrigger::RemoveAllEntries);
+}
+
+}  // namespace lua

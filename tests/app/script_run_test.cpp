@@ -1,0 +1,97 @@
+// --script: an automation script beside the game's scripts, on a tiny
+// package with one button, driving it with real input.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app_runner.h"
+#include "engine/log.h"
+#include "shell/boot/util.h"
+#include "app_test_settings.h"
+#include "support/test_player.h"
+
+namespace {
+
+const char* kScene = R"({"objects": [
+  {"name": "Main", "components": [{"type": "Main"}]},
+  {"name": "GameManager"},
+  {"name": "Canvas", "ui": true, "components": [{"type": "Canvas"}],
+   "children": [
+     {"name": "Ok", "components": [
+       {"type": "UiRect", "fields": {"anchoredPosition": [0, 0], "sizeDelta": [300, 120]}},
+       {"type": "Image"}, {"type": "Button"}],
+      "children": [{"name": "Label", "components": [{"type": "Text", "fields": {"text": "Play", "raycastTarget": false}}]}]}
+   ]}
+]})";
+
+// The game: its start-up marks a global the script can see.
+const char* kGame = "Game = {}\nfunction Game.OnInitOK() Game.ready = true end\n";
+
+class ScriptRunTest : public ::testing::Test {
+ protected:
+  ScriptRunTest() {
+    Add("lua/64/Main.lua", "function Main() end\n");
+    Add("lua/64/Logic/Game.lua", kGame);
+    Add("lua/64/Logic/WebRequest.lua", "WebRequest = {}\n");
+    root.Write("package/settings.json", apptest::kSettings);
+    root.Write("package/scenes/VesperholdScene.json", kScene);
+    root.Write("package/assets/files.txt", files);
+  }
+  void Add(const std::string& entry, const std::string& text) {
+    root.Write("package/assets/" + entry, text);
+    files += entry + "|" + shell::Util::md5(text) + "\n";
+  }
+  int Run(const std::string& script, std::vector<std::string> extra = {}) {
+    const std::string path = root.Write("bot.lua", script);
+    std::vector<std::string> args = {"--package", root.str() + "/package", "--data", root.str() + "/data",
+                                     "--update", "skip", "--fast", "--seconds", "30", "--script", path};
+    args.insert(args.end(), extra.begin(), extra.end());
+    err.str("");
+    return app::Run(args, {"", root.str(), false, false}, out, err);
+  }
+  std::string scriptPath() const { return root.str() + "/bot.lua"; }
+
+  testsupport::TempDir root;
+  std::string files;
+  engine::LogCapture log;
+  std::ostringstream out, err;
+};
+
+TEST_F(ScriptRunTest, TheScriptPlaysAfterStartUpAndItsEndEndsTheRun) {
+  const int code = Run(R"lua(
+    assert(Game.ready, "runs after the game's start-up")
+    local clicks = 0
+    Automation.Find("Canvas/Ok"):GetComponent("Button").onClick:AddListener(function() clicks = clicks + 1 end)
+    Automation.Click(Automation.FindByText("Play"))
+    Automation.LongPress("Canvas/Ok", 0.2)
+    assert(clicks == 2, "clicks: " .. clicks)
+    print("bot done")
+  )lua");
+  EXPECT_EQ(code, 0) << err.str();
+  EXPECT_EQ(err.str(), "");
+  EXPECT_TRUE(log.Contains("bot done"));
+}
+
+TEST_F(ScriptRunTest, AFailedAssertIsExitOneWithTheScriptLine) {
+  const int code = Run("Automation.WaitFrames(2)\nassert(1 + 1 == 3, 'arithmetic is broken')\n");
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(err.str(), "appcradle: script " + scriptPath() + ":2: arithmetic is broken\n");
+}
+
+TEST_F(ScriptRunTest, ARunThatEndsFirstIsAFailure) {
+  const int code = Run("Automation.WaitSeconds(1000)\n", {"--frames", "20"});
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(err.str(), "appcradle: script " + scriptPath() + ": the run ended before the script finished\n");
+}
+
+TEST_F(ScriptRunTest, AMissingScriptIsAStartUpError) {
+  const std::string missing = root.str() + "/none.lua";
+  const int code = app::Run({"--package", root.str() + "/package", "--data", root.str() + "/data", "--script", missing},
+                            {"", root.str(), false, false}, out, err);
+  EXPECT_EQ(code, 2);
+  EXPECT_EQ(err.str(), "appcradle: --script: '" + missing + "' cannot be read\n");
+}
+
+}  // namespace
