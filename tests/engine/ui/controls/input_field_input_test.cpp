@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "control_scene.h"
+#include "engine/ui/automation/gestures.h"
 #include "engine/ui/controls/input_field.h"
 #include "engine/ui/controls/screen_keyboard.h"
 #include "engine/ui/events/event_system.h"
@@ -78,6 +79,14 @@ TEST_F(InputFieldInputTest, ATapStartsAnEditAndReturnEndsIt) {
   EXPECT_EQ(selected(), nullptr);
   EXPECT_EQ(field->keyboard()->text, "abc");
   EXPECT_FALSE(field->keyboard()->active());
+}
+
+TEST_F(InputFieldInputTest, TheAutomationsTypeGestureFillsAField) {
+  const Gestures::Id id = Gestures::Current()->Type({150, 120}, "bot\n");
+  ASSERT_TRUE(StepUntil([&] { return Gestures::Current()->IsDone(id); }, 10));
+  Step();
+  EXPECT_EQ(field->text(), "bot");
+  EXPECT_EQ(ends, (std::vector<std::string>{"bot (done)"}));
 }
 
 TEST_F(InputFieldInputTest, BackspaceAndTheCaretEditInThePlace) {
