@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/scene_object.h"
+#include "engine/templates/component_registry.h"
 #include "engine/templates/instantiate.h"
 #include "engine/templates/object_template.h"
 #include "engine/ui/controls/dropdown.h"
@@ -88,6 +89,20 @@ TEST_F(ControlTemplateTest, FieldsReferencesAndEnumsLoadAndCopiesUseTheirOwnPart
   Find<Scrollbar>(b, "Bar")->SetValue(0.5f);
   EXPECT_NEAR(view->verticalNormalizedPosition(), 0, 1e-5f);
   EXPECT_NEAR(Find<ScrollView>(b, "List")->verticalNormalizedPosition(), 0.5f, 1e-5f);
+}
+
+// A position is no argument a listener method takes: such a listener is
+// refused with the reason, a constant one is fine.
+TEST_F(ControlTemplateTest, ValueChangedListenersTakeConstantsOnly) {
+  SceneObject* go = SceneObject::Create("List", true);
+  auto* view = go->AddComponent<ScrollView>();
+  SceneObject* other = SceneObject::Create("Other", true);
+  std::string error;
+  EXPECT_FALSE(AddPersistentListener(view->onValueChanged, other, "SetActive", {}, true, &error));
+  EXPECT_EQ(error, "method 'SceneObject.SetActive' takes bool, but the event passes Vector2");
+  EXPECT_TRUE(AddPersistentListener(view->onValueChanged, other, "SetActive", false, false, &error)) << error;
+  view->onValueChanged.Invoke({0, 1});
+  EXPECT_FALSE(other->activeSelf());
 }
 
 TEST_F(ControlTemplateTest, AWrongEnumNameIsAnErrorNamingTheField) {
