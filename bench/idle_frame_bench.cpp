@@ -92,9 +92,9 @@ BENCHMARK(BM_PlayerIdleFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 double AllocationsPerIdleFrame() {
   auto& scene = Scene();
   constexpr int kFrames = 1000;
-  const long long before = g_allocations.load();
+  const long long before = benchsupport::Allocations();
   scene.player->StepFrames(kFrames, 1.f / 60);
-  return static_cast<double>(g_allocations.load() - before) / kFrames;
+  return static_cast<double>(benchsupport::Allocations() - before) / kFrames;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 namespace benchsupport {
 inline std::atomic<long long> g_allocations{0};
+// Heap allocations since the program started.
+inline long long Allocations() { return g_allocations.load(std::memory_order_relaxed); }
 }  // namespace benchsupport
 
 // Out of line, so the compiler does not pair the inlined malloc with the

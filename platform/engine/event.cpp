@@ -21,6 +21,8 @@ std::string ParamType::ToString() const {
       return "string";
     case Kind::Object:
       return objectType.empty() ? "Object" : objectType;
+    case Kind::Vector2:
+      return "Vector2";
   }
   return "?";
 }

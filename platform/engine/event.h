@@ -26,18 +26,20 @@
 #include <variant>
 #include <vector>
 
+#include "engine/math.h"
 #include "engine/object.h"
 
 namespace engine {
 
-// The argument a registered method takes (at most one).
+// The argument a registered method takes (at most one), or an event passes
+// (a Vector2 reaches scripts only: no listener method takes one).
 struct ParamType {
-  enum class Kind { None, Bool, Int, Float, String, Object };
+  enum class Kind { None, Bool, Int, Float, String, Object, Vector2 };
   Kind kind = Kind::None;
   std::string objectType;  // Kind::Object: the type name the argument must be
 
   bool operator==(const ParamType&) const = default;
-  // "none", "bool", "int", "float", "string" or the object type name.
+  // "none", "bool", "int", "float", "string", "Vector2" or the object type name.
   std::string ToString() const;
 };
 
@@ -55,6 +57,8 @@ ParamType ParamTypeOf() {
     return {ParamType::Kind::String, {}};
   else if constexpr (std::is_pointer_v<T> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<T>>>)
     return {ParamType::Kind::Object, std::remove_cv_t<std::remove_pointer_t<T>>::kTypeName};
+  else if constexpr (std::is_same_v<T, Vector2>)
+    return {ParamType::Kind::Vector2, {}};
   else
     return {};
 }

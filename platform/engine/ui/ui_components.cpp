@@ -12,12 +12,11 @@
 #include "engine/ui/controls/button.h"
 #include "engine/ui/canvas_components.h"
 #include "engine/ui/controls/control.h"
-#include "engine/ui/controls/dropdown.h"
+#include "engine/ui/controls/control_descriptions.h"
 #include "engine/ui/graphics/graphic.h"
 #include "engine/ui/graphics/image.h"
 #include "engine/ui/graphics/mask.h"
 #include "engine/ui/graphics/raw_image.h"
-#include "engine/ui/controls/input_field.h"
 #include "engine/ui/controls/slider.h"
 #include "engine/ui/text/text.h"
 #include "engine/ui/text/text_components.h"
@@ -48,10 +47,6 @@ void RegisterControls() {
                                                {"Radial90", Image::FillMethod::Radial90},
                                                {"Radial180", Image::FillMethod::Radial180},
                                                {"Radial360", Image::FillMethod::Radial360}});
-  DefineStruct<Dropdown::OptionData>("OptionData", [](auto& s) {
-    s.Field("text", &Dropdown::OptionData::text).Field("image", &Dropdown::OptionData::image);
-  });
-
   // The material as set (none: the default), so a copy keeps "none".
   RegisterComponent<Graphic>()
       .Property("color", &Graphic::color, &Graphic::SetColor)
@@ -134,33 +129,6 @@ void RegisterControls() {
       .Method("SetIsOn", &Toggle::SetIsOn)
       .Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify)
       .Method("Press", &Toggle::Press);
-  // The label before the text, so that a loaded text shows at once.
-  RegisterComponent<InputField, Control>()
-      .Field("textComponent", &InputField::textComponent)
-      .Field("characterLimit", &InputField::characterLimit)
-      .Property("text", &InputField::text, &InputField::SetTextWithoutNotify, &InputField::SetText)
-      .Field("onValueChanged", &InputField::onValueChanged)
-      .Field("onEndEdit", &InputField::onEndEdit)
-      .Method("SetText", [](InputField& f, std::string_view s) { f.SetText(s); })
-      .Method("SetTextWithoutNotify", [](InputField& f, std::string_view s) { f.SetTextWithoutNotify(s); });
-  // The options before the value, which is clamped to them.
-  RegisterComponent<Dropdown, Control>()
-      .Field("captionText", &Dropdown::captionText)
-      .Field("captionImage", &Dropdown::captionImage)
-      .Field("options", &Dropdown::options)
-      .Property("value", &Dropdown::value, &Dropdown::SetValueWithoutNotify, &Dropdown::SetValue)
-      .Field("onValueChanged", &Dropdown::onValueChanged)
-      .ScriptProperty("optionCount", [](const Dropdown& d) { return static_cast<int>(d.options.size()); })
-      .Method("SetValue", &Dropdown::SetValue)
-      .Method("SetValueWithoutNotify", &Dropdown::SetValueWithoutNotify)
-      .Method("AddOptions", [](Dropdown& d, const std::vector<std::string>& texts) { d.AddOptions(texts); })
-      .Method("ClearOptions", &Dropdown::ClearOptions)
-      .Method("RefreshShownValue", &Dropdown::RefreshShownValue)
-      // The text of the option at a 0-based position (nil outside the list).
-      .Method("GetOptionText", [](Dropdown& d, int index) -> std::optional<std::string> {
-        if (index < 0 || index >= static_cast<int>(d.options.size())) return std::nullopt;
-        return d.options[static_cast<size_t>(index)].text;
-      });
   // The range before the value, which is clamped to it.
   RegisterComponent<Slider, Control>()
       .Field("fillRect", &Slider::fillRect)
@@ -209,6 +177,7 @@ void RegisterUiComponents() {
   std::call_once(once, [] {
     RegisterEngineComponents();
     RegisterControls();
+    RegisterEditAndScrollControls();
     RegisterCanvasComponents();
     RegisterAnimationComponents();
   });

@@ -322,6 +322,8 @@ Described::Run EventProperty(lua_State* L, const FieldInfo& field) {
       return EventGetter<float>(L, "UIEvent_float", field.event);
     case P::String:
       return EventGetter<std::string>(L, "UIEvent_string", field.event);
+    case P::Vector2:
+      return EventGetter<engine::Vector2>(L, "UIEvent_Vector2", field.event);
     default:
       return nullptr;
   }

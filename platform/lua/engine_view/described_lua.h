@@ -19,7 +19,7 @@
 // reopens it (object_lua.cpp does so for SceneObject and Component).
 // Members whose types have no Lua form stay out: structs, Vector4,
 // Quaternion, and events taking more than one argument or one of another
-// type than bool, int, float or string.
+// type than bool, int, float, string or Vector2 (a {x=, y=} table).
 #include <string_view>
 
 #include "lua/class.h"

@@ -113,7 +113,7 @@ TEST_F(ControlsTest, InputFieldReportsChangesAndShowsItsText) {
   EXPECT_EQ(label->text(), "q");
   EXPECT_TRUE(field->Type("rs"));
   EXPECT_TRUE(field->EndEdit());
-  EXPECT_EQ(changes, (std::vector<std::string>{"abc", "qrs"}));
+  EXPECT_EQ(changes, (std::vector<std::string>{"abc", "qr", "qrs"}));  // one per typed character
   EXPECT_EQ(ends, (std::vector<std::string>{"qrs"}));
   EXPECT_EQ(label->text(), "qrs");
 }
@@ -138,7 +138,8 @@ TEST_F(ControlsTest, InputFieldCutsToTheCharacterLimit) {
     EXPECT_EQ(field->text(), c.expected) << "limit " << c.limit;
   }
 
-  // Typing into a full field changes nothing and reports nothing.
+  // Typing into a full field changes nothing and reports nothing; each
+  // character that goes in is reported.
   auto* field = Make<InputField>("Full");
   field->characterLimit = 3;
   int changes = 0;
@@ -147,7 +148,7 @@ TEST_F(ControlsTest, InputFieldCutsToTheCharacterLimit) {
   field->Type("cd");
   field->Type("e");
   EXPECT_EQ(field->text(), "abc");
-  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(changes, 3);
 }
 
 TEST_F(ControlsTest, DropdownClampsItsValueAndShowsTheSelection) {

@@ -157,9 +157,11 @@ TEST_F(UiTemplateTest, PersistentListenersCallTheCopiedTargets) {
   Find<Slider>(panel, "Volume")->SetValue(4.6f);
   EXPECT_EQ(Find<Image>(panel, "Bar")->fillAmount(), 1);  // the constant 2, clamped
   auto* field = Find<InputField>(panel, "Field");
-  EXPECT_FALSE(field->EndEdit());  // not interactable
+  field->ActivateInputField();  // not interactable: no edit starts
+  EXPECT_FALSE(field->EndEdit());
   field->SetInteractable(true);
-  field->EndEdit();
+  field->ActivateInputField();
+  EXPECT_TRUE(field->EndEdit());
   EXPECT_EQ(counter->calls, (std::vector<std::string>{"server 1", "level 5", "name abcd"}));
 
   // Run-time listeners go; persistent ones stay.

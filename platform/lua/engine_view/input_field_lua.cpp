@@ -1,0 +1,40 @@
+#include "lua/engine_view/input_field_lua.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "engine/ui/controls/utf8_codepoints.h"
+
+namespace lua {
+
+engine::InputField::Validator TextValidator(Function fn) {
+  auto held = std::make_shared<Function>(std::move(fn));
+  return [held](const std::string& text, int, char32_t added) -> char32_t {
+    std::string typed;
+    engine::Utf8::Append(typed, added);
+    auto results = held->TryCall(text, typed);
+    if (!results || results->empty()) return 0;
+    const std::string& answer = results->front().string();
+    if (answer.empty()) return 0;
+    size_t pos = 0;
+    return engine::Utf8::Next(answer, &pos);
+  };
+}
+
+void BindInputFieldValidators(State& state) {
+  Class<engine::InputField>(state, "InputField")
+      .Method("AddValidator",
+              [](engine::InputField& field, Function fn) {
+                if (!fn) throw std::runtime_error("AddValidator needs a function");
+                return static_cast<double>(field.AddValidator(TextValidator(std::move(fn))));
+              })
+      .Method("RemoveValidator",
+              [](engine::InputField& field, double id) {
+                field.RemoveValidator(static_cast<engine::InputField::ValidatorId>(id));
+              })
+      .Method("ClearValidators", &engine::InputField::ClearValidators)
+      .Property("validatorCount", &engine::InputField::validatorCount);
+}
+
+}  // namespace lua
