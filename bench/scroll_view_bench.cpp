@@ -58,7 +58,7 @@ struct ScrollScene {
       row->AddComponent<engine::Image>();
       auto* label = engine::SceneObject::Create("Label", true);
       label->transform()->SetParent(r, false);
-      label->AddComponent<engine::Text>()->text = "row";
+      label->AddComponent<engine::Text>()->SetText("row");
     }
     player->StepFrames(3, 1.f / 60);
   }

@@ -112,7 +112,7 @@ SceneObject* Dropdown::MakeBlocker(Transform* parent) {
   SceneObject* blocker = SceneObject::Create("Blocker", true);
   blocker->transform()->SetParent(parent, false);
   Stretch(blocker->uiRect());
-  blocker->AddComponent<Image>()->color = Color::clear();
+  blocker->AddComponent<Image>()->SetColor(Color::clear());
   auto* click = blocker->AddComponent<DropdownItem>();
   click->owner = this;
   click->index = -1;
@@ -146,11 +146,11 @@ SceneObject* Dropdown::CopyTemplate(Transform* parent) {
       row->name = "Item " + std::to_string(i) + ": " + options[i].text;
       row->SetActive(true);
       if (Transform* t = haveText ? Follow(row->transform(), textPath) : nullptr)
-        if (auto* label = t->sceneObject()->GetComponent<Text>()) label->text = options[i].text;
+        if (auto* label = t->sceneObject()->GetComponent<Text>()) label->SetText(options[i].text);
       if (Transform* t = haveImage ? Follow(row->transform(), imagePath) : nullptr)
         if (auto* image = t->sceneObject()->GetComponent<Image>()) {
-          image->sprite = options[i].image;
-          image->SetEnabled(image->sprite != nullptr);
+          image->SetSprite(options[i].image);
+          image->SetEnabled(image->sprite() != nullptr);
         }
       if (auto* toggle = row->GetComponent<Toggle>()) toggle->SetIsOnWithoutNotify(static_cast<int>(i) == value_);
       auto* click = row->AddComponent<DropdownItem>();
@@ -195,7 +195,7 @@ SceneObject* Dropdown::MakePlainList(Transform* parent) {
     SceneObject* label = SceneObject::Create("Item Label", true);
     label->transform()->SetParent(row->transform(), false);
     Stretch(label->uiRect());
-    label->AddComponent<Text>()->text = options[i].text;
+    label->AddComponent<Text>()->SetText(options[i].text);
   }
   return list;
 }

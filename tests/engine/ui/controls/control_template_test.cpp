@@ -79,7 +79,7 @@ TEST_F(ControlTemplateTest, FieldsReferencesAndEnumsLoadAndCopiesUseTheirOwnPart
   EXPECT_EQ(bar->handleRect(), a->transform()->Find("Bar/Handle"));
   EXPECT_EQ(field->contentType(), ContentType::Password);
   EXPECT_EQ(field->text(), "secret");
-  EXPECT_EQ(Find<Text>(a, "Field/Text")->text, "******");
+  EXPECT_EQ(Find<Text>(a, "Field/Text")->text(), "******");
 
   // Each copy's scrollbar moves its own view.
   Step();

@@ -40,18 +40,18 @@ class DropdownInputTest : public controlstest::ControlSceneTest {
 };
 
 TEST_F(DropdownInputTest, ATapOpensTheListAndATapOnARowChoosesIt) {
-  EXPECT_EQ(caption->text, "ann");
+  EXPECT_EQ(caption->text(), "ann");
   Tap({150, 620});
   ASSERT_TRUE(dropdown->isShown());
   SceneObject* list = dropdown->shownList();
   ASSERT_EQ(list->transform()->childCount(), 3);
   EXPECT_EQ(list->transform()->GetChild(2)->sceneObject()->name, "Item 2: prod");
-  EXPECT_EQ(list->transform()->GetChild(1)->Find("Item Label")->sceneObject()->GetComponent<Text>()->text, "qa");
+  EXPECT_EQ(list->transform()->GetChild(1)->Find("Item Label")->sceneObject()->GetComponent<Text>()->text(), "qa");
 
   Tap(Row(2));
   EXPECT_EQ(dropdown->value(), 2);
   EXPECT_EQ(seen, (std::vector<int>{2}));
-  EXPECT_EQ(caption->text, "prod");
+  EXPECT_EQ(caption->text(), "prod");
   EXPECT_FALSE(dropdown->isShown());
   Step();
   EXPECT_EQ(SceneObject::Find("Dropdown List"), nullptr);
@@ -112,7 +112,7 @@ TEST_F(DropdownInputTest, TemplateRowsAreCopiesOfItsItem) {
   EXPECT_FALSE(rows->GetChild(0)->sceneObject()->activeSelf());
   for (int i = 0; i < 3; ++i) {
     SceneObject* row = rows->GetChild(i + 1)->sceneObject();
-    EXPECT_EQ(row->transform()->Find("Item Label")->sceneObject()->GetComponent<Text>()->text,
+    EXPECT_EQ(row->transform()->Find("Item Label")->sceneObject()->GetComponent<Text>()->text(),
               dropdown->options[static_cast<size_t>(i)].text);
     EXPECT_EQ(row->GetComponent<Toggle>()->isOn(), i == 1) << i;
   }

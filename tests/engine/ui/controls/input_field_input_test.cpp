@@ -68,7 +68,7 @@ TEST_F(InputFieldInputTest, ATapStartsAnEditAndReturnEndsIt) {
   Type("ab");
   Type("c");
   EXPECT_EQ(field->text(), "abc");
-  EXPECT_EQ(label->text, "abc");
+  EXPECT_EQ(label->text(), "abc");
   EXPECT_EQ(field->caretPosition(), 3);
   EXPECT_EQ(changes, (std::vector<std::string>{"a", "ab", "abc"}));
 
@@ -149,14 +149,14 @@ TEST_F(InputFieldInputTest, ContentTypesFilterAndMask) {
   EXPECT_TRUE(field->keyboard()->secure);
   Type("12a3");
   EXPECT_EQ(field->text(), "123");
-  EXPECT_EQ(label->text, "***");
+  EXPECT_EQ(label->text(), "***");
   Type("\n");
   field->SetContentType(ContentType::Name);
   field->SetText("");
   TapField();
   Type("ann o'neil");
   EXPECT_EQ(field->text(), "Ann O'neil");
-  EXPECT_EQ(label->text, "Ann O'neil");
+  EXPECT_EQ(label->text(), "Ann O'neil");
 }
 
 TEST_F(InputFieldInputTest, ValidatorsRunInOrderAndTheLastDecides) {
