@@ -166,6 +166,19 @@ TEST(PubSubProtocolTest, ErrorTextsAreOneShortLine) {
   EXPECT_EQ(clipped, std::string(199, 'a'));
 }
 
+// A lead byte is a character only with its continuation bytes: the bytes
+// after a broken one are read (and blanked) on their own.
+TEST(PubSubProtocolTest, BrokenUtf8CannotCarryAControlCharacterThrough) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a\xc4\nb", "a\xc4 b"},
+      {"\xe2\x82\r\n", "\xe2\x82  "},
+      {"\xf0\x9f\x98\n", "\xf0\x9f\x98 "},
+      {"x\xc2\x85y\xc2\x9f", "x y "},    // C1 controls (NEL) are blanked too
+      {"\xc2\xa0\xe2\x82\xac", "\xc2\xa0\xe2\x82\xac"},  // real characters stay
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(protocol::OneLine(in), out);
+}
+
 TEST(PubSubJsonTest, SerializesPayloadsAsTheyCame) {
   struct Case {
     std::string text;
