@@ -94,6 +94,7 @@ TEST(PubSubProtocolTest, ShapesThatAreNotASubscribeAnswer) {
       {"", "not JSON (at byte 1)"},
       {"<html>busy</html>", "not JSON (at byte 1)"},
       {R"({"t":{"t":"1","r":1},"m":[]} trailing)", "not JSON (at byte 32)"},
+      {R"({"t":{"t":"1","r":1e999},"m":[]})", "not JSON (a number out of range)"},
       {"[1,2]", "not a JSON object"},
       {R"({"m":[]})", "no time token"},
       {R"({"t":"17","m":[]})", "no time token"},

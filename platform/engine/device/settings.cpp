@@ -133,6 +133,10 @@ Settings Settings::Parse(std::string_view text, const std::string& origin) {
     auto [line, column] = LineColumn(text, e.byte);
     throw SettingsError(Shown(origin) + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
                         ": malformed JSON: " + ParseReason(e));
+  } catch (const json::out_of_range&) {
+    // A number beyond a double (1e999) is refused by the parser with this
+    // one; its text is not quoted, it may be part of a secret.
+    throw SettingsError(Shown(origin) + ": malformed JSON: a number is out of range");
   }
   if (!s.impl_->root.is_object())
     throw SettingsError(Shown(origin) + ": the top level must be an object of sections");

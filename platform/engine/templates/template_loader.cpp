@@ -91,6 +91,8 @@ class Loader {
       if (auto pos = what.find("] "); what.rfind("[json.exception", 0) == 0 && pos != std::string::npos)
         what = what.substr(pos + 2);
       Fail("not valid JSON: " + what);
+    } catch (const Json::out_of_range&) {
+      Fail("not valid JSON: a number is out of range");  // 1e999: the parser throws this one instead
     }
   }
 

@@ -72,8 +72,9 @@ TEST(SettingsTest, WrongKindIsAnErrorNamingTheKey) {
 }
 
 // Keys come from the file and from --set: one holding a line break still
-// makes a one-line error, the break shown escaped.
-TEST(SettingsTest, ErrorsShowControlCharactersOfKeysEscaped) {
+// makes a one-line error, the break shown escaped. A number too large for
+// the parser is an error like any other, not an escaped exception.
+TEST(SettingsTest, OddKeysAndNumbersMakeOneLineErrors) {
   Settings s = Settings::Parse(R"({"servers": {"dev\r\nservers": [["a", "b"]], "ok": 1}})", "odd.json");
   const std::pair<std::function<void()>, std::string> cases[] = {
       {[&] { s.GetString("servers.dev\r\nservers"); },
@@ -84,6 +85,8 @@ TEST(SettingsTest, ErrorsShowControlCharactersOfKeysEscaped) {
        "cannot set servers.dev\\x0d\\x0aservers: the setting is a list and the new value is not"},
       {[&] { Settings::Parse(R"({"s\n": 1})", "odd\n.json"); },
        "odd\\x0a.json: section \"s\\x0a\" must be an object"},
+      {[&] { Settings::Parse(R"({"app": {"version": 1e999}})", "odd.json"); },
+       "odd.json: malformed JSON: a number is out of range"},
   };
   for (const auto& [call, error] : cases) EXPECT_EQ(ErrorOf(call), error);
 }

@@ -292,6 +292,11 @@ TEST_F(TemplateLoadTest, InvalidJsonNamesTheTemplate) {
   std::string error;
   EXPECT_EQ(LoadObjectTemplate(R"({"name": )", "Shop", &error), nullptr);
   EXPECT_EQ(error.rfind("Template 'Shop': not valid JSON: ", 0), 0u) << error;
+  // A number beyond a double is the parser's other refusal, not an escape.
+  EXPECT_EQ(LoadObjectTemplate(R"({"name": "A", "layer": 1e999})", "Shop", &error), nullptr);
+  EXPECT_EQ(error, "Template 'Shop': not valid JSON: a number is out of range");
+  EXPECT_EQ(LoadSceneTemplate(R"({"objects": [{"layer": -1e400}]})", "Main", &error), std::nullopt);
+  EXPECT_EQ(error, "Template 'Main': not valid JSON: a number is out of range");
 }
 
 // Templates in the package's Resources/ and in bundles, and the assets they name.
