@@ -16,7 +16,9 @@ float Number(const Text& text, float missing, const char* what) {
   errno = 0;
   const float v = std::strtof(begin, &end);
   if (end == begin || *end != '\0' || errno == ERANGE) {
-    engine::Log::Warning(std::string("Animation document: ") + what + " '" + *text + "' is not a number");
+    // The text is the document's: escaped, so that the warning stays one line.
+    engine::Log::Warning(std::string("Animation document: ") + what + " '" + engine::Log::Value(*text, 200) +
+                         "' is not a number");
     return missing;
   }
   return v;

@@ -44,8 +44,8 @@ float ParseFloat(const std::string& text, const pugi::xml_node& where, const cha
   const float v = std::strtof(begin, &end);
   while (end && (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r')) ++end;
   if (end == begin || *end != '\0' || errno == ERANGE)
-    throw XmlError("There is an error in XML document: '" + text + "' in " + PathOf(where) + "/" + what +
-                   " is not a number");
+    throw XmlError("There is an error in XML document: '" + engine::Log::Value(text, 200) + "' in " + PathOf(where) +
+                   "/" + what + " is not a number");
   return v;
 }
 

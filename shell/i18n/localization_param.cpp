@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/log.h"
 #include "shell/i18n/localization_system.h"
 
 namespace shell {
@@ -32,7 +33,7 @@ LocalizeParameters ToLocalizeParameters(const std::vector<lua::Value>& values) {
 }
 
 void LocalizeParamDict::Add(std::string name, LocalizeValue value) {
-  if (Find(name)) throw std::runtime_error("localization: duplicate parameter name '" + name + "'");
+  if (Find(name)) throw std::runtime_error("localization: duplicate parameter name '" + engine::Log::Value(name) + "'");
   entries_.emplace_back(std::move(name), std::move(value));
 }
 
@@ -47,8 +48,8 @@ LocalizeParamDict LocalizeParamDict::FromLuaTable(const lua::Table& table, std::
   LocalizeParamDict dict;
   auto add = [&](std::string name, LocalizeValue value) {
     if (dict.Find(name))
-      throw std::runtime_error("localization: duplicate parameter name '" + name + "' for '" + std::string(key) +
-                               "'");
+      throw std::runtime_error("localization: duplicate parameter name '" + engine::Log::Value(name) + "' for '" +
+                               engine::Log::Value(key) + "'");
     dict.entries_.emplace_back(std::move(name), std::move(value));
   };
   for (auto& [name, value] : table.ToOrderedStringMap()) add(std::move(name), LocalizeValue(std::move(value)));

@@ -153,13 +153,15 @@ std::string LocalizationSystem::ReplaceString(std::string_view key, std::string 
   bool changed = false;
   for (std::string_view match : matches) {
     const std::optional<int> n = PlaceholderNumber(match);
+    // A placeholder may hold any white space, a line feed too: both texts
+    // are escaped like log values so that the error stays one line.
     if (!n)
-      throw std::runtime_error("localization: placeholder '" + std::string(match) + "' in the text of '" +
-                               std::string(key) + "' is not a number");
+      throw std::runtime_error("localization: placeholder '" + engine::Log::Value(match) + "' in the text of '" +
+                               engine::Log::Value(key) + "' is not a number");
     if (*n < 0 || static_cast<size_t>(*n) >= parameters.size())
-      throw std::runtime_error("localization: placeholder '" + std::string(match) + "' in the text of '" +
-                               std::string(key) + "' has no parameter (" + std::to_string(parameters.size()) +
-                               " given)");
+      throw std::runtime_error("localization: placeholder '" + engine::Log::Value(match) + "' in the text of '" +
+                               engine::Log::Value(key) + "' has no parameter (" +
+                               std::to_string(parameters.size()) + " given)");
     const std::string replacement = GetParameterString(parameters[static_cast<size_t>(*n)]);
     const std::string& now = changed ? current : text;
     if (now.find(match) != std::string::npos) {

@@ -26,15 +26,12 @@
 #include <vector>
 
 #include "framework/manager_base.h"
+#include "lua/value.h"  // complete for the default argument of CallMethod
 
 namespace engine {
 class CertificateHandler;
 class WebRequest;
 }  // namespace engine
-
-namespace lua {
-class Value;
-}
 
 namespace shell {
 

@@ -94,6 +94,7 @@ TEST(PubSubProtocolTest, ShapesThatAreNotASubscribeAnswer) {
       {"", "not JSON (at byte 1)"},
       {"<html>busy</html>", "not JSON (at byte 1)"},
       {R"({"t":{"t":"1","r":1},"m":[]} trailing)", "not JSON (at byte 32)"},
+      {R"({"t":{"t":"1","r":1e999},"m":[]})", "not JSON (a number out of range)"},
       {"[1,2]", "not a JSON object"},
       {R"({"m":[]})", "no time token"},
       {R"({"t":"17","m":[]})", "no time token"},
@@ -164,6 +165,19 @@ TEST(PubSubProtocolTest, ErrorTextsAreOneShortLine) {
   // Clipped at a character boundary: the two-byte "é" at bytes 199-200 goes whole.
   const std::string clipped = protocol::OneLine(std::string(199, 'a') + "\xc3\xa9" + "tail");
   EXPECT_EQ(clipped, std::string(199, 'a'));
+}
+
+// A lead byte is a character only with its continuation bytes: the bytes
+// after a broken one are read (and blanked) on their own.
+TEST(PubSubProtocolTest, BrokenUtf8CannotCarryAControlCharacterThrough) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a\xc4\nb", "a\xc4 b"},
+      {"\xe2\x82\r\n", "\xe2\x82  "},
+      {"\xf0\x9f\x98\n", "\xf0\x9f\x98 "},
+      {"x\xc2\x85y\xc2\x9f", "x y "},    // C1 controls (NEL) are blanked too
+      {"\xc2\xa0\xe2\x82\xac", "\xc2\xa0\xe2\x82\xac"},  // real characters stay
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(protocol::OneLine(in), out);
 }
 
 TEST(PubSubJsonTest, SerializesPayloadsAsTheyCame) {

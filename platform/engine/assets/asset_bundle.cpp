@@ -30,9 +30,12 @@ std::string FileName(const std::string& s) {
   return slash == std::string::npos ? s : s.substr(slash + 1);
 }
 
+// Names in these texts come from the bundle's index: control characters in
+// them are escaped, so that the error stays one line.
 void Report(std::string* error, const std::string& text) {
-  if (error) *error = text;
-  else Log::Error(text);
+  std::string line = Log::Value(text, std::string::npos);
+  if (error) *error = std::move(line);
+  else Log::Error(line);
 }
 
 bool IsAnyType(std::string_view typeName) { return typeName.empty() || typeName == Object::kTypeName; }

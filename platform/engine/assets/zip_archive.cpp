@@ -2,6 +2,8 @@
 
 #include <zip.h>
 
+#include <algorithm>
+
 namespace engine::zipio {
 
 struct ZipReader::Handle {
@@ -101,30 +103,39 @@ std::optional<std::string> ZipReader::Read(const std::string& entry, std::string
     if (error) *error = ErrorText(zip_get_error(archive));
     return std::nullopt;
   }
+  // The size is the archive's word: memory grows with what is really read,
+  // so a header that claims gigabytes costs nothing until the bytes exist.
+  if (st.size > kMaxEntryBytes) {
+    zip_fclose(file);
+    if (error) *error = "entry is larger than " + std::to_string(kMaxEntryBytes) + " bytes";
+    return std::nullopt;
+  }
+  const auto expected = static_cast<size_t>(st.size);
   std::string out;
-  out.resize(static_cast<size_t>(st.size));
-  size_t done = 0;
+  out.reserve(std::min<size_t>(expected, kFirstReadBytes));
   bool failed = false;
-  while (done < out.size()) {
-    zip_int64_t n = zip_fread(file, out.data() + done, out.size() - done);
+  char chunk[64 * 1024];
+  // One byte past the size is asked for, so that a longer entry is noticed
+  // and reading to the end lets libzip check the CRC.
+  while (out.size() <= expected) {
+    const size_t want = std::min(sizeof chunk, expected + 1 - out.size());
+    const zip_int64_t n = zip_fread(file, chunk, want);
     if (n < 0) {
       failed = true;
       break;
     }
     if (n == 0) break;
-    done += static_cast<size_t>(n);
+    out.append(chunk, static_cast<size_t>(n));
   }
-  // Reading to the end lets libzip check the CRC.
-  char extra;
-  if (!failed && done == out.size() && zip_fread(file, &extra, 1) < 0) failed = true;
   if (failed) {
     if (error) *error = ErrorText(zip_file_get_error(file));
     zip_fclose(file);
     return std::nullopt;
   }
   zip_fclose(file);
-  if (done != out.size()) {
-    if (error) *error = "entry is shorter than the archive says";
+  if (out.size() != expected) {
+    if (error) *error = out.size() < expected ? "entry is shorter than the archive says"
+                                              : "entry is longer than the archive says";
     return std::nullopt;
   }
   return out;

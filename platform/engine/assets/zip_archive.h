@@ -22,11 +22,15 @@ class ZipReader {
   // File entries (folders left out), in archive order.
   const std::vector<std::string>& files() const { return files_; }
   bool Exists(const std::string& entry) const;
-  // nullopt and the reason ("no such entry", a libzip error) on failure.
+  // Entries above this are refused before anything is read.
+  static constexpr unsigned long long kMaxEntryBytes = 1ull << 30;
+  // nullopt and the reason ("no such entry", a libzip error, a size the
+  // entry does not have) on failure.
   std::optional<std::string> Read(const std::string& entry, std::string* error) const;
 
  private:
   ZipReader() = default;
+  static constexpr size_t kFirstReadBytes = 16 << 20;
   bool Init(std::string* error);
   struct Handle;
   std::shared_ptr<std::string> memory_;  // backs an archive opened from memory; outlives handle_

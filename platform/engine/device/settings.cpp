@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/ascii.h"
+#include "engine/log.h"
 
 namespace engine {
 
@@ -49,12 +50,16 @@ const char* KindName(const json& v) {
   }
 }
 
+// Keys, names and paths in an error are the file's or the command line's
+// text: escaped like a log value, so an error stays one line.
+std::string Shown(std::string_view text) { return Log::Value(text, 200); }
+
 [[noreturn]] void WrongKind(std::string_view key, const char* wanted, const json& v) {
-  throw SettingsError("setting " + std::string(key) + " must be " + wanted + ", not " + KindName(v));
+  throw SettingsError("setting " + Shown(key) + " must be " + wanted + ", not " + KindName(v));
 }
 
 [[noreturn]] void Missing(std::string_view key) {
-  throw SettingsError("missing required setting " + std::string(key));
+  throw SettingsError("missing required setting " + Shown(key));
 }
 
 // Line and column (1-based) of the byte nlohmann reports (1-based count of
@@ -116,26 +121,34 @@ Settings& Settings::operator=(Settings&& other) noexcept {
 }
 
 Settings Settings::Parse(std::string_view text, const std::string& origin) {
-  if (text.size() > kMaxBytes) throw SettingsError(origin + ": larger than " + std::to_string(kMaxBytes) + " bytes");
-  if (text.find('\0') != std::string_view::npos) throw SettingsError(origin + ": not a text file (it holds NUL bytes)");
+  if (text.size() > kMaxBytes)
+    throw SettingsError(Shown(origin) + ": larger than " + std::to_string(kMaxBytes) + " bytes");
+  if (text.find('\0') != std::string_view::npos)
+    throw SettingsError(Shown(origin) + ": not a text file (it holds NUL bytes)");
   Settings s;
   s.impl_->origin = origin;
   try {
     s.impl_->root = json::parse(text.begin(), text.end());
   } catch (const json::parse_error& e) {
     auto [line, column] = LineColumn(text, e.byte);
-    throw SettingsError(origin + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
+    throw SettingsError(Shown(origin) + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
                         ": malformed JSON: " + ParseReason(e));
+  } catch (const json::out_of_range&) {
+    // A number beyond a double (1e999) is refused by the parser with this
+    // one; its text is not quoted, it may be part of a secret.
+    throw SettingsError(Shown(origin) + ": malformed JSON: a number is out of range");
   }
-  if (!s.impl_->root.is_object()) throw SettingsError(origin + ": the top level must be an object of sections");
+  if (!s.impl_->root.is_object())
+    throw SettingsError(Shown(origin) + ": the top level must be an object of sections");
   for (auto& [name, section] : s.impl_->root.items())
-    if (!section.is_object()) throw SettingsError(origin + ": section \"" + name + "\" must be an object");
+    if (!section.is_object())
+      throw SettingsError(Shown(origin) + ": section \"" + Shown(name) + "\" must be an object");
   return s;
 }
 
 Settings Settings::LoadFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw SettingsError("cannot read settings file " + path + ": " + std::strerror(errno));
+  if (fd < 0) throw SettingsError("cannot read settings file " + Shown(path) + ": " + std::strerror(errno));
   std::string text;
   std::string failure;
   char buffer[64 * 1024];
@@ -143,18 +156,18 @@ Settings Settings::LoadFile(const std::string& path) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      failure = "cannot read settings file " + path + ": " + std::strerror(errno);
+      failure = "cannot read settings file " + Shown(path) + ": " + std::strerror(errno);
       break;
     }
     if (n == 0) break;
     const std::string_view piece(buffer, static_cast<size_t>(n));
     // Stops at once on what cannot be settings, whatever follows.
     if (piece.find('\0') != std::string_view::npos) {
-      failure = path + ": not a text file (it holds NUL bytes)";
+      failure = Shown(path) + ": not a text file (it holds NUL bytes)";
       break;
     }
     if (text.size() + piece.size() > kMaxBytes) {
-      failure = path + ": larger than " + std::to_string(kMaxBytes) + " bytes";
+      failure = Shown(path) + ": larger than " + std::to_string(kMaxBytes) + " bytes";
       break;
     }
     text.append(piece);
@@ -174,17 +187,18 @@ void Settings::ApplyOverride(std::string_view assignment) {
     const KeyPath guess = SplitKey(assignment);
     if (IsSecretKey(guess.section, guess.key))
       throw SettingsError("bad --set for a secret setting: expected section.key=value");
-    throw SettingsError("bad --set \"" + std::string(assignment) + "\": expected section.key=value");
+    throw SettingsError("bad --set \"" + Shown(assignment) + "\": expected section.key=value");
   }
   const std::string_view name = assignment.substr(0, eq);
   const std::string text(assignment.substr(eq + 1));
   const KeyPath path = SplitKey(name);
   if (path.section.empty() || path.key.empty())
-    throw SettingsError("bad --set \"" + std::string(name) + "=...\": expected section.key=value");
+    throw SettingsError("bad --set \"" + Shown(name) + "=...\": expected section.key=value");
 
   json& root = impl_->root;
   if (root.contains(path.section) && !root[path.section].is_object())
-    throw SettingsError("cannot set " + std::string(name) + ": section \"" + path.section + "\" is not an object");
+    throw SettingsError("cannot set " + Shown(name) + ": section \"" + Shown(path.section) +
+                        "\" is not an object");
   json& section = root[path.section];
   if (section.is_null()) section = json::object();
 
@@ -192,7 +206,7 @@ void Settings::ApplyOverride(std::string_view assignment) {
   const bool isJson = !parsed.is_discarded();
   auto must = [&](bool ok, const char* kind) {
     if (!ok)
-      throw SettingsError("cannot set " + std::string(name) + ": the setting is " + kind +
+      throw SettingsError("cannot set " + Shown(name) + ": the setting is " + kind +
                           " and the new value is not");
   };
 
@@ -248,7 +262,7 @@ std::string AsString(std::string_view key, const json& v) {
 int64_t AsInt64(std::string_view key, const json& v) {
   if (v.is_number_unsigned()) {
     if (v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
-      throw SettingsError("setting " + std::string(key) + " is too large");
+      throw SettingsError("setting " + Shown(key) + " is too large");
     return static_cast<int64_t>(v.get<uint64_t>());
   }
   if (!v.is_number_integer()) WrongKind(key, "an integer", v);
@@ -269,7 +283,7 @@ std::vector<std::string> AsStringList(std::string_view key, const json& v) {
   if (!v.is_array()) WrongKind(key, "a list of texts", v);
   std::vector<std::string> out;
   for (auto& e : v) {
-    if (!e.is_string()) throw SettingsError("setting " + std::string(key) + " must be a list of texts");
+    if (!e.is_string()) throw SettingsError("setting " + Shown(key) + " must be a list of texts");
     out.push_back(e.get<std::string>());
   }
   return out;
@@ -279,7 +293,7 @@ std::vector<int64_t> AsInt64List(std::string_view key, const json& v) {
   if (!v.is_array()) WrongKind(key, "a list of integers", v);
   std::vector<int64_t> out;
   for (auto& e : v) {
-    if (!e.is_number_integer()) throw SettingsError("setting " + std::string(key) + " must be a list of integers");
+    if (!e.is_number_integer()) throw SettingsError("setting " + Shown(key) + " must be a list of integers");
     out.push_back(e.get<int64_t>());
   }
   return out;
@@ -290,7 +304,7 @@ Settings::StringPairs AsStringPairs(std::string_view key, const json& v) {
   Settings::StringPairs out;
   for (auto& e : v) {
     if (!e.is_array() || e.size() != 2 || !e[0].is_string() || !e[1].is_string())
-      throw SettingsError("setting " + std::string(key) + " must be a list of [text, text] pairs");
+      throw SettingsError("setting " + Shown(key) + " must be a list of [text, text] pairs");
     out.emplace_back(e[0].get<std::string>(), e[1].get<std::string>());
   }
   return out;
@@ -356,7 +370,7 @@ Settings::StringPairs Settings::GetStringPairs(std::string_view key) const {
 
 std::string Settings::RequireString(std::string_view key) const {
   std::string s = AsString(key, Required(impl_->root, key));
-  if (s.empty()) throw SettingsError("required setting " + std::string(key) + " is empty");
+  if (s.empty()) throw SettingsError("required setting " + Shown(key) + " is empty");
   return s;
 }
 

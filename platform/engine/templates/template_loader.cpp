@@ -22,6 +22,9 @@ using Kind = ValueType::Kind;
 
 // Prefabs may name other prefabs as assets; a loop among them ends here.
 constexpr int kMaxNesting = 32;
+// Levels of children in one template: far beyond any real tree, and well
+// before building it recursively could run out of stack.
+constexpr int kMaxDepth = 256;
 thread_local int t_nesting = 0;
 
 struct Failure {
@@ -50,7 +53,8 @@ std::string JsonKind(const Json& j) {
   }
 }
 
-std::string Quote(std::string_view s) { return "'" + std::string(s) + "'"; }
+// Names in an error are the template's text: escaped, so the error stays one line.
+std::string Quote(std::string_view s) { return "'" + Log::Value(s) + "'"; }
 
 std::string JoinNames(const EnumTable& t) {
   std::string out;
@@ -91,11 +95,13 @@ class Loader {
       if (auto pos = what.find("] "); what.rfind("[json.exception", 0) == 0 && pos != std::string::npos)
         what = what.substr(pos + 2);
       Fail("not valid JSON: " + what);
+    } catch (const Json::out_of_range&) {
+      Fail("not valid JSON: a number is out of range");  // 1e999: the parser throws this one instead
     }
   }
 
   std::shared_ptr<SceneObject> BuildObject(const Json& j, SceneObject* parent, const std::string& parentPath,
-                                          bool parentUi, const std::string& defaultName) {
+                                          bool parentUi, const std::string& defaultName, int depth = 0) {
     const std::string at = parentPath.empty() ? std::string("the root") : "a child of " + Quote(parentPath);
     if (!j.is_object()) Fail(at + ": an object must be a JSON object, got " + JsonKind(j));
     std::string name = defaultName;
@@ -149,7 +155,9 @@ class Loader {
     }
     if (auto it = j.find("children"); it != j.end()) {
       if (!it->is_array()) keyError("children", "a list", *it);
-      for (auto& child : *it) BuildObject(child, go.get(), where.object, ui, "SceneObject");
+      if (!it->empty() && depth + 1 >= kMaxDepth)
+        Fail(where, "children nest deeper than " + std::to_string(kMaxDepth) + " levels");
+      for (auto& child : *it) BuildObject(child, go.get(), where.object, ui, "SceneObject", depth + 1);
     }
     return go;
   }

@@ -59,6 +59,10 @@ std::optional<OrderedJson> ParseJson(std::string_view text, std::string* error) 
     // The parser's own message quotes the input; a peer's bytes stay out of the reason.
     if (error) *error = "not JSON (at byte " + std::to_string(e.byte) + ")";
     return std::nullopt;
+  } catch (const OrderedJson::out_of_range&) {
+    // A number beyond a double (1e999) is refused with this exception instead.
+    if (error) *error = "not JSON (a number out of range)";
+    return std::nullopt;
   }
 }
 

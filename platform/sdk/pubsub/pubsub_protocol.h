@@ -42,7 +42,7 @@ std::optional<std::string> ParseLeaveAnswer(std::string_view body, int* status, 
 // else `fallback`. Always one short line (a peer's text is clipped and its
 // control characters blanked).
 std::string ErrorText(std::string_view body, std::string_view fallback);
-// Control characters blanked and clipped to `maxBytes` at a character boundary.
+// Control characters (C0, DEL, C1) blanked and clipped to `maxBytes` at a character boundary.
 std::string OneLine(std::string_view text, size_t maxBytes = 200);
 
 }  // namespace sdk::pubsub_protocol

@@ -180,6 +180,11 @@ TEST_F(AssetBundleTest, BadArchivesFailWithOneClearLine) {
        assettest::Zip({{"bundle_index.json",
                         R"({"format":1,"bundle":"x","assets":[{"name":"a","entry":"a.png","type":"Texture"}]})"}}),
        "AssetBundle (from memory): bad bundle index (asset 'a' names a missing entry 'a.png')"},
+      // Names from the index are shown escaped: the error stays one line.
+      {"line break in a name",
+       assettest::Zip({{"bundle_index.json",
+                        R"({"format":1,"bundle":"x","assets":[{"name":"a\nb","entry":"a\r.png","type":"Texture"}]})"}}),
+       "AssetBundle (from memory): bad bundle index (asset 'a\\x0ab' names a missing entry 'a\\x0d.png')"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -188,6 +193,17 @@ TEST_F(AssetBundleTest, BadArchivesFailWithOneClearLine) {
     ASSERT_EQ(log.texts().size(), 1u);
     EXPECT_EQ(log.texts()[0].rfind(c.error, 0), 0u) << log.texts()[0];
   }
+  // An asset's type comes from the index too.
+  const std::string oddType = assettest::Zip(
+      {{"bundle_index.json", R"({"format":1,"bundle":"odd.unity3d","assets":[{"name":"n","entry":"n.txt","type":"T\n"}]})"},
+       {"n.txt", "x"}});
+  auto bundle = AssetBundle::LoadFromMemory(oddType);
+  ASSERT_TRUE(bundle);
+  std::string why;
+  EXPECT_EQ(bundle->LoadAsset("n", "", &why), nullptr);
+  EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+  EXPECT_NE(why.find("'T\\x0a'"), std::string::npos) << why;
+  bundle->Unload(true);
   std::string error;
   std::string missing = (dir_.path() / "nope.unity3d").string();
   EXPECT_FALSE(AssetBundle::LoadFromFile(missing, &error));

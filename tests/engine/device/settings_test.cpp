@@ -71,6 +71,26 @@ TEST(SettingsTest, WrongKindIsAnErrorNamingTheKey) {
             "setting device.tags must be a list of [text, text] pairs");
 }
 
+// Keys come from the file and from --set: one holding a line break still
+// makes a one-line error, the break shown escaped. A number too large for
+// the parser is an error like any other, not an escaped exception.
+TEST(SettingsTest, OddKeysAndNumbersMakeOneLineErrors) {
+  Settings s = Settings::Parse(R"({"servers": {"dev\r\nservers": [["a", "b"]], "ok": 1}})", "odd.json");
+  const std::pair<std::function<void()>, std::string> cases[] = {
+      {[&] { s.GetString("servers.dev\r\nservers"); },
+       "setting servers.dev\\x0d\\x0aservers must be a string, not a list"},
+      {[&] { s.RequireString("servers.new\nkey"); }, "missing required setting servers.new\\x0akey"},
+      {[&] { s.ApplyOverride("servers\r.=1"); }, "bad --set \"servers\\x0d.=...\": expected section.key=value"},
+      {[&] { s.ApplyOverride("servers.dev\r\nservers=5"); },
+       "cannot set servers.dev\\x0d\\x0aservers: the setting is a list and the new value is not"},
+      {[&] { Settings::Parse(R"({"s\n": 1})", "odd\n.json"); },
+       "odd\\x0a.json: section \"s\\x0a\" must be an object"},
+      {[&] { Settings::Parse(R"({"app": {"version": 1e999}})", "odd.json"); },
+       "odd.json: malformed JSON: a number is out of range"},
+  };
+  for (const auto& [call, error] : cases) EXPECT_EQ(ErrorOf(call), error);
+}
+
 TEST(SettingsTest, RequireNamesTheMissingOrEmptyKey) {
   const Settings s = Sample();
   EXPECT_EQ(s.RequireString("servers.prod_url"), "https://api.example.test/game");

@@ -292,6 +292,30 @@ TEST_F(TemplateLoadTest, InvalidJsonNamesTheTemplate) {
   std::string error;
   EXPECT_EQ(LoadObjectTemplate(R"({"name": )", "Shop", &error), nullptr);
   EXPECT_EQ(error.rfind("Template 'Shop': not valid JSON: ", 0), 0u) << error;
+  // A number beyond a double is the parser's other refusal, not an escape.
+  EXPECT_EQ(LoadObjectTemplate(R"({"name": "A", "layer": 1e999})", "Shop", &error), nullptr);
+  EXPECT_EQ(error, "Template 'Shop': not valid JSON: a number is out of range");
+  EXPECT_EQ(LoadSceneTemplate(R"({"objects": [{"layer": -1e400}]})", "Main", &error), std::nullopt);
+  EXPECT_EQ(error, "Template 'Main': not valid JSON: a number is out of range");
+}
+
+// A tree deeper than any real one is refused before building it could run
+// out of stack; names from the template are shown escaped in one line.
+TEST_F(TemplateLoadTest, DeepTreesAndOddNamesAreOneLineErrors) {
+  auto nested = [](int levels) {
+    std::string json;
+    for (int i = 0; i < levels; ++i) json += R"({"name": "a", "children": [)";
+    json += "{}";
+    for (int i = 0; i < levels; ++i) json += "]}";
+    return json;
+  };
+  std::string error;
+  EXPECT_NE(LoadObjectTemplate(nested(255), "Deep", &error), nullptr) << error;
+  EXPECT_EQ(LoadObjectTemplate(nested(100000), "Deep", &error), nullptr);
+  EXPECT_EQ(error.rfind("Template 'Deep': object 'a/a/a/", 0), 0u) << error.substr(0, 80);
+  EXPECT_NE(error.find("': children nest deeper than 256 levels"), std::string::npos) << error.substr(0, 80);
+  EXPECT_EQ(LoadObjectTemplate(R"({"name": "Odd\nName", "colour\r": 1})", "Odd", &error), nullptr);
+  EXPECT_EQ(error, "Template 'Odd': object 'Odd\\x0aName': unknown key 'colour\\x0d'");
 }
 
 // Templates in the package's Resources/ and in bundles, and the assets they name.

@@ -95,6 +95,18 @@ TEST_F(AnimationDocumentTest, TextThatIsNoNumberCountsAsMissing) {
   EXPECT_TRUE(log.ContainsSubstring("x 'ten' is not a number"));
 }
 
+TEST(AnimationDocumentNumbers, ALineBreakInANumberIsShownEscaped) {
+  testsupport::TempDir dir;
+  std::optional<FLA> doc;
+  ASSERT_TRUE(XmlTools::TryLoadXml(
+      dir.Write("odd.xml", "<FLA><Animations><Animation linkname=\"A\"><Part name=\"p\"><Frame x=\"1&#10;2\" y=\"3\"/>"
+                           "</Part></Animation></Animations></FLA>"),
+      doc));
+  engine::LogCapture log;
+  EXPECT_EQ(doc->animations->GetPosition("A", "p"), (engine::Vector2{0, 6}));
+  EXPECT_EQ(log.texts(), std::vector<std::string>{"Animation document: x '1\\x0a2' is not a number"});
+}
+
 TEST(AnimationDocumentLoad, WrongRootFailsAndLogs) {
   testsupport::TempDir dir;
   engine::LogCapture log;

@@ -90,6 +90,12 @@ TEST_F(XmlToolsTest, FailuresLogOneErrorAndLeaveNoResult) {
     EXPECT_EQ(log.entries()[0].level, engine::LogLevel::Error);
     EXPECT_NE(log.entries()[0].text.find(c.fragment), std::string::npos) << log.entries()[0].text;
   }
+  // The text that is no number is the document's: a line break in it is shown escaped.
+  log.Clear();
+  std::optional<Doc> broken;
+  EXPECT_FALSE(XmlTools::TryLoadXml(Write("<Doc><Group><ax>1\n.5</ax></Group></Doc>"), broken));
+  EXPECT_EQ(log.texts(), std::vector<std::string>{
+                             "There is an error in XML document: '1\\x0a.5' in /Doc/Group/ax is not a number"});
   std::optional<Doc> doc;
   EXPECT_FALSE(XmlTools::TryLoadXml(dir.str() + "/missing.xml", doc));
   EXPECT_TRUE(log.ContainsSubstring("missing.xml"));

@@ -163,6 +163,10 @@ TEST_F(LocalizationTest, BadPlaceholdersFailTheCall) {
       {"{0} {3}", {"a", "b"}, "localization: placeholder '{3}' in the text of 'key' has no parameter (2 given)"},
       {"{99999999999}", {"a"},
        "localization: placeholder '{99999999999}' in the text of 'key' has no parameter (1 given)"},
+      // White space in a placeholder may be a line break: shown escaped, the error stays one line.
+      {"Hi {a\r\nb}", {"a"}, "localization: placeholder '{a\\x0d\\x0ab}' in the text of 'key' is not a number"},
+      {"{0} {\n7\n}", {"a", "b"},
+       "localization: placeholder '{\\x0a7\\x0a}' in the text of 'key' has no parameter (2 given)"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.entry);
