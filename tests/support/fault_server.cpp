@@ -31,8 +31,10 @@ const char* Reason(int status) {
     case 200: return "OK";
     case 101: return "Switching Protocols";
     case 302: return "Found";
+    case 403: return "Forbidden";
     case 404: return "Not Found";
     case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
     default: return "Status";
   }
 }
