@@ -169,6 +169,7 @@ void FaultServer::Connection(int fd) {
     if (n <= 0) break;
     head.append(buf, static_cast<size_t>(n));
   }
+  if (head.empty()) return finish();  // the client went without asking
   const FaultAnswer answer = plan_(head);
   bool ok = true;
   for (const FaultStep& step : answer.steps) {
