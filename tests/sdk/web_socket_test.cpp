@@ -17,6 +17,7 @@
 #include "engine/net/net_test_support.h"
 #include "tools/common/channel_server.h"
 #include "support/test_player.h"
+#include "web_socket_recorder.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ using sdk::WebSocket;
 using sdk::WebSocketCloseCode;
 using sdk::WebSocketState;
 using sdk::WebSocketUrl;
+using wstest::Recorder;
 
 // ---- addresses --------------------------------------------------------
 
@@ -134,30 +136,6 @@ devtools::DevCertificates CertificateFor(const std::string& dnsName, const tests
   EVP_PKEY_free(caKey);
   return out;
 }
-
-// Writes down what a client reports, and whether it ran on the main thread.
-struct Recorder {
-  explicit Recorder(WebSocket& ws) {
-    const auto main = std::this_thread::get_id();
-    ws.OnOpen += [this, main] { Add("open", main); };
-    ws.OnError += [this, main](const std::string& text) { Add("error: " + text, main); };
-    ws.OnClose += [this, main](WebSocketCloseCode code) { Add("close " + std::to_string(static_cast<int>(code)), main); };
-    ws.OnMessage += [this, main](const std::vector<uint8_t>& bytes) {
-      Add("message " + std::string(bytes.begin(), bytes.end()), main);
-    };
-  }
-  void Add(std::string event, std::thread::id main) {
-    if (std::this_thread::get_id() != main) offMainThread = true;
-    events.push_back(std::move(event));
-  }
-  bool Saw(const std::string& prefix) const {
-    for (auto& e : events)
-      if (e.rfind(prefix, 0) == 0) return true;
-    return false;
-  }
-  std::vector<std::string> events;
-  bool offMainThread = false;
-};
 
 class WebSocketTest : public testsupport::PlayerTest {
  protected:

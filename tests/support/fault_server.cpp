@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <stdexcept>
 
@@ -196,6 +198,25 @@ std::string FaultServer::Head(int status, std::optional<size_t> contentLength, c
   std::string head = "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) + "\r\nConnection: close\r\n";
   if (contentLength) head += "Content-Length: " + std::to_string(*contentLength) + "\r\n";
   return head + extraHeaders + "\r\n";
+}
+
+std::string FaultServer::WebSocketUpgrade(const std::string& requestHead) {
+  std::string key;
+  const std::string name = "sec-websocket-key:";
+  std::string lower = requestHead;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (size_t at = lower.find(name); at != std::string::npos) {
+    const size_t start = requestHead.find_first_not_of(' ', at + name.size());
+    key = requestHead.substr(start, requestHead.find("\r\n", start) - start);
+  }
+  const std::string text = key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha1(), nullptr);
+  unsigned char accept[64];
+  const int n = EVP_EncodeBlock(accept, digest, static_cast<int>(length));
+  return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " +
+         std::string(reinterpret_cast<char*>(accept), static_cast<size_t>(n)) + "\r\n\r\n";
 }
 
 FaultServer::Plan FaultServer::Always(FaultAnswer answer) {

@@ -51,6 +51,8 @@ class FaultServer {
   // An HTTP/1.1 answer head ending in the blank line; "Connection: close"
   // always, "Content-Length" when given.
   static std::string Head(int status, std::optional<size_t> contentLength, const std::string& extraHeaders = "");
+  // The answer that completes a WebSocket upgrade asked for in `requestHead`.
+  static std::string WebSocketUpgrade(const std::string& requestHead);
   // A plan that answers every request with `answer`.
   static Plan Always(FaultAnswer answer);
 
