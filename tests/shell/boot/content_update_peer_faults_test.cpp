@@ -5,6 +5,7 @@
 // current that is not, and the game starts on the content there was.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -52,7 +53,10 @@ class PeerFaultTest : public ContentUpdateTest {
     peer = std::make_unique<FaultServer>(
         [this, faulty, fault](const std::string& head) {
           const std::string path = PathOf(head);
-          if (path == "1.0.0/" + faulty) return fault;
+          if (path == "1.0.0/" + faulty) {
+            faultyAsked = true;
+            return fault;
+          }
           if (path == "1.0.0/files.txt") return Ok(ListOf(newer));
           auto it = path.rfind("1.0.0/", 0) == 0 ? newer.find(path.substr(6)) : newer.end();
           return it != newer.end() ? Ok(it->second) : FaultAnswer{{{0, FaultServer::Head(404, 0)}}};
@@ -80,6 +84,7 @@ class PeerFaultTest : public ContentUpdateTest {
 
   Files newer;
   std::unique_ptr<FaultServer> peer;
+  std::atomic<bool> faultyAsked{false};
 };
 
 // ---- the list --------------------------------------------------------------------
@@ -149,6 +154,7 @@ struct FilePeerFault {
   const char* name;
   std::function<FaultAnswer(const std::string& body)> answer;  // for the game script
   std::string why;                                             // in the failure line
+  bool stalls = false;  // ends by the stall limit, let pass once the peer has the request
 };
 
 class FilePeerFaultTest : public PeerFaultTest, public ::testing::WithParamInterface<FilePeerFault> {};
@@ -158,8 +164,14 @@ TEST_P(FilePeerFaultTest, KeepsTheOldFileAndListsOnlyWhatIsInPlace) {
   Serve(kGame, GetParam().answer(newer[kGame]));
   StartUntilPrompt();
   Press(kConfirm);
-  ASSERT_TRUE(RunUntil([&] { return shell::GameManager::initialize; }, 4000, 0.05f))
-      << testing::PrintToString(log.texts());
+  if (GetParam().stalls) {
+    // The files before it arrive on a clock that hardly moves; then the stall limit passes.
+    ASSERT_TRUE(StepUntilReal([&] { return faultyAsked.load(); }, 3000, 0.0001f));
+    ASSERT_TRUE(RunUntil([&] { return shell::GameManager::initialize; }, 400, 0.05f));
+  } else {
+    ASSERT_TRUE(StepUntilReal([&] { return shell::GameManager::initialize; }, 3000, 0.0001f));
+  }
+  ASSERT_TRUE(shell::GameManager::initialize) << testing::PrintToString(log.texts());
   ExpectFailedOn(GetParam().why);
   EXPECT_EQ(ReadData("files.txt"), ListOf(packaged) + "lua/64/Extra.lua|" + Md5("-- extra") + "\n");
   EXPECT_EQ(ReadData("files2.txt"), ListOf(newer));
@@ -177,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "lua/64/Logic/Game.lua does not match its list entry (md5 "},
         FilePeerFault{"AcceptsAndNeverAnswers", [](const std::string&) { return FaultAnswer{{}, true}; },
-                      "made no progress for 2.50 seconds"},
+                      "made no progress for 2.50 seconds", true},
         FilePeerFault{"NotHttpAtAll", [](const std::string&) { return FaultAnswer{{{0, "garbage\r\n\r\n"}}}; },
                       " failed: Received HTTP/0.9 when not allowed"},
         FilePeerFault{"RedirectToPlainHttp",
