@@ -3,9 +3,8 @@
 // content file is whole (its old bytes or its new ones), "files.txt" is the
 // old list or the new one, temporary files do not pile up, and a run
 // without a kill finishes the update to the server's list.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -91,8 +90,8 @@ class ContentKillTest : public ::testing::Test {
     newer["bundles/added.unity3d"] = filler(kBundleBytes);
 
     root.Write("package/settings.json", apptest::kSettings);
-    for (const char* name : {"Resources/VHResourcesLoading.prefab", "Resources/VHUpdateAskPopup.prefab",
-                             "scenes/VesperholdScene.json"})
+    for (const char* name :
+         {"Resources/VHResourcesLoading.prefab", "Resources/VHUpdateAskPopup.prefab", "scenes/VesperholdScene.json"})
       root.Write(std::string("package/") + name, ReadFile(kSource + "/demo/package/" + name));
     for (const auto& [name, bytes] : old) root.Write("package/assets/" + name, bytes);
     root.Write("package/assets/files.txt", ListOf(old));
@@ -160,8 +159,10 @@ class ContentKillTest : public ::testing::Test {
       if (poll(&p, 1, 1) > 0) {
         char buf[4096];
         const ssize_t n = read(pipeFds[0], buf, sizeof buf);
-        if (n <= 0) open = false;
-        else out.log.append(buf, static_cast<size_t>(n));
+        if (n <= 0)
+          open = false;
+        else
+          out.log.append(buf, static_cast<size_t>(n));
       }
       if (Clock::now() > deadline) {
         ADD_FAILURE() << "the run did not end; killing it\n" << out.log;
@@ -208,9 +209,7 @@ class ContentKillTest : public ::testing::Test {
     }
     return largest;
   }
-  std::string ReadContent(const std::string& name) const {
-    return ReadFile(Content() + name);
-  }
+  std::string ReadContent(const std::string& name) const { return ReadFile(Content() + name); }
 
   // Every content file is its old or its new version, never a part, and
   // the lists are whole.
@@ -229,8 +228,7 @@ class ContentKillTest : public ::testing::Test {
       const std::string md5 = shell::Util::md5file(path);
       const bool whole = (o != old.end() && md5 == shell::Util::md5(o->second)) ||
                          (n != newer.end() && md5 == shell::Util::md5(n->second));
-      EXPECT_TRUE(whole) << name << " is neither its old nor its new version (" << fs::file_size(path)
-                         << " bytes)";
+      EXPECT_TRUE(whole) << name << " is neither its old nor its new version (" << fs::file_size(path) << " bytes)";
     }
     const std::string list = ReadContent("files.txt");
     EXPECT_TRUE(list == ListOf(old) || list == ListOf(newer)) << "files.txt:\n" << list;
@@ -280,15 +278,16 @@ TEST_F(ContentKillTest, KillsAtAnyMomentLeaveWholeFilesAndTheNextRunFinishesTheU
       point.requests = 1 + rng() % requests;
       point.delayMs = static_cast<int>(rng() % 40);
     }
-    SCOPED_TRACE("kill point " + std::to_string(i) + ": after " + std::to_string(point.requests) +
-                 " requests, " + std::to_string(point.delayMs) + " ms, " + std::to_string(point.partBytes) +
-                 " bytes of a part");
+    SCOPED_TRACE("kill point " + std::to_string(i) + ": after " + std::to_string(point.requests) + " requests, " +
+                 std::to_string(point.delayMs) + " ms, " + std::to_string(point.partBytes) + " bytes of a part");
     const std::vector<fs::path> leftovers = TemporaryFiles();
     const RunOutcome out = Run("accept", &point);
     // What an earlier kill left is gone; only the killed run's own parts may stay.
     for (const auto& path : leftovers) EXPECT_FALSE(fs::exists(path)) << path << " piles up";
-    if (out.killed) ++kills;
-    else EXPECT_EQ(out.status, 0) << out.log;
+    if (out.killed)
+      ++kills;
+    else
+      EXPECT_EQ(out.status, 0) << out.log;
     ExpectConsistent();
     if (HasFailure()) return;
   }

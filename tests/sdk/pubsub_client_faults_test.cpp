@@ -24,8 +24,8 @@ testsupport::FaultTls Tls(const devtools::DevCertificates& certs = testsupport::
   return {certs.serverCertPath, certs.serverKeyPath};
 }
 
-std::unique_ptr<FaultServer> Answering(FaultAnswer answer, const devtools::DevCertificates& certs =
-                                                                  testsupport::TlsFaults().good) {
+std::unique_ptr<FaultServer> Answering(FaultAnswer answer,
+                                       const devtools::DevCertificates& certs = testsupport::TlsFaults().good) {
   return std::make_unique<FaultServer>(FaultServer::Always(std::move(answer)), Tls(certs));
 }
 
@@ -82,24 +82,33 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, PubSubPeerFaultTest,
     ::testing::Values(
         ChatFault{"DroppedMidBody",
-                  [] { return Answering({{{0, FaultServer::Head(200, kHandshake.size()) + kHandshake.substr(0, 10)}}}); },
+                  [] {
+                    return Answering({{{0, FaultServer::Head(200, kHandshake.size()) + kHandshake.substr(0, 10)}}});
+                  },
                   0, StatusCategory::Disconnected, "Failed to receive data"},
         ChatFault{"BodyLongerThanItsLength",
-                  [] { return Answering({{{0, FaultServer::Head(200, 10) + kHandshake}}}); }, 0,
-                  StatusCategory::MalformedResponse, "malformed subscribe answer: not JSON (at byte 11)"},
+                  [] {
+                    return Answering({{{0, FaultServer::Head(200, 10) + kHandshake}}});
+                  },
+                  0, StatusCategory::MalformedResponse, "malformed subscribe answer: not JSON (at byte 11)"},
         ChatFault{"SlowBodyPastTheTimeOut",
-                  [] { return Answering({{{0, FaultServer::Head(200, kHandshake.size()) + "{"}}, true}); }, 311,
-                  StatusCategory::Disconnected, "Request timeout"},
+                  [] {
+                    return Answering({{{0, FaultServer::Head(200, kHandshake.size()) + "{"}}, true});
+                  },
+                  311, StatusCategory::Disconnected, "Request timeout"},
         ChatFault{"AcceptsAndNeverAnswers", [] { return FaultServer::Silent(); }, 311, StatusCategory::Disconnected,
                   "Request timeout"},
-        ChatFault{"NotHttpAtAll", [] { return Answering({{{0, "garbage\r\n\r\n"}}}); }, 0,
-                  StatusCategory::Disconnected, "Unsupported protocol"},
-        ChatFault{"RedirectToPlainHttp",
+        ChatFault{"NotHttpAtAll",
                   [] {
-                    return Answering(
-                        {{{0, FaultServer::Head(302, 0, "Location: http://127.0.0.1:9/v2/subscribe\r\n")}}});
+                    return Answering({{{0, "garbage\r\n\r\n"}}});
                   },
                   0, StatusCategory::Disconnected, "Unsupported protocol"},
+        ChatFault{
+            "RedirectToPlainHttp",
+            [] {
+              return Answering({{{0, FaultServer::Head(302, 0, "Location: http://127.0.0.1:9/v2/subscribe\r\n")}}});
+            },
+            0, StatusCategory::Disconnected, "Unsupported protocol"},
         ChatFault{"ExpiredCertificate", [] { return Answering({}, testsupport::TlsFaults().expired); }, 0,
                   StatusCategory::Disconnected, "Unable to complete SSL connection"},
         ChatFault{"CertificateForAnotherHost", [] { return Answering({}, testsupport::TlsFaults().otherHost); }, 0,

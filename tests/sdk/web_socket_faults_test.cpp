@@ -24,14 +24,6 @@ using testsupport::FaultServer;
 
 namespace {
 
-// A text frame header from the server (unmasked) announcing `length` bytes.
-std::string FrameHeader(uint64_t length) {
-  std::string h = "\x81";
-  h += static_cast<char>(127);
-  for (int shift = 56; shift >= 0; shift -= 8) h += static_cast<char>((length >> shift) & 0xff);
-  return h;
-}
-
 struct PeerFault {
   const char* name;
   std::function<std::unique_ptr<FaultServer>()> make;
@@ -44,13 +36,8 @@ testsupport::FaultTls Tls(const devtools::DevCertificates& certs = testsupport::
   return {certs.serverCertPath, certs.serverKeyPath};
 }
 
-// Upgrades, then sends `after` and closes (or holds).
 std::unique_ptr<FaultServer> Upgraded(std::string after, bool hold) {
-  return std::make_unique<FaultServer>(
-      [after, hold](const std::string& head) {
-        return FaultAnswer{{{0, FaultServer::WebSocketUpgrade(head)}, {0, after}}, hold};
-      },
-      Tls());
+  return FaultServer::WebSocketPeer(std::move(after), hold, Tls());
 }
 
 class WebSocketPeerFaultTest : public testsupport::PlayerTest, public ::testing::WithParamInterface<PeerFault> {
@@ -87,8 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
         PeerFault{"AcceptsAndNeverAnswers", [] { return FaultServer::Silent(); }, false,
                   "TLS handshake failed: The socket was closed due to a timeout", 1006},
         PeerFault{"NeverAnswersTheUpgrade",
-                  [] { return std::make_unique<FaultServer>(FaultServer::Always(FaultAnswer{{}, true}), Tls()); }, false,
-                  "WebSocket handshake failed: The socket was closed due to a timeout", 1006},
+                  [] {
+                    return std::make_unique<FaultServer>(FaultServer::Always(FaultAnswer{{}, true}), Tls());
+                  },
+                  false, "WebSocket handshake failed: The socket was closed due to a timeout", 1006},
         PeerFault{"RefusesTheUpgrade",
                   [] {
                     return std::make_unique<FaultServer>(
@@ -96,15 +85,16 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   false, "WebSocket handshake failed: The WebSocket handshake was declined by the remote peer", 1006},
         PeerFault{"SendsATenMegabyteFrame",
-                  [] { return Upgraded(FrameHeader(10 << 20) + std::string(10 << 20, 'x'), true); }, true,
-                  "read failed: a message is larger than 1048576 bytes", 1009},
+                  [] { return Upgraded(FaultServer::TextFrameHeader(10 << 20) + std::string(10 << 20, 'x'), true); },
+                  true, "read failed: a message is larger than 1048576 bytes", 1009},
         PeerFault{"SendsGarbage", [] { return Upgraded("\xff\xfe garbage that is no frame", true); }, true,
                   "read failed: stream truncated", 1006},
-        PeerFault{"ClosesWithoutACloseFrame", [] { return Upgraded("", false); }, true,
-                  "read failed: End of file", 1006},
+        PeerFault{"ClosesWithoutACloseFrame", [] { return Upgraded("", false); }, true, "read failed: End of file",
+                  1006},
         PeerFault{"ExpiredCertificate",
                   [] {
-                    return std::make_unique<FaultServer>(FaultServer::Always({}), Tls(testsupport::TlsFaults().expired));
+                    return std::make_unique<FaultServer>(FaultServer::Always({}),
+                                                         Tls(testsupport::TlsFaults().expired));
                   },
                   false, "TLS handshake failed: certificate verify failed (certificate has expired)", 1006}),
     [](const ::testing::TestParamInfo<PeerFault>& info) { return std::string(info.param.name); });

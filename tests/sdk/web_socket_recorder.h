@@ -14,7 +14,8 @@ struct Recorder {
     const auto main = std::this_thread::get_id();
     ws.OnOpen += [this, main] { Add("open", main); };
     ws.OnError += [this, main](const std::string& text) { Add("error: " + text, main); };
-    ws.OnClose += [this, main](sdk::WebSocketCloseCode code) { Add("close " + std::to_string(static_cast<int>(code)), main); };
+    ws.OnClose +=
+        [this, main](sdk::WebSocketCloseCode code) { Add("close " + std::to_string(static_cast<int>(code)), main); };
     ws.OnMessage += [this, main](const std::vector<uint8_t>& bytes) {
       Add("message " + std::string(bytes.begin(), bytes.end()), main);
     };

@@ -30,14 +30,22 @@ void BlockSigpipe() {
 
 const char* Reason(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 101: return "Switching Protocols";
-    case 302: return "Found";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 101:
+      return "Switching Protocols";
+    case 302:
+      return "Found";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
   }
 }
 
@@ -217,6 +225,21 @@ std::string FaultServer::WebSocketUpgrade(const std::string& requestHead) {
   const int n = EVP_EncodeBlock(accept, digest, static_cast<int>(length));
   return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " +
          std::string(reinterpret_cast<char*>(accept), static_cast<size_t>(n)) + "\r\n\r\n";
+}
+
+std::unique_ptr<FaultServer> FaultServer::WebSocketPeer(std::string after, bool hold, FaultTls tls) {
+  return std::make_unique<FaultServer>(
+      [after = std::move(after), hold](const std::string& head) {
+        return FaultAnswer{{{0, WebSocketUpgrade(head)}, {0, after}}, hold};
+      },
+      std::move(tls));
+}
+
+std::string FaultServer::TextFrameHeader(uint64_t length) {
+  std::string header = "\x81";
+  header += static_cast<char>(127);  // a 64-bit length follows
+  for (int shift = 56; shift >= 0; shift -= 8) header += static_cast<char>((length >> shift) & 0xff);
+  return header;
 }
 
 FaultServer::Plan FaultServer::Always(FaultAnswer answer) {

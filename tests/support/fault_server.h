@@ -8,6 +8,7 @@
 // connections end when the server is destroyed, so nothing outlives a test.
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -53,9 +54,13 @@ class FaultServer {
   static std::string Head(int status, std::optional<size_t> contentLength, const std::string& extraHeaders = "");
   // The answer that completes a WebSocket upgrade asked for in `requestHead`.
   static std::string WebSocketUpgrade(const std::string& requestHead);
+  // A WebSocket peer that completes the upgrade, then sends `after` and
+  // closes (or, `hold`, keeps the connection).
+  static std::unique_ptr<FaultServer> WebSocketPeer(std::string after, bool hold, FaultTls tls);
+  // The header of a server's text frame (unmasked) announcing `length` bytes.
+  static std::string TextFrameHeader(uint64_t length);
   // A plan that answers every request with `answer`.
   static Plan Always(FaultAnswer answer);
-
 
  private:
   FaultServer() = default;

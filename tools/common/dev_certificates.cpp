@@ -76,7 +76,8 @@ CertPtr NewCertificate(EVP_PKEY* key, const std::string& commonName, int days, b
   constexpr long kDay = 24 * 3600;
   const long from = expired ? -2 * kDay : -3600;
   const long until = expired ? -kDay : static_cast<long>(days) * kDay;
-  if (!X509_gmtime_adj(X509_getm_notBefore(cert.get()), from) || !X509_gmtime_adj(X509_getm_notAfter(cert.get()), until))
+  if (!X509_gmtime_adj(X509_getm_notBefore(cert.get()), from) ||
+      !X509_gmtime_adj(X509_getm_notAfter(cert.get()), until))
     return nullptr;
   X509_NAME* name = X509_get_subject_name(cert.get());
   if (X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,

@@ -398,11 +398,12 @@ struct DevServer::Impl {
     res.headers.erase("Content-Type");  // the provider sets it again
     const size_t piece = std::max<size_t>(1, static_cast<size_t>(rate * 0.02));
     const double tick = static_cast<double>(piece) / rate;
-    res.set_content_provider(body->size(), type, [this, body, piece, tick](size_t offset, size_t, httplib::DataSink& sink) {
-      if (!Delay(tick)) return false;
-      const size_t n = std::min(piece, body->size() - offset);
-      return sink.write(body->data() + offset, n);
-    });
+    res.set_content_provider(body->size(), type,
+                             [this, body, piece, tick](size_t offset, size_t, httplib::DataSink& sink) {
+                               if (!Delay(tick)) return false;
+                               const size_t n = std::min(piece, body->size() - offset);
+                               return sink.write(body->data() + offset, n);
+                             });
   }
 
   void Route(const httplib::Request& req, httplib::Response& res, RecordedRequest& rec) {

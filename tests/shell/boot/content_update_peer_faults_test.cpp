@@ -126,12 +126,15 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       21, "更新失败!>Request timeout"},
         ListPeerFault{"NotHttpAtAll",
-                      [](PeerFaultTest& t) { t.Serve("files.txt", FaultAnswer{{{0, "garbage\r\n\r\n"}}}); }, 0,
-                      "更新失败!>Unsupported protocol"},
+                      [](PeerFaultTest& t) {
+                        t.Serve("files.txt", FaultAnswer{{{0, "garbage\r\n\r\n"}}});
+                      },
+                      0, "更新失败!>Unsupported protocol"},
         ListPeerFault{"RedirectToPlainHttp",
                       [](PeerFaultTest& t) {
                         t.Serve("files.txt",
-                                FaultAnswer{{{0, FaultServer::Head(302, 0, "Location: http://127.0.0.1:9/files.txt\r\n")}}});
+                                FaultAnswer{
+                                    {{0, FaultServer::Head(302, 0, "Location: http://127.0.0.1:9/files.txt\r\n")}}});
                       },
                       0, "更新失败!>Unsupported protocol"},
         ListPeerFault{"ExpiredCertificate",
@@ -188,15 +191,22 @@ INSTANTIATE_TEST_SUITE_P(
                         return FaultAnswer{{{0, FaultServer::Head(200, body.size() / 2) + body}}};
                       },
                       "lua/64/Logic/Game.lua does not match its list entry (md5 "},
-        FilePeerFault{"AcceptsAndNeverAnswers", [](const std::string&) { return FaultAnswer{{}, true}; },
-                      "made no progress for 2.50 seconds", true},
-        FilePeerFault{"NotHttpAtAll", [](const std::string&) { return FaultAnswer{{{0, "garbage\r\n\r\n"}}}; },
-                      " failed: Received HTTP/0.9 when not allowed"},
-        FilePeerFault{"RedirectToPlainHttp",
+        FilePeerFault{"AcceptsAndNeverAnswers",
                       [](const std::string&) {
-                        return FaultAnswer{{{0, FaultServer::Head(302, 0, "Location: http://127.0.0.1:9/Game.lua\r\n")}}};
+                        return FaultAnswer{{}, true};
                       },
-                      " failed: Protocol \"http\" not supported or disabled in libcurl"}),
+                      "made no progress for 2.50 seconds", true},
+        FilePeerFault{"NotHttpAtAll",
+                      [](const std::string&) {
+                        return FaultAnswer{{{0, "garbage\r\n\r\n"}}};
+                      },
+                      " failed: Received HTTP/0.9 when not allowed"},
+        FilePeerFault{
+            "RedirectToPlainHttp",
+            [](const std::string&) {
+              return FaultAnswer{{{0, FaultServer::Head(302, 0, "Location: http://127.0.0.1:9/Game.lua\r\n")}}};
+            },
+            " failed: Protocol \"http\" not supported or disabled in libcurl"}),
     [](const ::testing::TestParamInfo<FilePeerFault>& info) { return std::string(info.param.name); });
 
 }  // namespace

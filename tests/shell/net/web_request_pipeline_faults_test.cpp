@@ -109,62 +109,79 @@ const std::string kTls = "Unable to complete SSL connection";
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, PipelineFaultTest,
-    ::testing::Values(
-        ApiFault{"DroppedMidBody", [] { return Serving(Raw({{0, FaultServer::Head(200, 100) + std::string(40, 'x')}})); },
-                 0, "error", "Failed to receive data"},
-        ApiFault{"SlowBodyPastTheTimeOut",
-                 [] { return Serving(Raw({{0, FaultServer::Head(200, 100) + std::string(10, 'x')}}, true)); }, 21,
-                 "error", "Request timeout"},
-        ApiFault{"AcceptsAndNeverAnswers",
-                 [] {
-                   Peer peer;
-                   peer.server = FaultServer::Silent();
-                   peer.url = peer.server->Url(kApiPath);
-                   return peer;
-                 },
-                 21, "error", "Request timeout"},
-        // HTTP cannot tell a longer body from the next bytes: the announced ones are the answer.
-        ApiFault{"BodyLongerThanItsLength", [] { return Serving(Raw({{0, FaultServer::Head(200, 4) + "ok 1 and more"}})); },
-                 0, "response", "ok 1"},
-        ApiFault{"NotHttpAtAll", [] { return Serving(Raw({{0, "garbage\r\n\r\n"}})); }, 0, "error",
-                 "Unsupported protocol"},
-        ApiFault{"ClientError", [] { return Serving(Raw({{0, FaultServer::Head(403, 0)}})); }, 0, "error",
-                 "HTTP/1.1 403 Forbidden"},
-        ApiFault{"ServerError", [] { return Serving(Raw({{0, FaultServer::Head(503, 0)}})); }, 0, "error",
-                 "HTTP/1.1 503 Service Unavailable"},
-        ApiFault{"UntrustedCertificate", [] { return WithCertificate(testsupport::TlsFaults().untrusted); }, 0,
-                 "error", kTls},
-        ApiFault{"ExpiredCertificate", [] { return WithCertificate(testsupport::TlsFaults().expired); }, 0, "error",
-                 kTls},
-        ApiFault{"CertificateForAnotherHost", [] { return WithCertificate(testsupport::TlsFaults().otherHost); }, 0,
-                 "error", kTls},
-        ApiFault{"PinnedKeyDoesNotMatch",
-                 [] {
-                   Peer peer = WithCertificate(testsupport::TlsFaults().good);
-                   peer.settings = {"tls.pinned_public_key=" + PinOf(testsupport::TlsFaults().untrusted)};
-                   return peer;
-                 },
-                 0, "error", kTls},
-        ApiFault{"RedirectToPlainHttp",
-                 [] {
-                   auto plain = std::make_unique<httplib::Server>();
-                   Peer peer;
-                   auto hits = peer.plainRequests;
-                   auto clear = [hits](const httplib::Request&, httplib::Response& res) {
-                     ++*hits;
-                     res.set_content("in the clear", "text/plain");
-                   };
-                   plain->Post(kApiPath, clear);
-                   plain->Get(kApiPath, clear);
-                   peer.plain = std::make_unique<nettest::TestServer>(std::move(plain));
-                   peer.server = std::make_unique<FaultServer>(
-                       FaultServer::Always(Raw({{0, FaultServer::Head(302, 0, "Location: " + peer.plain->Url(kApiPath) +
-                                                                                    "\r\n")}})),
-                       TlsOf(testsupport::TlsFaults().good));
-                   peer.url = peer.server->Url(kApiPath);
-                   return peer;
-                 },
-                 0, "error", "Unsupported protocol"}),
+    ::testing::Values(ApiFault{"DroppedMidBody",
+                               [] {
+                                 return Serving(Raw({{0, FaultServer::Head(200, 100) + std::string(40, 'x')}}));
+                               },
+                               0, "error", "Failed to receive data"},
+                      ApiFault{"SlowBodyPastTheTimeOut",
+                               [] {
+                                 return Serving(Raw({{0, FaultServer::Head(200, 100) + std::string(10, 'x')}}, true));
+                               },
+                               21, "error", "Request timeout"},
+                      ApiFault{"AcceptsAndNeverAnswers",
+                               [] {
+                                 Peer peer;
+                                 peer.server = FaultServer::Silent();
+                                 peer.url = peer.server->Url(kApiPath);
+                                 return peer;
+                               },
+                               21, "error", "Request timeout"},
+                      // HTTP cannot tell a longer body from the next bytes: the announced ones are the answer.
+                      ApiFault{"BodyLongerThanItsLength",
+                               [] {
+                                 return Serving(Raw({{0, FaultServer::Head(200, 4) + "ok 1 and more"}}));
+                               },
+                               0, "response", "ok 1"},
+                      ApiFault{"NotHttpAtAll",
+                               [] {
+                                 return Serving(Raw({{0, "garbage\r\n\r\n"}}));
+                               },
+                               0, "error", "Unsupported protocol"},
+                      ApiFault{"ClientError",
+                               [] {
+                                 return Serving(Raw({{0, FaultServer::Head(403, 0)}}));
+                               },
+                               0, "error", "HTTP/1.1 403 Forbidden"},
+                      ApiFault{"ServerError",
+                               [] {
+                                 return Serving(Raw({{0, FaultServer::Head(503, 0)}}));
+                               },
+                               0, "error", "HTTP/1.1 503 Service Unavailable"},
+                      ApiFault{"UntrustedCertificate",
+                               [] { return WithCertificate(testsupport::TlsFaults().untrusted); }, 0, "error", kTls},
+                      ApiFault{"ExpiredCertificate", [] { return WithCertificate(testsupport::TlsFaults().expired); },
+                               0, "error", kTls},
+                      ApiFault{"CertificateForAnotherHost",
+                               [] { return WithCertificate(testsupport::TlsFaults().otherHost); }, 0, "error", kTls},
+                      ApiFault{"PinnedKeyDoesNotMatch",
+                               [] {
+                                 Peer peer = WithCertificate(testsupport::TlsFaults().good);
+                                 peer.settings = {"tls.pinned_public_key=" + PinOf(testsupport::TlsFaults().untrusted)};
+                                 return peer;
+                               },
+                               0, "error", kTls},
+                      ApiFault{"RedirectToPlainHttp",
+                               [] {
+                                 auto plain = std::make_unique<httplib::Server>();
+                                 Peer peer;
+                                 auto hits = peer.plainRequests;
+                                 auto clear = [hits](const httplib::Request&, httplib::Response& res) {
+                                   ++*hits;
+                                   res.set_content("in the clear", "text/plain");
+                                 };
+                                 plain->Post(kApiPath, clear);
+                                 plain->Get(kApiPath, clear);
+                                 peer.plain = std::make_unique<nettest::TestServer>(std::move(plain));
+                                 peer.server = std::make_unique<FaultServer>(
+                                     FaultServer::Always(
+                                         Raw({{0, FaultServer::Head(
+                                                      302, 0, "Location: " + peer.plain->Url(kApiPath) + "\r\n")}})),
+                                     TlsOf(testsupport::TlsFaults().good));
+                                 peer.url = peer.server->Url(kApiPath);
+                                 return peer;
+                               },
+                               0, "error", "Unsupported protocol"}),
     [](const ::testing::TestParamInfo<ApiFault>& info) { return std::string(info.param.name); });
 
 using PipelineTlsTest = pipelinetest::PipelineTest;

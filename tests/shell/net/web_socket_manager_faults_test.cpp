@@ -25,11 +25,7 @@ struct ChannelFault {
 testsupport::FaultTls Tls() { return {nettest::Certificates().serverCertPath, nettest::Certificates().serverKeyPath}; }
 
 std::unique_ptr<FaultServer> Upgraded(std::string after, bool hold) {
-  return std::make_unique<FaultServer>(
-      [after, hold](const std::string& head) {
-        return FaultAnswer{{{0, FaultServer::WebSocketUpgrade(head)}, {0, after}}, hold};
-      },
-      Tls());
+  return FaultServer::WebSocketPeer(std::move(after), hold, Tls());
 }
 
 class ChannelFaultTest : public wstest::WebSocketManagerTest, public ::testing::WithParamInterface<ChannelFault> {
@@ -72,21 +68,16 @@ INSTANTIATE_TEST_SUITE_P(
         ChannelFault{"AcceptsAndNeverAnswers", [] { return FaultServer::Silent(); },
                      "TLS handshake failed: The socket was closed due to a timeout", 1006},
         ChannelFault{"NeverCompletesTheUpgrade",
-                     [] { return std::make_unique<FaultServer>(FaultServer::Always(FaultAnswer{{}, true}), Tls()); },
+                     [] {
+                       return std::make_unique<FaultServer>(FaultServer::Always(FaultAnswer{{}, true}), Tls());
+                     },
                      "WebSocket handshake failed: The socket was closed due to a timeout", 1006},
         ChannelFault{"SendsATenMegabyteFrame",
-                     [] {
-                       std::string header = "\x81";
-                       header += static_cast<char>(127);
-                       for (int shift = 56; shift >= 0; shift -= 8)
-                         header += static_cast<char>((uint64_t{10 << 20} >> shift) & 0xff);
-                       return Upgraded(header + std::string(10 << 20, 'x'), true);
-                     },
+                     [] { return Upgraded(FaultServer::TextFrameHeader(10 << 20) + std::string(10 << 20, 'x'), true); },
                      "read failed: a message is larger than 1048576 bytes", 1009},
         ChannelFault{"SendsGarbage", [] { return Upgraded("\xff\xfe garbage that is no frame", true); },
                      "read failed: stream truncated", 1006},
-        ChannelFault{"ClosesWithoutACloseFrame", [] { return Upgraded("", false); }, "read failed: End of file",
-                     1006}),
+        ChannelFault{"ClosesWithoutACloseFrame", [] { return Upgraded("", false); }, "read failed: End of file", 1006}),
     [](const ::testing::TestParamInfo<ChannelFault>& info) { return std::string(info.param.name); });
 
 }  // namespace
