@@ -112,5 +112,40 @@ bool EmptyFolderExcept(const std::string& root, const std::string& keep, std::st
   return true;
 }
 
+bool IsTemporaryName(std::string_view fileName) {
+  constexpr std::string_view kMark = ".part-";
+  constexpr size_t kRandom = 6;  // mkostemp's XXXXXX
+  if (fileName.size() <= kMark.size() + kRandom) return false;
+  const std::string_view tail = fileName.substr(fileName.size() - kRandom);
+  if (fileName.substr(fileName.size() - kRandom - kMark.size(), kMark.size()) != kMark) return false;
+  for (char c : tail)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+size_t RemoveTemporaryFiles(const std::string& root, const std::string& skip, std::string* why) {
+  std::error_code ec;
+  std::vector<fs::path> found;
+  fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    if (it.depth() == 0 && it->path().filename() == skip) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    std::error_code typeError;
+    if (!it->is_directory(typeError) || it->is_symlink(typeError)) {
+      if (IsTemporaryName(it->path().filename().string())) found.push_back(it->path());
+    }
+  }
+  if (ec && why) *why = "cannot list " + root + ": " + ec.message();
+  size_t removed = 0;
+  for (const fs::path& path : found) {
+    std::error_code removeError;
+    if (fs::remove(path, removeError)) ++removed;
+    else if (removeError && why) *why = "cannot remove " + path.string() + ": " + removeError.message();
+  }
+  return removed;
+}
+
 }  // namespace ContentFiles
 }  // namespace shell

@@ -29,5 +29,14 @@ std::string_view FolderOf(std::string_view name);
 // something could not be removed.
 bool EmptyFolderExcept(const std::string& root, const std::string& keep, std::string* why);
 
+// True for a name WriteFileAtomically or a download makes beside its
+// target: "<name>.part-" and six letters or digits.
+bool IsTemporaryName(std::string_view fileName);
+
+// Removes the temporary files a killed run left below `root` (links are not
+// followed; the top-level folder `skip` is left alone). Returns how many
+// went; what cannot be removed is named in `why` and skipped.
+size_t RemoveTemporaryFiles(const std::string& root, const std::string& skip, std::string* why);
+
 }  // namespace ContentFiles
 }  // namespace shell

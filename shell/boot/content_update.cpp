@@ -148,6 +148,15 @@ engine::Routine ContentUpdate::Start() {
   const bool versionChanged = CheckVersion();
   const std::string dataPath = Util::DataPath();
   std::error_code ec;
+  if (fs::is_directory(dataPath, ec)) {
+    // A run killed while writing leaves its temporary files; every kill
+    // would add more. The download cache keeps its own.
+    std::string why;
+    const size_t removed = ContentFiles::RemoveTemporaryFiles(dataPath, VHConst::AssetCacheDir, &why);
+    if (removed > 0)
+      engine::Log::Info("Removed " + std::to_string(removed) + " temporary file(s) of an interrupted run");
+    if (!why.empty()) engine::Log::Warning("Temporary files of an interrupted run stay: " + why);
+  }
   const bool extracted = fs::is_directory(dataPath, ec) && fs::is_directory(dataPath + "lua/", ec) &&
                          fs::exists(dataPath + "files.txt", ec);
   if (!extracted) return Extract(false);

@@ -157,7 +157,8 @@ void WebSocketManager::Start() {
                        why + "; the channel is off");
     return;
   }
-  websocket = std::make_unique<sdk::WebSocket>(address);
+  websocket = std::make_unique<sdk::WebSocket>(
+      address, sdk::WebSocketOptions{.handshakeTimeoutSeconds = handshakeTimeoutSeconds});
   websocket->OnOpen += [this] { OnOpen(); };
   websocket->OnError += [this](const std::string& text) { OnError(text); };
   websocket->OnClose += [this](sdk::WebSocketCloseCode code) { OnClose(code); };

@@ -92,6 +92,9 @@ class WebSocketManager : public framework::Manager {
   static constexpr float kMaxReconnectSeconds = 30;
   // Real seconds the quit waits for the channel's closing handshake.
   static constexpr float kQuitCloseSeconds = 2;
+  // Real seconds the connect and each handshake of a connection may take
+  // (a parameter, so tests of a silent peer stay short).
+  static inline double handshakeTimeoutSeconds = 30;
   static constexpr int kMaxJsonDepth = 64;
 
  private:

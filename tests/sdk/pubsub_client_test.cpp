@@ -58,15 +58,17 @@ class PubSubClientTest : public nettest::WebTest {
       if (e.messageResult) out.push_back(*e.messageResult);
     return out;
   }
-  // Pumps until a status of `category` has arrived; the last one.
+  // Pumps until a status of `category` has arrived; the last one. The real
+  // server may be slow on a loaded machine: the wait has a real-time
+  // deadline, and the engine clock (the retry clock) moves at most 50 s.
   PubSubStatus WaitFor(StatusCategory category) {
-    EXPECT_TRUE(StepUntil([&] { return !Statuses(category).empty(); }))
+    EXPECT_TRUE(StepUntilReal([&] { return !Statuses(category).empty(); }, 3000, 1.f / 60.f))
         << "no " << sdk::StatusCategoryName(category) << " status";
     auto all = Statuses(category);
     return all.empty() ? PubSubStatus{} : all.back();
   }
   bool WaitForCalls(size_t count) {
-    return StepUntil([&] { return server.subscribeCalls().size() >= count; });
+    return StepUntilReal([&] { return server.subscribeCalls().size() >= count; }, 3000, 1.f / 60.f);
   }
   void Connect(const Strings& channels) {
     client->Subscribe(channels);
@@ -343,6 +345,9 @@ TEST_F(PubSubClientTest, GivesUpAfterTheLastRetryOrAtOnceWithoutAPolicy) {
   EXPECT_EQ(client->subscribedChannels(), Strings{"room-1"});
   client->Subscribe({"room-1"});
   EXPECT_EQ(WaitFor(StatusCategory::Connected).affectedChannels, Strings{"room-1"});
+  // The poll after that handshake must be at the server before the next
+  // client's answer is scripted, or it may take that answer for itself.
+  ASSERT_TRUE(WaitForCalls(4));
 
   events.clear();
   config.reconnectionPolicy = sdk::ReconnectionPolicy::None;

@@ -4,10 +4,7 @@
 #include "sdk/websocket/web_socket.h"
 
 #include <gtest/gtest.h>
-#include <openssl/pem.h>
-#include <openssl/x509v3.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,6 +14,8 @@
 #include "engine/net/net_test_support.h"
 #include "tools/common/channel_server.h"
 #include "support/test_player.h"
+#include "support/tls_fault_certificates.h"
+#include "web_socket_recorder.h"
 
 namespace {
 
@@ -24,6 +23,7 @@ using sdk::WebSocket;
 using sdk::WebSocketCloseCode;
 using sdk::WebSocketState;
 using sdk::WebSocketUrl;
+using wstest::Recorder;
 
 // ---- addresses --------------------------------------------------------
 
@@ -87,77 +87,6 @@ TEST(WebSocketUrlTest, RefusesEverythingElseWithAReason) {
 }
 
 // ---- the client against a server ---------------------------------------
-
-// A server certificate for `dnsName` only, signed by the development CA.
-devtools::DevCertificates CertificateFor(const std::string& dnsName, const testsupport::TempDir& dir) {
-  const auto& dev = nettest::Certificates();
-  auto readCert = [](const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "r");
-    X509* x = f ? PEM_read_X509(f, nullptr, nullptr, nullptr) : nullptr;
-    if (f) std::fclose(f);
-    return x;
-  };
-  FILE* keyFile = std::fopen(dev.caKeyPath.c_str(), "r");
-  EVP_PKEY* caKey = keyFile ? PEM_read_PrivateKey(keyFile, nullptr, nullptr, nullptr) : nullptr;
-  if (keyFile) std::fclose(keyFile);
-  X509* ca = readCert(dev.caCertPath);
-  EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
-  X509* cert = X509_new();
-  X509_set_version(cert, X509_VERSION_3);
-  ASN1_INTEGER_set(X509_get_serialNumber(cert), 4242);
-  X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
-  X509_NAME_add_entry_by_txt(X509_get_subject_name(cert), "CN", MBSTRING_UTF8,
-                             reinterpret_cast<const unsigned char*>(dnsName.c_str()), -1, -1, 0);
-  X509_set_issuer_name(cert, X509_get_subject_name(ca));
-  X509_set_pubkey(cert, key);
-  X509V3_CTX v3;
-  X509V3_set_ctx_nodb(&v3);
-  X509V3_set_ctx(&v3, ca, cert, nullptr, nullptr, 0);
-  X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &v3, NID_subject_alt_name, ("DNS:" + dnsName).c_str());
-  X509_add_ext(cert, san, -1);
-  X509_EXTENSION_free(san);
-  X509_sign(cert, caKey, EVP_sha256());
-
-  devtools::DevCertificates out = dev;
-  out.serverCertPath = dir.str() + "/other.pem";
-  out.serverKeyPath = dir.str() + "/other-key.pem";
-  FILE* c = std::fopen(out.serverCertPath.c_str(), "w");
-  PEM_write_X509(c, cert);
-  std::fclose(c);
-  FILE* k = std::fopen(out.serverKeyPath.c_str(), "w");
-  PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
-  std::fclose(k);
-  X509_free(cert);
-  X509_free(ca);
-  EVP_PKEY_free(key);
-  EVP_PKEY_free(caKey);
-  return out;
-}
-
-// Writes down what a client reports, and whether it ran on the main thread.
-struct Recorder {
-  explicit Recorder(WebSocket& ws) {
-    const auto main = std::this_thread::get_id();
-    ws.OnOpen += [this, main] { Add("open", main); };
-    ws.OnError += [this, main](const std::string& text) { Add("error: " + text, main); };
-    ws.OnClose += [this, main](WebSocketCloseCode code) { Add("close " + std::to_string(static_cast<int>(code)), main); };
-    ws.OnMessage += [this, main](const std::vector<uint8_t>& bytes) {
-      Add("message " + std::string(bytes.begin(), bytes.end()), main);
-    };
-  }
-  void Add(std::string event, std::thread::id main) {
-    if (std::this_thread::get_id() != main) offMainThread = true;
-    events.push_back(std::move(event));
-  }
-  bool Saw(const std::string& prefix) const {
-    for (auto& e : events)
-      if (e.rfind(prefix, 0) == 0) return true;
-    return false;
-  }
-  std::vector<std::string> events;
-  bool offMainThread = false;
-};
 
 class WebSocketTest : public testsupport::PlayerTest {
  protected:
@@ -265,8 +194,7 @@ TEST_F(WebSocketTest, TheServersCloseCodeReachesTheCloseHandler) {
 }
 
 TEST_F(WebSocketTest, AConnectionThatFailsReportsAnErrorThenAnAbnormalClose) {
-  testsupport::TempDir dir;
-  auto otherName = NewServer(CertificateFor("other.example.test", dir));
+  auto otherName = NewServer(testsupport::TlsFaults().otherHost);
   int refusedPort = 0;
   {
     auto probe = NewServer(nettest::Certificates());
@@ -283,7 +211,7 @@ TEST_F(WebSocketTest, AConnectionThatFailsReportsAnErrorThenAnAbnormalClose) {
   const Case cases[] = {
       {"untrusted CA", server->Url(), "", "WebSocket 127.0.0.1:" + std::to_string(server->port()) +
                                               ": TLS handshake failed: certificate verify failed"},
-      {"certificate for another name", otherName->Url(), trusted,
+      {"certificate for another name", otherName->Url(), testsupport::TlsFaults().trustedCas,
        "WebSocket 127.0.0.1:" + std::to_string(otherName->port()) + ": TLS handshake failed: certificate verify failed"},
       {"connection refused", "wss://127.0.0.1:" + std::to_string(refusedPort) + "/acc", trusted,
        "WebSocket 127.0.0.1:" + std::to_string(refusedPort) + ": connect failed: Connection refused"},

@@ -1,8 +1,10 @@
 #include "support/test_player.h"
 
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 namespace testsupport {
 
@@ -49,6 +51,20 @@ bool PlayerTest::StepUntil(const std::function<bool()>& done, int maxFrames, flo
   for (int i = 0; i < maxFrames; ++i) {
     if (done()) return true;
     Step(dt);
+  }
+  return done();
+}
+
+bool PlayerTest::StepUntilReal(const std::function<bool()>& done, int movingFrames, float dt, double realSeconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+  for (int i = 0; i < movingFrames; ++i) {
+    if (done()) return true;
+    Step(dt);
+  }
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done()) return true;
+    Step(0);
+    std::this_thread::yield();
   }
   return done();
 }

@@ -41,6 +41,11 @@ class PlayerTest : public ::testing::Test {
   void StepFrames(int n, float dt = 1.f / 60.f) { player_->StepFrames(n, dt); }
   // Steps frames until `done` holds or `maxFrames` have run; true if it held.
   bool StepUntil(const std::function<bool()>& done, int maxFrames = 3000, float dt = 1.f / 60.f);
+  // For waits on a real server: steps `movingFrames` frames of `dt`, then
+  // goes on with frames that leave the clock still, until `done` holds or
+  // `realSeconds` of real time have passed. The engine time a test sees
+  // stays bounded however slow the machine is.
+  bool StepUntilReal(const std::function<bool()>& done, int movingFrames, float dt, double realSeconds = 60);
 
   std::unique_ptr<engine::Player> player_;
   engine::ManualClock* clock_ = nullptr;

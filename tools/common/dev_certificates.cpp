@@ -63,8 +63,9 @@ bool AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
 }
 
 // A certificate for `key` named `commonName`, valid from an hour ago (small
-// clock differences) for `days`, with a random serial; not yet signed.
-CertPtr NewCertificate(EVP_PKEY* key, const std::string& commonName, int days) {
+// clock differences) for `days` (or, `expired`, from two days ago until one
+// day ago), with a random serial; not yet signed.
+CertPtr NewCertificate(EVP_PKEY* key, const std::string& commonName, int days, bool expired = false) {
   CertPtr cert(X509_new());
   if (!cert || X509_set_version(cert.get(), X509_VERSION_3) != 1) return nullptr;
   unsigned char serial[16];
@@ -72,8 +73,11 @@ CertPtr NewCertificate(EVP_PKEY* key, const std::string& commonName, int days) {
   serial[0] &= 0x7f;  // positive
   BnPtr bn(BN_bin2bn(serial, sizeof serial, nullptr));
   if (!bn || !BN_to_ASN1_INTEGER(bn.get(), X509_get_serialNumber(cert.get()))) return nullptr;
-  if (!X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600) ||
-      !X509_gmtime_adj(X509_getm_notAfter(cert.get()), static_cast<long>(days) * 24 * 3600))
+  constexpr long kDay = 24 * 3600;
+  const long from = expired ? -2 * kDay : -3600;
+  const long until = expired ? -kDay : static_cast<long>(days) * kDay;
+  if (!X509_gmtime_adj(X509_getm_notBefore(cert.get()), from) ||
+      !X509_gmtime_adj(X509_getm_notAfter(cert.get()), until))
     return nullptr;
   X509_NAME* name = X509_get_subject_name(cert.get());
   if (X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
@@ -154,12 +158,12 @@ std::optional<DevCertificates> MakeDevCertificates(const std::string& folder, st
     return std::nullopt;
   }
 
-  CertPtr server = NewCertificate(serverKey.get(), "localhost", days);
+  CertPtr server = NewCertificate(serverKey.get(), "localhost", days, options.serverExpired);
   if (!server || X509_set_issuer_name(server.get(), X509_get_subject_name(ca.get())) != 1 ||
       !AddExtension(server.get(), ca.get(), NID_basic_constraints, "critical,CA:FALSE") ||
       !AddExtension(server.get(), ca.get(), NID_key_usage, "critical,digitalSignature") ||
       !AddExtension(server.get(), ca.get(), NID_ext_key_usage, "serverAuth") ||
-      !AddExtension(server.get(), ca.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost") ||
+      !AddExtension(server.get(), ca.get(), NID_subject_alt_name, options.serverNames.c_str()) ||
       !AddExtension(server.get(), ca.get(), NID_subject_key_identifier, "hash") ||
       !AddExtension(server.get(), ca.get(), NID_authority_key_identifier, "keyid:always") ||
       X509_sign(server.get(), caKey.get(), EVP_sha256()) <= 0) {

@@ -17,10 +17,15 @@ struct DevCertificates {
 struct DevCertificateOptions {
   int validDays = 30;
   std::string caName = "appcradle development CA";
+  // The names the server certificate is for (its subjectAltName).
+  std::string serverNames = "IP:127.0.0.1,DNS:localhost";
+  // A server certificate whose validity ended a day ago (tests of refusal).
+  bool serverExpired = false;
 };
 
 // Makes a fresh CA (EC P-256 key, self-signed) and a server certificate for
-// "127.0.0.1" and "localhost" (subjectAltName IP and DNS) signed by it, and
+// "127.0.0.1" and "localhost" (subjectAltName IP and DNS; options may name
+// others) signed by it, and
 // writes them into `folder` (made if missing) as ca.pem, ca-key.pem,
 // server.pem and server-key.pem, replacing older files. Nullopt and a
 // one-line error on failure.

@@ -383,9 +383,27 @@ struct DevServer::Impl {
       Text(res, fault.status, "fault: status " + std::to_string(fault.status) + "\n");
     } else {
       Route(req, res, rec);
+      if (fault.bytesPerSecond > 0 && !res.body.empty()) Throttle(res, fault.bytesPerSecond);
     }
     rec.status = res.status;
     Record(std::move(rec));
+  }
+
+  // Sends the answer's body in small pieces at about `rate` bytes a second;
+  // a stop ends it at once.
+  void Throttle(httplib::Response& res, double rate) {
+    auto body = std::make_shared<std::string>(std::move(res.body));
+    res.body.clear();
+    const std::string type = res.get_header_value("Content-Type");
+    res.headers.erase("Content-Type");  // the provider sets it again
+    const size_t piece = std::max<size_t>(1, static_cast<size_t>(rate * 0.02));
+    const double tick = static_cast<double>(piece) / rate;
+    res.set_content_provider(body->size(), type,
+                             [this, body, piece, tick](size_t offset, size_t, httplib::DataSink& sink) {
+                               if (!Delay(tick)) return false;
+                               const size_t n = std::min(piece, body->size() - offset);
+                               return sink.write(body->data() + offset, n);
+                             });
   }
 
   void Route(const httplib::Request& req, httplib::Response& res, RecordedRequest& rec) {

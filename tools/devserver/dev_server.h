@@ -95,6 +95,7 @@ struct Fault {
   double delaySeconds = 0;  // wait this long before answering
   bool drop = false;        // then close the connection without an answer
   int status = 0;           // or answer with this status (0: answer normally)
+  double bytesPerSecond = 0;  // send the body at about this rate (0: at once)
 };
 
 struct RecordedRequest {

@@ -101,6 +101,7 @@ const char* DevServerUsage() {
          "  --delay PATH=SECONDS   wait before answering PATH (repeatable)\n"
          "  --drop PATH            close the connection without answering PATH\n"
          "  --status PATH=CODE     answer PATH with that HTTP status\n"
+         "  --slow PATH=BYTES      send the body of PATH at about BYTES a second\n"
          "                         (a PATH ending in '*' matches every path it begins)\n"
          "  --keep-alive SECONDS   keep connections open that long (default 2; 0: off)\n"
          "  --quiet                no line per request on stderr\n"
@@ -144,7 +145,8 @@ std::optional<DevServerCommandLine> ParseDevServerCommandLine(const std::vector<
     static const char* const kOptions[] = {"--help",       "--quiet",     "--settings",    "--set",
                                            "--port",       "--content",   "--fixtures",    "--greetings",
                                            "--record",     "--certs",     "--ready-file",  "--keep-alive",
-                                           "--drop",       "--delay",     "--status",      "--pubsub-hold"};
+                                           "--drop",       "--delay",     "--status",      "--pubsub-hold",
+                                           "--slow"};
     if (std::find(std::begin(kOptions), std::end(kOptions), name) == std::end(kOptions))
       return fail("unknown option " + name);
     const bool flag = name == "--help" || name == "--quiet";
@@ -204,6 +206,13 @@ std::optional<DevServerCommandLine> ParseDevServerCommandLine(const std::vector<
       if (!ParseInt(text, &code) || code < 100 || code > 599)
         return fail("--status " + path + ": not an HTTP status (100-599): '" + text + "'");
       cl.options.faults[path].status = code;
+    } else if (name == "--slow") {
+      std::string path, text;
+      if (!SplitPathValue(name, value, &path, &text, error)) return std::nullopt;
+      int rate = 0;
+      if (!ParseInt(text, &rate) || rate < 1)
+        return fail("--slow " + path + ": not a number of bytes a second (at least 1): '" + text + "'");
+      cl.options.faults[path].bytesPerSecond = rate;
     }
   }
   if (cl.help) return cl;

@@ -89,3 +89,21 @@ TEST(DevCertificates, ErrorsNameThePath) {
   EXPECT_EQ(devtools::PublicKeyPin(blocker, &error), "");
   EXPECT_NE(error.find(blocker), std::string::npos) << error;
 }
+
+TEST(DevCertificates, OptionsNameOtherHostsOrMakeAnExpiredServerCertificate) {
+  testsupport::TempDir dir;
+  std::string error;
+  devtools::DevCertificateOptions options;
+  options.serverNames = "DNS:other.example.test";
+  options.serverExpired = true;
+  auto certs = devtools::MakeDevCertificates(dir.str(), &error, options);
+  ASSERT_TRUE(certs) << error;
+  Cert ca = ReadCert(certs->caCertPath), server = ReadCert(certs->serverCertPath);
+  ASSERT_TRUE(ca && server);
+  EXPECT_EQ(X509_verify(server.get(), X509_get0_pubkey(ca.get())), 1);  // signed by it, though not valid now
+  EXPECT_FALSE(Verifies(server.get(), ca.get()));
+  EXPECT_EQ(X509_check_host(server.get(), "other.example.test", 0, 0, nullptr), 1);
+  EXPECT_NE(X509_check_ip_asc(server.get(), "127.0.0.1", 0), 1);
+  EXPECT_LT(X509_cmp_current_time(X509_get0_notAfter(server.get())), 0);  // ended
+  EXPECT_GT(X509_cmp_current_time(X509_get0_notAfter(ca.get())), 0);      // the CA is still good
+}

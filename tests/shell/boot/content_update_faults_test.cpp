@@ -150,17 +150,25 @@ TEST_F(DownloadFaultFixture, KillDuringADownloadLeavesTheOldFileAndList) {
   ExpectNoTemporaryFiles();
 }
 
-// What a kill during a write leaves beside the target is never taken for it.
-TEST_F(ContentUpdateTest, LeftoverTemporaryFilesAreNotTakenForContent) {
+// What a kill during a write leaves beside the target is never taken for it,
+// and the next start removes it, so kills do not pile up parts.
+TEST_F(ContentUpdateTest, LeftoverTemporaryFilesAreNotTakenForContentAndGo) {
   SeedDataFolder(packaged, "1.0.0");
   data.Write("appcradle/lua/64/Main.lua.part-Xk2p9Q", "function Ma");
   data.Write("appcradle/files.txt.part-a1b2c3", "lua/64/Main.lua|0123");
+  data.Write("appcradle/lua/64/notes.part-1", "not ours: kept");
+  data.Write("appcradle/Cache/x.png.part-abcdef", "the cache's own");
   ServePackaged();
   Start();
   ASSERT_TRUE(RunUntilStarted());
   EXPECT_EQ(prompt(), nullptr);
   EXPECT_EQ(scriptOrder(), kOldOrder);
   EXPECT_EQ(ReadData("files.txt"), ListOf(packaged));
+  EXPECT_TRUE(log.Contains("Removed 2 temporary file(s) of an interrupted run"));
+  EXPECT_FALSE(DataExists("lua/64/Main.lua.part-Xk2p9Q"));
+  EXPECT_FALSE(DataExists("files.txt.part-a1b2c3"));
+  EXPECT_EQ(ReadData("lua/64/notes.part-1"), "not ours: kept");
+  EXPECT_EQ(ReadData("Cache/x.png.part-abcdef"), "the cache's own");
 }
 
 // ---- stalls -------------------------------------------------------------------------------

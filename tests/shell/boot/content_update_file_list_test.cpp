@@ -250,6 +250,18 @@ TEST(WriteFileAtomicallyTest, ReplacesALinkInsteadOfWritingThroughIt) {
   EXPECT_EQ(outside.Read("victim.txt"), "outside");
 }
 
+TEST(ContentFilesTest, TemporaryNamesAreOnlyTheOnesTheWritersMake) {
+  struct Case {
+    const char* name;
+    bool temporary;
+  };
+  for (const Case& c : {Case{"Main.lua.part-Xk2p9Q", true}, Case{"files.txt.part-000000", true},
+                        Case{".part-abcdef", false}, Case{"Main.lua.part-abcde", false},
+                        Case{"Main.lua.part-abcdefg", false}, Case{"Main.lua.part-abc_ef", false},
+                        Case{"Main.lua.part", false}, Case{"Main.lua", false}})
+    EXPECT_EQ(shell::ContentFiles::IsTemporaryName(c.name), c.temporary) << c.name;
+}
+
 TEST(ContentFilesTest, MakeFoldersMakesWhatIsMissing) {
   testsupport::TempDir dir;
   std::string why;

@@ -57,8 +57,9 @@ class WebSocketManagerTest : public testsupport::PlatformTest {
   void Run(std::string_view code) { ASSERT_TRUE(lua.DoString(code, "test")) << luatest::Joined(log); }
 
   // Frames on a short time step, so that waiting for the network hardly
-  // moves the clock (at most 3 seconds).
-  bool Pump(const std::function<bool()>& done) { return StepUntil(done, 3000, 0.001f); }
+  // moves the clock (at most 3 seconds); on a slow machine frames go on with
+  // the clock still until a real-time deadline.
+  bool Pump(const std::function<bool()>& done) { return StepUntilReal(done, 3000, 0.001f); }
   bool PumpUntilLogged(const std::string& line, size_t count = 1) {
     return Pump([&] { return log.Count(line) >= count; });
   }

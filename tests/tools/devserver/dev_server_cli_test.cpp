@@ -46,7 +46,7 @@ TEST_F(DevServerCliTest, ReadsEveryOption) {
   auto cl = ParseDevServerCommandLine({"--settings", settings, "--set", "app.version=2.0.0", "--port=8443",
                                        "--content", "c", "--fixtures", fixtures, "--record", "r.jsonl", "--certs",
                                        "certs", "--ready-file", "ready", "--delay", "/a=1.5", "--drop", "/b",
-                                       "--status", "/c*=503", "--keep-alive", "0", "--quiet", "--greetings",
+                                       "--status", "/c*=503", "--slow", "/d=2048", "--keep-alive", "0", "--quiet", "--greetings",
                                        greetings, "--pubsub-hold=0.25"},
                                       &error);
   ASSERT_TRUE(cl) << error;
@@ -67,6 +67,7 @@ TEST_F(DevServerCliTest, ReadsEveryOption) {
   EXPECT_EQ(o.faults.at("/a").delaySeconds, 1.5);
   EXPECT_TRUE(o.faults.at("/b").drop);
   EXPECT_EQ(o.faults.at("/c*").status, 503);
+  EXPECT_EQ(o.faults.at("/d").bytesPerSecond, 2048);
   EXPECT_EQ(o.channelGreeting, R"({"response":{"data":{"msg":"hi"}}})");
   EXPECT_EQ(o.chatGreeting, R"([1,"a"])");
   EXPECT_EQ(o.pubsubHoldSeconds, 0.25);
@@ -95,6 +96,9 @@ TEST_F(DevServerCliTest, BadArgumentsAreOneClearLine) {
       {{"--settings", settings, "--delay", "a=1"}, "--delay: the path must start with '/' ('a')"},
       {{"--settings", settings, "--status", "/a=42"}, "--status /a: not an HTTP status (100-599): '42'"},
       {{"--settings", settings, "--drop", "a"}, "--drop: the path must start with '/' ('a')"},
+      {{"--settings", settings, "--slow", "/a=0"}, "--slow /a: not a number of bytes a second (at least 1): '0'"},
+      {{"--settings", settings, "--slow", "/a=fast"},
+       "--slow /a: not a number of bytes a second (at least 1): 'fast'"},
       {{"--settings", settings, "--keep-alive", "-1"}, "--keep-alive takes whole seconds (0-3600), not '-1'"},
       {{"--settings", settings, "--set", "app.version"}, "--set takes SECTION.KEY=VALUE, not 'app.version'"},
       {{"--settings", settings, "--quiet=yes"}, "--quiet takes no value"},

@@ -363,6 +363,23 @@ TEST_F(DevServerTest, ADelayHoldsTheAnswerBack) {
   EXPECT_GE(waited, std::chrono::milliseconds(300));
 }
 
+TEST_F(DevServerTest, ASlowBodyArrivesWholeAndLate) {
+  Start();
+  Fault slow;
+  slow.bytesPerSecond = 100;  // 21 bytes: about 0.2 s
+  server->SetFault("/graphics/unityasset/android/1.0.0/files.txt", slow);
+  const auto start = std::chrono::steady_clock::now();
+  auto res = Get("/graphics/unityasset/android/1.0.0/files.txt");
+  const auto waited = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->body, "lua/64/Main.lua|0123\n");
+  EXPECT_EQ(res->get_header_value("Content-Length"), "21");
+  EXPECT_EQ(res->get_header_value_count("Content-Type"), 1u);
+  EXPECT_EQ(res->get_header_value("Content-Type"), "text/plain; charset=utf-8");
+  EXPECT_GE(waited, std::chrono::milliseconds(150));
+}
+
 TEST_F(DevServerTest, StoppingEndsALongDelayAtOnce) {
   Start();
   server->SetFault("/vesperhold/*", Fault{3600, false, 0});
