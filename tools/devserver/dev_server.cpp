@@ -153,7 +153,7 @@ std::optional<Fixtures> Fixtures::Parse(std::string_view json, const std::string
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(json);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {  // parse errors and numbers beyond a double
     return fail("not valid JSON (" + JsonErrorReason(e) + ")");
   }
   if (!j.is_object()) return fail("must be a JSON object from action to answer");

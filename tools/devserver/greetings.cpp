@@ -22,7 +22,7 @@ std::optional<Greetings> ParseGreetings(std::string_view json, const std::string
   nlohmann::ordered_json j;
   try {
     j = nlohmann::ordered_json::parse(json);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {  // parse errors and numbers beyond a double
     return fail("not valid JSON (" + JsonErrorReason(e) + ")");
   }
   if (!j.is_object()) return fail("must be a JSON object with \"channel\" and/or \"chat\"");

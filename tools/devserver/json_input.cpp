@@ -18,7 +18,7 @@ std::optional<std::string> JsonSyntaxError(std::string_view text) {
     const auto parsed = nlohmann::json::parse(text);
     (void)parsed;
     return std::nullopt;
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {  // parse errors and numbers beyond a double
     return JsonErrorReason(e);
   }
 }

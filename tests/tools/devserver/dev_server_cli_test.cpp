@@ -180,6 +180,7 @@ TEST(GreetingsTest, BadGreetingsAreOneLineNamingTheFile) {
       {R"(["hi"])", "greetings g.json: must be a JSON object with \"channel\" and/or \"chat\""},
       {R"({"chat": 1, "lobby": 2})", "greetings g.json: unknown key 'lobby' (only \"channel\" and \"chat\")"},
       {"{\"a\\nb\": 1}", "greetings g.json: unknown key 'a b'"},
+      {R"({"chat": 1e999})", "greetings g.json: not valid JSON (number overflow"},
   };
   for (const Case& c : cases) {
     std::string error;

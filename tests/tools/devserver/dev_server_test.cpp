@@ -222,6 +222,7 @@ TEST(FixturesTest, BadFixturesAreOneLineNamingFileAndAction) {
     const char* error;
   } cases[] = {
       {"{\"login\": ", "fixtures f.json: not valid JSON ("},
+      {R"({"login": {"body": "x", "status": 1e999}})", "fixtures f.json: not valid JSON (number overflow"},
       {"[\"login\"]", "fixtures f.json: must be a JSON object from action to answer"},
       {R"({"login": 5})", "fixtures f.json: action 'login': the answer must be a text or an object with \"body\""},
       {R"({"login": {"status": 200}})",

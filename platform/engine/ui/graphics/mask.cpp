@@ -35,6 +35,24 @@ std::vector<const UiRect*> ClippingRectsOf(const SceneObject& object) {
   return out;
 }
 
+namespace {
+
+bool RectAllowsHit(const Component& mask, Vector2 screenPoint, const Camera* camera) {
+  const SceneObject* object = mask.sceneObject();
+  const UiRect* rect = object ? object->uiRect() : nullptr;
+  return !rect || ScreenPoint::RectangleContains(*rect, screenPoint, camera);
+}
+
+}  // namespace
+
+bool Mask::AllowsHit(Vector2 screenPoint, const Camera* camera) const {
+  return !MaskEnabled() || RectAllowsHit(*this, screenPoint, camera);
+}
+
+bool RectMask::AllowsHit(Vector2 screenPoint, const Camera* camera) const {
+  return RectAllowsHit(*this, screenPoint, camera);
+}
+
 bool IsInsideClipping(const SceneObject& object, Vector2 screenPoint, const Camera* camera) {
   for (const UiRect* rect : ClippingRectsOf(object))
     if (!ScreenPoint::RectangleContains(*rect, screenPoint, camera)) return false;

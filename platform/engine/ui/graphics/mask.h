@@ -6,10 +6,13 @@
 //             off. Without a graphic it clips nothing.
 //   RectMask  clips to its object's rectangle, no graphic needed.
 // Masks nest: a descendant of several shows only where all of them overlap.
+// What a mask hides cannot be hit either: a point outside its rectangle
+// reaches nothing below it.
 #include <vector>
 
 #include "engine/component.h"
 #include "engine/math.h"
+#include "engine/ui/events/hit_filter.h"
 
 namespace engine {
 
@@ -18,10 +21,11 @@ class Graphic;
 class SceneObject;
 class UiRect;
 
-class Mask : public Behaviour {
+class Mask : public Behaviour, public HitFilter {
   APPCRADLE_OBJECT(Mask, Behaviour)
 
  public:
+  bool AllowsHit(Vector2 screenPoint, const Camera* camera) const override;
   bool showMaskGraphic() const { return showMaskGraphic_; }
   void SetShowMaskGraphic(bool value);
   // The graphic on the same object (null: the mask clips nothing).
@@ -37,8 +41,11 @@ class Mask : public Behaviour {
   bool showMaskGraphic_ = true;
 };
 
-class RectMask : public Behaviour {
+class RectMask : public Behaviour, public HitFilter {
   APPCRADLE_OBJECT(RectMask, Behaviour)
+
+ public:
+  bool AllowsHit(Vector2 screenPoint, const Camera* camera) const override;
 };
 
 // The rectangles that clip what `object` draws: those of the enabled masks

@@ -13,6 +13,7 @@
 #include "engine/ui/screen_point.h"
 #include "engine/ui/events/hit_filter.h"
 #include "engine/ui/events/raycaster.h"
+#include "engine/ui/graphics/mask.h"
 #include "ui_scene.h"
 
 using namespace engine;
@@ -127,6 +128,36 @@ TEST_F(EventSystemTest, SkipsWhatCannotBeHit) {
     Step();
     EXPECT_EQ(HitNames({70, 70}) == std::vector<std::string>{"Box"}, c.hit) << c.name;
     Object::DestroyImmediate(panel);
+  }
+}
+
+// A viewport's mask hides what lies outside it from taps as well as from
+// the eye: a row scrolled out of view cannot be clicked through the mask.
+TEST_F(EventSystemTest, MasksHideWhatTheyClipFromTaps) {
+  struct Case {
+    const char* mask;
+    bool enabled;
+    Log outside;  // a tap on the row's part outside the viewport
+  };
+  for (const Case& c : {Case{"Mask", true, {}}, Case{"RectMask", true, {}},
+                        Case{"Mask", false, {"Row:PointerEnter", "Row:PointerDown", "Row:InitialisePotentialDrag",
+                                             "Row:PointerUp", "Row:PointerClick", "Row:PointerExit"}}}) {
+    SCOPED_TRACE(std::string(c.mask) + (c.enabled ? " on" : " off"));
+    SceneObject* viewport = MakeBox(canvas, "Viewport", 100, 100, 200, 200);
+    Behaviour* mask = std::string(c.mask) == "Mask" ? static_cast<Behaviour*>(viewport->AddComponent<Mask>())
+                                                    : viewport->AddComponent<RectMask>();
+    mask->SetEnabled(c.enabled);
+    Record(MakeBox(viewport, "Row", 100, 250, 200, 100));  // half of it above the viewport
+    Step();
+
+    Tap({150, 330});
+    EXPECT_EQ(log, c.outside);
+    log.clear();
+    Tap({150, 260});
+    EXPECT_EQ(log, (Log{"Row:PointerEnter", "Row:PointerDown", "Row:InitialisePotentialDrag", "Row:PointerUp",
+                        "Row:PointerClick", "Row:PointerExit"}));
+    log.clear();
+    Object::DestroyImmediate(viewport);
   }
 }
 
