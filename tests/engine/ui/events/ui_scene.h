@@ -102,8 +102,14 @@ class UiSceneTest : public testsupport::PlatformTest {
     engine::Input::InjectMouseButton(0, false);
     Step();
   }
-  // A finger from `from` to `to` in `steps` moving frames.
+  // A finger from `from` to `to` in `steps` moving frames, lifted at the end.
   void Drag(engine::Vector2 from, engine::Vector2 to, int steps, int finger = 0) {
+    DragAndHold(from, to, steps, finger);
+    engine::Input::InjectTouchEnded(finger, to);
+    Step();
+  }
+  // Drag() without the release: the finger is still down at `to`.
+  void DragAndHold(engine::Vector2 from, engine::Vector2 to, int steps, int finger = 0) {
     engine::Input::InjectTouchBegan(finger, from);
     Step();
     for (int i = 1; i <= steps; ++i) {
@@ -111,8 +117,6 @@ class UiSceneTest : public testsupport::PlatformTest {
       engine::Input::InjectTouchMoved(finger, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
       Step();
     }
-    engine::Input::InjectTouchEnded(finger, to);
-    Step();
   }
 
   std::vector<std::string> log;
