@@ -13,6 +13,7 @@
 #include "engine/transform.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/canvas_update_registry.h"
 #include "engine/ui/graphics/graphic.h"
 #include "engine/ui/graphics/mask.h"
@@ -56,7 +57,7 @@ class Painter {
       if (eye_ && !eye_->Sees(*canvas->sceneObject())) continue;
       view_ = eye_ ? Scaled(eye_->pixelRect()) : Rect{0, 0, static_cast<float>(target_.width()),
                                                       static_cast<float>(target_.height())};
-      DrawTree(*canvas->sceneObject());
+      DrawTree(*canvas->sceneObject(), 1);
     }
   }
 
@@ -83,13 +84,17 @@ class Painter {
 
   // Drawing calls nothing that could change the tree, so the children are
   // read in place, by index.
-  void DrawTree(const SceneObject& object) {
+  // `alpha`: what the canvas groups above let through.
+  void DrawTree(const SceneObject& object, float alpha) {
     if (!object.activeInHierarchy()) return;
+    if (auto* group = object.GetComponent<CanvasGroup>(); group && group->isActiveAndEnabled())
+      alpha = group->ignoreParentGroups ? group->alpha : alpha * group->alpha;
+    if (alpha <= 0) return;
     if (auto* graphic = object.GetComponent<Graphic>(); graphic && graphic->isActiveAndEnabled())
-      if (IsDrawnGraphic(object)) DrawGraphic(*graphic);
+      if (IsDrawnGraphic(object)) DrawGraphic(*graphic, alpha);
     const Transform* t = object.transform();
     for (int i = 0; t && i < t->childCount(); ++i)
-      if (const Transform* child = t->GetChild(i)) DrawTree(*child->sceneObject());
+      if (const Transform* child = t->GetChild(i)) DrawTree(*child->sceneObject(), alpha);
   }
 
   Rect ClipOf(const SceneObject& object) const {
@@ -126,7 +131,7 @@ class Painter {
     return picture.get();
   }
 
-  void DrawGraphic(const Graphic& graphic) {
+  void DrawGraphic(const Graphic& graphic, float alpha) {
     const Mesh& mesh = graphic.mesh();
     if (mesh.empty()) return;
     const Rect clip = ClipOf(*graphic.sceneObject());
@@ -137,7 +142,8 @@ class Painter {
     if (!texture && material) texture = material->mainTexture();
     // A material that draws uv1 from a second texture (emoji) picks it here.
     const Texture* pixels = PixelsOf(texture);
-    const Color tint = material ? material->color() : Color::white();
+    Color tint = material ? material->color() : Color::white();
+    tint.a *= alpha;
 
     const Matrix4x4 toWorld = graphic.transform()->localToWorldMatrix();
     screen_.resize(mesh.vertices.size());

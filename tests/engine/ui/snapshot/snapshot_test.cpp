@@ -13,6 +13,7 @@
 #include "engine/scene_object.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/graphics/image.h"
 #include "engine/ui/mesh/mesh_builder.h"
 #include "engine/ui/graphics/mask.h"
@@ -213,6 +214,28 @@ TEST_F(SnapshotTest, BrokenGeometryAndColoursDrawNothingOrClamped) {
   // NaN red reads as 0, green clamps to 1 (the red texel has none), blue to 0.
   EXPECT_EQ(picture->GetPixel(2, 2), (Color32{0, 0, 0, 255}));
   EXPECT_EQ(picture->GetPixel(30, 2), kGreen);
+}
+
+// A fading panel: group alphas multiply down the tree, up to a group that
+// ignores the ones above it; a group at 0 hides its subtree.
+TEST_F(SnapshotTest, CanvasGroupsFadeTheirSubtrees) {
+  auto* canvas = MakeCanvas("canvas");
+  auto* panel = Add(canvas, "panel", {-12, 0}, {24, 32}, {1, 0, 0, 1});
+  panel->sceneObject()->AddComponent<CanvasGroup>()->alpha = 0.5f;
+  auto* inner = Add(panel, "inner", {0, 8}, {8, 8}, {0, 1, 0, 1});
+  inner->sceneObject()->AddComponent<CanvasGroup>()->alpha = 0.5f;
+  auto* own = Add(panel, "own", {0, -8}, {8, 8}, {0, 0, 1, 1});
+  auto* ownGroup = own->sceneObject()->AddComponent<CanvasGroup>();
+  ownGroup->ignoreParentGroups = true;
+  auto* gone = Add(canvas, "gone", {12, 0}, {24, 32}, {1, 1, 1, 1});
+  gone->sceneObject()->AddComponent<CanvasGroup>()->alpha = 0;
+  Step();
+  auto picture = Picture();
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->GetPixel(2, 2), (Color32{128, 0, 0, 255}));     // the panel at half
+  EXPECT_EQ(picture->GetPixel(12, 24), (Color32{96, 64, 0, 255}));   // a quarter green over it
+  EXPECT_EQ(picture->GetPixel(12, 8), kBlue);                        // its own group: opaque
+  EXPECT_EQ(picture->GetPixel(36, 16), kBlack);                      // alpha 0 draws nothing
 }
 
 TEST_F(SnapshotTest, AtlasTexelsGiveCoverageAndVertexColoursTheTint) {
