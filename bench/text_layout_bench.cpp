@@ -132,6 +132,20 @@ void BM_WarmLayoutOnly(benchmark::State& state) {
     flip = !flip;
   }
 }
+// The mesh of a laid-out text alone.
+void BM_MeshOnly(benchmark::State& state) {
+  auto& f = F();
+  auto font = std::make_shared<engine::Font>("Warm", f.fontBytes);
+  engine::TextGenerator generator;
+  engine::MeshBuilder builder;
+  generator.Populate(f.text, f.Settings(font));
+  for (auto _ : state) {
+    builder.Clear();
+    engine::AddLayoutQuads(generator.layout(), 1, builder);
+    benchmark::DoNotOptimize(builder.vertices().data());
+  }
+}
+BENCHMARK(BM_MeshOnly)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_WarmLayoutOnly)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_FreeTypeGlyphsAlone)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_ColdLayout)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
