@@ -42,7 +42,20 @@ void MeshBuilder::Clear() {
   indexCount_ = 0;
 }
 
-MeshVertex* MeshBuilder::GrowVertices(size_t count) { return Grow(vertices_, vertexCount_, count); }
+// Grown storage holds default vertices: the defaults run on if they reached its end.
+MeshVertex* MeshBuilder::GrowVertices(size_t count) {
+  const size_t before = vertices_.size();
+  MeshVertex* out = Grow(vertices_, vertexCount_, count);
+  if (defaultsUpTo_ == before) defaultsUpTo_ = vertices_.size();
+  return out;
+}
+
+MeshVertex* MeshBuilder::WriteVertices(size_t count) {
+  const size_t start = vertexCount_;
+  MeshVertex* out = GrowVertices(count);
+  defaultsUpTo_ = std::min(defaultsUpTo_, start);
+  return out;
+}
 uint32_t* MeshBuilder::GrowIndices(size_t count) { return Grow(indices_, indexCount_, count); }
 
 void MeshBuilder::AddTriangle(int a, int b, int c) {
@@ -55,7 +68,7 @@ void MeshBuilder::AddTriangle(int a, int b, int c) {
 
 void MeshBuilder::AddQuad(std::span<const MeshVertex, 4> quad) {
   const auto start = static_cast<uint32_t>(vertexCount_);
-  std::copy(quad.begin(), quad.end(), GrowVertices(4));
+  std::copy(quad.begin(), quad.end(), WriteVertices(4));
   AddQuadIndices(start, 1);
 }
 
@@ -74,6 +87,7 @@ MeshVertex MeshBuilder::GetVertex(int index) const {
 
 void MeshBuilder::SetVertex(int index, const MeshVertex& v) {
   CheckIndex(index, vertexCount_, "MeshBuilder::SetVertex");
+  defaultsUpTo_ = std::min(defaultsUpTo_, static_cast<size_t>(index));
   vertices_[static_cast<size_t>(index)] = v;
 }
 
@@ -98,7 +112,7 @@ void MeshBuilder::AddTriangleStream(std::span<const MeshVertex> stream) {
   }
   const size_t whole = stream.size() - stream.size() % 3;
   const auto start = static_cast<uint32_t>(vertexCount_);
-  std::copy(stream.begin(), stream.begin() + static_cast<ptrdiff_t>(whole), GrowVertices(whole));
+  std::copy(stream.begin(), stream.begin() + static_cast<ptrdiff_t>(whole), WriteVertices(whole));
   uint32_t* out = GrowIndices(whole);
   for (size_t i = 0; i < whole; ++i) out[i] = start + static_cast<uint32_t>(i);
 }
@@ -119,7 +133,7 @@ void MeshBuilder::AddVerticesAndTriangles(std::span<const MeshVertex> vertices, 
     indices = ownIndices;
   }
   const auto start = static_cast<uint32_t>(vertexCount_);
-  std::copy(vertices.begin(), vertices.end(), GrowVertices(vertices.size()));
+  std::copy(vertices.begin(), vertices.end(), WriteVertices(vertices.size()));
   uint32_t* out = GrowIndices(indices.size());
   for (size_t k = 0; k < indices.size(); ++k) out[k] = start + indices[k];
 }

@@ -12,6 +12,7 @@
 // Storage is kept across Clear() (its elements too, overwritten when used
 // again), so rebuilding a mesh of the same size allocates nothing and
 // writes each vertex once.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -31,7 +32,7 @@ class MeshBuilder {
   std::span<const uint32_t> indices() const { return {indices_.data(), indexCount_}; }
 
   void Clear();
-  void AddVertex(const MeshVertex& v) { *GrowVertices(1) = v; }
+  void AddVertex(const MeshVertex& v) { *WriteVertices(1) = v; }
   void AddVertex(Vector3 position, Color32 color, Vector2 uv0) { AddVertex(MeshVertex::At(position, color, uv0)); }
   // Indices into the vertices added so far; out of range throws
   // std::out_of_range.
@@ -42,24 +43,31 @@ class MeshBuilder {
   void AddQuad(const std::array<MeshVertex, 4>& quad) { AddQuad(std::span<const MeshVertex, 4>(quad)); }
   // Many quads in one go: `quad(i, add)` adds the four vertices of quad i
   // (AddQuad's order) with add(position, color, uv0), the default normal
-  // and tangent. Each vertex is written once, field by field: the mesh of
-  // a long text is hundreds of kilobytes.
+  // and tangent. Each vertex is written once, and only in part where the
+  // storage already holds the defaults: the mesh of a long text is
+  // hundreds of kilobytes.
   template <class FillQuad>
   void AddQuads(size_t count, FillQuad&& quad) {
-    const auto start = static_cast<uint32_t>(vertexCount_);
+    const size_t start = vertexCount_;
     MeshVertex* out = GrowVertices(count * 4);
-    const auto add = [&out](Vector3 position, Color32 color, Vector2 uv0) {
-      static const MeshVertex kDefault;
+    // Slots still holding the default normal, tangent and uv1-uv3 get
+    // only what differs.
+    MeshVertex* const defaultsEnd = vertices_.data() + std::max(defaultsUpTo_, start);
+    const auto add = [&out, defaultsEnd](Vector3 position, Color32 color, Vector2 uv0) {
+      if (out >= defaultsEnd) {
+        static const MeshVertex kDefault;
+        out->normal = kDefault.normal;
+        out->tangent = kDefault.tangent;
+        out->uv1 = out->uv2 = out->uv3 = Vector2{};
+      }
       out->position = position;
-      out->normal = kDefault.normal;
-      out->tangent = kDefault.tangent;
       out->color = color;
       out->uv0 = uv0;
-      out->uv1 = out->uv2 = out->uv3 = Vector2{};
       ++out;
     };
     for (size_t i = 0; i < count; ++i) quad(i, add);
-    AddQuadIndices(start, count);
+    if (defaultsUpTo_ >= start) defaultsUpTo_ = std::max(defaultsUpTo_, vertexCount_);
+    AddQuadIndices(static_cast<uint32_t>(start), count);
   }
 
   // Out of range throws std::out_of_range.
@@ -81,8 +89,10 @@ class MeshBuilder {
   void FillMesh(Mesh& mesh) const;
 
  private:
-  // Room for `count` more vertices (or indices), to be written by the caller.
+  // Room for `count` more vertices (or indices), to be written by the
+  // caller; WriteVertices for whole vertices of any content.
   MeshVertex* GrowVertices(size_t count);
+  MeshVertex* WriteVertices(size_t count);
   uint32_t* GrowIndices(size_t count);
   // The two triangles of each of `count` quads whose vertices start at `start`.
   void AddQuadIndices(uint32_t start, size_t count);
@@ -91,6 +101,8 @@ class MeshBuilder {
   std::vector<MeshVertex> vertices_;
   std::vector<uint32_t> indices_;
   size_t vertexCount_ = 0, indexCount_ = 0;
+  // Storage slots [0, defaultsUpTo_) hold the default normal, tangent and uv1-uv3.
+  size_t defaultsUpTo_ = 0;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/ui/text/text_generator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/assets/asset_types.h"
@@ -64,6 +65,14 @@ void TextGenerator::Measure(const TextGenerationSettings& settings, int size) {
   prefix_[0] = 0;
   oneSize_ = true;
   int lastSize = -1, px = 1;
+  struct AsciiGlyph {
+    const Glyph* glyph = nullptr;
+    int px = 0;
+    FontStyle style = FontStyle::Normal;
+    float advance = 0;
+    uint8_t cls = 0;
+  };
+  std::array<AsciiGlyph, 128> ascii{};
   for (size_t i = 0; i < n; ++i) {
     const StyledChar& c = markup_.chars[i];
     if (c.size != lastSize) {
@@ -71,7 +80,22 @@ void TextGenerator::Measure(const TextGenerationSettings& settings, int size) {
       lastSize = c.size;
       px = std::max(1, static_cast<int>(std::lround(static_cast<float>(c.size) * scale_)));
     }
-    MeasureChar(i, px);
+    // ASCII, most of most texts, from a small table instead of the cache.
+    const char32_t cp = c.codepoint;
+    if (cp < ascii.size()) {
+      AsciiGlyph& a = ascii[cp];
+      if (a.glyph && a.px == px && a.style == c.style) {
+        glyphOf_[i] = a.glyph;
+        pixelSizeOf_[i] = px;
+        advanceOf_[i] = a.advance;
+        classOf_[i] = a.cls;
+      } else {
+        MeasureChar(i, px);
+        a = {glyphOf_[i], px, c.style, advanceOf_[i], classOf_[i]};
+      }
+    } else {
+      MeasureChar(i, px);
+    }
     prefix_[i + 1] = prefix_[i] + advanceOf_[i];
   }
 }

@@ -61,6 +61,45 @@ TEST(MeshBuilderTest, QuadsAddedInOneGoOverwriteEverythingLeftFromTheLastMesh) {
   EXPECT_EQ(mesh.indices.size(), 12u);
 }
 
+// A quad of text at a slot an effect changed before gets its defaults back.
+TEST(MeshBuilderTest, QuadsAddedInOneGoAfterAnyKindOfChangeHoldTheDefaults) {
+  const auto addQuad = [](MeshBuilder& builder) {
+    builder.AddQuads(1, [](size_t, const auto& add) {
+      for (int corner = 0; corner < 4; ++corner) add(Vector3{1, 2, 0}, Color32{5, 6, 7, 8}, Vector2{3, 4});
+    });
+  };
+  struct Change {
+    const char* name;
+    void (*apply)(MeshBuilder&);
+  };
+  const Change changes[] = {
+      {"SetVertex", [](MeshBuilder& b) { b.SetVertex(2, Marked(2)); }},
+      {"AddVertex", [](MeshBuilder& b) { b.AddVertex(Marked(4)); }},
+      {"AddQuad", [](MeshBuilder& b) { b.AddQuad({Marked(0), Marked(1), Marked(2), Marked(3)}); }},
+      {"SetTriangleStream", [](MeshBuilder& b) {
+         const std::vector<MeshVertex> stream = {Marked(0), Marked(1), Marked(2)};
+         b.SetTriangleStream(stream);
+       }},
+      {"AddVerticesAndTriangles", [](MeshBuilder& b) {
+         const std::vector<MeshVertex> v = {Marked(0), Marked(1), Marked(2), Marked(3), Marked(4)};
+         const std::vector<uint32_t> i = {0, 1, 2};
+         b.AddVerticesAndTriangles(v, i);
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    MeshBuilder builder;
+    addQuad(builder);
+    change.apply(builder);
+    for (int round = 0; round < 2; ++round) {
+      builder.Clear();
+      addQuad(builder);
+      addQuad(builder);
+      for (int i = 0; i < builder.vertexCount(); ++i) ExpectDefaultBesides(builder.GetVertex(i), {1, 2, 0}, {5, 6, 7, 8}, {3, 4});
+    }
+  }
+}
+
 TEST(MeshBuilderTest, StreamsMayBeViewsOfTheBuildersOwnVertices) {
   MeshBuilder builder;
   for (int i = 0; i < 3; ++i) builder.AddVertex(Marked(static_cast<float>(i)));
