@@ -234,18 +234,15 @@ void ParseMarkup(const std::u32string& text, const MarkupOptions& options, Marku
     });  // partners shift: only kinds matter below
   }
 
-  if (tags.empty()) {  // the common case: every character as it is, field by field
-    out.chars.resize(static_cast<size_t>(n));
+  if (tags.empty()) {  // the common case: every character as it is
+    StyledChar plain;
+    plain.size = options.size;
+    plain.style = options.style;
+    out.chars.assign(static_cast<size_t>(n), plain);
     StyledChar* c = out.chars.data();
     for (int i = 0; i < n; ++i, ++c) {
       c->codepoint = text[static_cast<size_t>(i)];
       c->sourceIndex = i;
-      c->size = options.size;
-      c->style = options.style;
-      c->hasColor = false;
-      c->color = Color32{};
-      c->link = -1;
-      c->rise = c->space = 0;
     }
     return;
   }
