@@ -17,6 +17,7 @@
 #include "engine/assets/asset_types.h"
 #include "engine/ui/mesh/mesh_builder.h"
 #include "engine/ui/text/default_fonts.h"
+#include "engine/ui/text/font_glyphs.h"
 #include "engine/ui/text/rich_text_markup.h"
 #include "engine/ui/text/text.h"
 #include "engine/ui/text/text_generator.h"
@@ -132,6 +133,50 @@ void BM_WarmLayoutOnly(benchmark::State& state) {
     flip = !flip;
   }
 }
+// The parts of the cold run, for comparison: the glyph cache filled with
+// the text's glyphs, and a whole layout with every glyph cached.
+void BM_ColdGlyphCacheOnly(benchmark::State& state) {
+  auto& f = F();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto font = std::make_shared<engine::Font>("Cold", f.fontBytes);
+    state.ResumeTiming();
+    auto glyphs = engine::FontGlyphs::For(font, nullptr);
+    for (char32_t c : f.glyphs) benchmark::DoNotOptimize(&glyphs->GetGlyph(c, kSize, engine::FontStyle::Normal));
+    state.PauseTiming();
+    glyphs.reset();
+    font.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ColdGlyphCacheOnly)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+void BM_WholeLayoutWarmCache(benchmark::State& state) {  // a fresh generator each time
+  auto& f = F();
+  auto font = std::make_shared<engine::Font>("Warm", f.fontBytes);
+  const auto settings = f.Settings(font);
+  engine::TextGenerator warm;
+  warm.Populate(f.text, settings);
+  for (auto _ : state) {
+    engine::TextGenerator generator;
+    generator.Populate(f.text, settings);
+  }
+}
+BENCHMARK(BM_WholeLayoutWarmCache)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+
+// The mesh of a laid-out text alone.
+void BM_MeshOnly(benchmark::State& state) {
+  auto& f = F();
+  auto font = std::make_shared<engine::Font>("Warm", f.fontBytes);
+  engine::TextGenerator generator;
+  engine::MeshBuilder builder;
+  generator.Populate(f.text, f.Settings(font));
+  for (auto _ : state) {
+    builder.Clear();
+    engine::AddLayoutQuads(generator.layout(), 1, builder);
+    benchmark::DoNotOptimize(builder.vertices().data());
+  }
+}
+BENCHMARK(BM_MeshOnly)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_WarmLayoutOnly)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_FreeTypeGlyphsAlone)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_ColdLayout)->Unit(benchmark::kMicrosecond)->MinTime(0.5);

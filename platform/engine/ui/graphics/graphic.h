@@ -90,12 +90,16 @@ class Graphic : public Behaviour, public CanvasElement {
   virtual void OnUpdateMaterial() {}
   virtual void OnPopulateMesh(MeshBuilder& /*builder*/) {}
   // Sets a setting the mesh is made from; a new value marks the vertices
-  // dirty.
+  // dirty, and the layout too for a setting that changes preferred sizes
+  // (kChangesLayout). True when the value changed.
+  static constexpr bool kChangesLayout = true;
   template <class T>
-  void SetMeshSetting(T& setting, const T& value) {
-    if (setting == value) return;
+  bool SetMeshSetting(T& setting, const T& value, bool changesLayout = false) {
+    if (setting == value) return false;
     setting = value;
     SetVerticesDirty();
+    if (changesLayout) SetLayoutDirty();
+    return true;
   }
   // The pixel-adjusted rectangle as one quad in the colour, uv 0..1.
   void AddColouredRect(MeshBuilder& builder) const;

@@ -9,8 +9,10 @@
 //   v.color = Color32{255, 0, 0, 255};
 //   builder.SetVertex(0, v);
 //
-// Storage is kept across Clear(), so rebuilding a mesh of the same size
-// allocates nothing.
+// Storage is kept across Clear() (its elements too, overwritten when used
+// again), so rebuilding a mesh of the same size allocates nothing and
+// writes each vertex once.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -22,15 +24,15 @@ namespace engine {
 
 class MeshBuilder {
  public:
-  int vertexCount() const { return static_cast<int>(vertices_.size()); }
+  int vertexCount() const { return static_cast<int>(vertexCount_); }
   // Three per triangle.
-  int indexCount() const { return static_cast<int>(indices_.size()); }
+  int indexCount() const { return static_cast<int>(indexCount_); }
   int triangleCount() const { return indexCount() / 3; }
-  const std::vector<MeshVertex>& vertices() const { return vertices_; }
-  const std::vector<uint32_t>& indices() const { return indices_; }
+  std::span<const MeshVertex> vertices() const { return {vertices_.data(), vertexCount_}; }
+  std::span<const uint32_t> indices() const { return {indices_.data(), indexCount_}; }
 
   void Clear();
-  void AddVertex(const MeshVertex& v) { vertices_.push_back(v); }
+  void AddVertex(const MeshVertex& v) { *WriteVertices(1) = v; }
   void AddVertex(Vector3 position, Color32 color, Vector2 uv0) { AddVertex(MeshVertex::At(position, color, uv0)); }
   // Indices into the vertices added so far; out of range throws
   // std::out_of_range.
@@ -39,6 +41,34 @@ class MeshBuilder {
   // for text), then the triangles (0,1,2) and (2,3,0) over them.
   void AddQuad(std::span<const MeshVertex, 4> quad);
   void AddQuad(const std::array<MeshVertex, 4>& quad) { AddQuad(std::span<const MeshVertex, 4>(quad)); }
+  // Many quads in one go: `quad(i, add)` adds the four vertices of quad i
+  // (AddQuad's order) with add(position, color, uv0), the default normal
+  // and tangent. Each vertex is written once, and only in part where the
+  // storage already holds the defaults: the mesh of a long text is
+  // hundreds of kilobytes.
+  template <class FillQuad>
+  void AddQuads(size_t count, FillQuad&& quad) {
+    const size_t start = vertexCount_;
+    MeshVertex* out = GrowVertices(count * 4);
+    // Slots still holding the default normal, tangent and uv1-uv3 get
+    // only what differs.
+    MeshVertex* const defaultsEnd = vertices_.data() + std::max(defaultsUpTo_, start);
+    const auto add = [&out, defaultsEnd](Vector3 position, Color32 color, Vector2 uv0) {
+      if (out >= defaultsEnd) {
+        static const MeshVertex kDefault;
+        out->normal = kDefault.normal;
+        out->tangent = kDefault.tangent;
+        out->uv1 = out->uv2 = out->uv3 = Vector2{};
+      }
+      out->position = position;
+      out->color = color;
+      out->uv0 = uv0;
+      ++out;
+    };
+    for (size_t i = 0; i < count; ++i) quad(i, add);
+    if (defaultsUpTo_ >= start) defaultsUpTo_ = std::max(defaultsUpTo_, vertexCount_);
+    AddQuadIndices(static_cast<uint32_t>(start), count);
+  }
 
   // Out of range throws std::out_of_range.
   MeshVertex GetVertex(int index) const;
@@ -59,8 +89,20 @@ class MeshBuilder {
   void FillMesh(Mesh& mesh) const;
 
  private:
+  // Room for `count` more vertices (or indices), to be written by the
+  // caller; WriteVertices for whole vertices of any content.
+  MeshVertex* GrowVertices(size_t count);
+  MeshVertex* WriteVertices(size_t count);
+  uint32_t* GrowIndices(size_t count);
+  // The two triangles of each of `count` quads whose vertices start at `start`.
+  void AddQuadIndices(uint32_t start, size_t count);
+
+  // Elements past the counts are left from earlier meshes.
   std::vector<MeshVertex> vertices_;
   std::vector<uint32_t> indices_;
+  size_t vertexCount_ = 0, indexCount_ = 0;
+  // Storage slots [0, defaultsUpTo_) hold the default normal, tangent and uv1-uv3.
+  size_t defaultsUpTo_ = 0;
 };
 
 }  // namespace engine

@@ -13,26 +13,33 @@ std::u32string DecodeUtf8(std::string_view s) {
 }
 
 void DecodeUtf8(std::string_view s, std::u32string& out) {
-  out.clear();
-  out.reserve(s.size());
+  // Never more codepoints than bytes: written in place, cut to size at the end.
+  out.resize(s.size());
+  char32_t* o = out.data();
   for (size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
-    int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-    char32_t c = extra == 0 ? b : extra == 1 ? b & 0x1F : extra == 2 ? b & 0x0F : b & 0x07;
-    bool ok = extra >= 0 && i + static_cast<size_t>(extra) < s.size() + (extra == 0 ? 1 : 0);
+    if (b < 0x80) {
+      *o++ = b;
+      ++i;
+      continue;
+    }
+    int extra = (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+    char32_t c = extra == 1 ? b & 0x1F : extra == 2 ? b & 0x0F : b & 0x07;
+    bool ok = extra > 0 && i + static_cast<size_t>(extra) < s.size();
     for (int k = 1; ok && k <= extra; ++k) {
       const auto n = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
       if ((n >> 6) != 2) ok = false;
       else c = (c << 6) | (n & 0x3F);
     }
     if (!ok) {
-      out.push_back(0xFFFD);
+      *o++ = 0xFFFD;
       ++i;
       continue;
     }
-    out.push_back(c);
+    *o++ = c;
     i += static_cast<size_t>(extra) + 1;
   }
+  out.resize(static_cast<size_t>(o - out.data()));
 }
 
 void AppendUtf8(char32_t c, std::string& out) {
@@ -225,6 +232,19 @@ void ParseMarkup(const std::u32string& text, const MarkupOptions& options, Marku
     std::erase_if(tags, [](const Tag& t) {
       return t.partner < 0 && t.kind != TagKind::Space && !(t.kind == TagKind::VerticalOffset && !t.closing);
     });  // partners shift: only kinds matter below
+  }
+
+  if (tags.empty()) {  // the common case: every character as it is
+    StyledChar plain;
+    plain.size = options.size;
+    plain.style = options.style;
+    out.chars.assign(static_cast<size_t>(n), plain);
+    StyledChar* c = out.chars.data();
+    for (int i = 0; i < n; ++i, ++c) {
+      c->codepoint = text[static_cast<size_t>(i)];
+      c->sourceIndex = i;
+    }
+    return;
   }
 
   // Walk the text with the stack of open (paired) tags.

@@ -13,15 +13,15 @@ class Text : public TextGraphic {
   Text() : TextGraphic(14, VerticalWrapMode::Truncate) {}
 
   FontStyle fontStyle() const { return fontStyle_; }
-  void SetFontStyle(FontStyle value) { Set(fontStyle_, value); }
+  void SetFontStyle(FontStyle value) { SetMeshSetting(fontStyle_, value, kChangesLayout); }
   bool supportRichText() const { return richText_; }
-  void SetSupportRichText(bool value) { Set(richText_, value); }
+  void SetSupportRichText(bool value) { SetMeshSetting(richText_, value, kChangesLayout); }
   bool resizeTextForBestFit() const { return bestFit_; }
-  void SetResizeTextForBestFit(bool value) { Set(bestFit_, value); }
+  void SetResizeTextForBestFit(bool value) { SetMeshSetting(bestFit_, value, kChangesLayout); }
   int resizeTextMinSize() const { return bestFitMin_; }
-  void SetResizeTextMinSize(int value) { Set(bestFitMin_, value); }
+  void SetResizeTextMinSize(int value) { SetMeshSetting(bestFitMin_, value, kChangesLayout); }
   int resizeTextMaxSize() const { return bestFitMax_; }
-  void SetResizeTextMaxSize(int value) { Set(bestFitMax_, value); }
+  void SetResizeTextMaxSize(int value) { SetMeshSetting(bestFitMax_, value, kChangesLayout); }
 
   // The layout preferred sizes are measured with.
   TextGenerator& cachedTextGeneratorForLayout() { return layoutGenerator_; }

@@ -1,6 +1,7 @@
 #include "engine/ui/text/text_generator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/assets/asset_types.h"
@@ -59,10 +60,19 @@ void TextGenerator::Measure(const TextGenerationSettings& settings, int size) {
   glyphOf_.resize(n);
   pixelSizeOf_.resize(n);
   advanceOf_.resize(n);
+  classOf_.resize(n);
   prefix_.resize(n + 1);
   prefix_[0] = 0;
   oneSize_ = true;
   int lastSize = -1, px = 1;
+  struct AsciiGlyph {
+    const Glyph* glyph = nullptr;
+    int px = 0;
+    FontStyle style = FontStyle::Normal;
+    float advance = 0;
+    uint8_t cls = 0;
+  };
+  std::array<AsciiGlyph, 128> ascii{};
   for (size_t i = 0; i < n; ++i) {
     const StyledChar& c = markup_.chars[i];
     if (c.size != lastSize) {
@@ -70,45 +80,76 @@ void TextGenerator::Measure(const TextGenerationSettings& settings, int size) {
       lastSize = c.size;
       px = std::max(1, static_cast<int>(std::lround(static_cast<float>(c.size) * scale_)));
     }
-    pixelSizeOf_[i] = px;
-    const bool blank = c.codepoint == U'\t' || c.codepoint == kSpaceTagChar;
-    const Glyph& g = glyphs_->GetGlyph(blank ? U' ' : c.codepoint, px, c.style);
-    glyphOf_[i] = &g;
-    // A tab is four spaces wide; line breaks take no room.
+    // ASCII, most of most texts, from a small table instead of the cache.
     const char32_t cp = c.codepoint;
-    advanceOf_[i] = cp == U'\n' || cp == U'\r' ? 0.f
-                    : cp == U'\t'                ? g.advance * 4
-                    : cp == kSpaceTagChar        ? c.space * scale_
-                                                 : g.advance;
+    if (cp < ascii.size()) {
+      AsciiGlyph& a = ascii[cp];
+      if (a.glyph && a.px == px && a.style == c.style) {
+        glyphOf_[i] = a.glyph;
+        pixelSizeOf_[i] = px;
+        advanceOf_[i] = a.advance;
+        classOf_[i] = a.cls;
+      } else {
+        MeasureChar(i, px);
+        a = {glyphOf_[i], px, c.style, advanceOf_[i], classOf_[i]};
+      }
+    } else {
+      MeasureChar(i, px);
+    }
     prefix_[i + 1] = prefix_[i] + advanceOf_[i];
   }
 }
 
+void TextGenerator::MeasureChar(size_t i, int px) {
+  const StyledChar& c = markup_.chars[i];
+  pixelSizeOf_[i] = px;
+  const char32_t cp = c.codepoint;
+  const bool blank = cp == U'\t' || cp == kSpaceTagChar;
+  const Glyph& g = glyphs_->GetGlyph(blank ? U' ' : cp, px, c.style);
+  glyphOf_[i] = &g;
+  // A tab is four spaces wide; line breaks take no room.
+  advanceOf_[i] = cp == U'\n' || cp == U'\r' ? 0.f
+                  : cp == U'\t'                ? g.advance * 4
+                  : cp == kSpaceTagChar        ? c.space * scale_
+                                               : g.advance;
+  classOf_[i] = static_cast<uint8_t>((cp == U'\n' ? kLineBreak : 0) | (IsWhiteSpace(cp) ? kWhite : 0) |
+                                     (IsCjk(cp) ? kCjk : 0));
+}
+
 void TextGenerator::BreakLines(float wrapWidth) {
   lines_.clear();
-  const auto& chars = markup_.chars;
-  const int n = static_cast<int>(chars.size());
+  BreakFrom(0, wrapWidth, nullptr);
+  LineHeights(0, lines_.size());
+}
+
+int TextGenerator::BreakFrom(int begin, float wrapWidth, const Resync* resync) {
+  const uint8_t* cls = classOf_.data();
+  const int n = static_cast<int>(classOf_.size());
   const bool wrap = wrapWidth > 0;
-  int begin = 0, lastBreak = -1;
+  int lastBreak = -1, resyncedAt = -1;
   float pen = 0;
   // The same lines broken only at line breaks, for the preferred width.
   float hardPen = 0, hardWidth = 0;
   widestUnwrapped_ = 0;
-  auto close = [&](int end) {
+  auto close = [&](int end, int decidedAt) {
     Line line;
     line.begin = begin;
     line.end = end;
+    line.decidedAt = decidedAt;
     int last = end;
-    while (last > begin && IsWhiteSpace(chars[static_cast<size_t>(last - 1)].codepoint)) --last;
+    while (last > begin && (cls[last - 1] & kWhite)) --last;
+    line.trimmedEnd = last;
     line.width = Width(begin, last);
     lines_.push_back(line);
     begin = end;
     lastBreak = -1;
+    if (resync && begin >= resync->from && begin < n) resyncedAt = resync->OldLineAt(begin);
   };
-  for (int i = 0; i < n; ++i) {
-    const char32_t c = chars[static_cast<size_t>(i)].codepoint;
-    if (c == U'\n') {
-      close(i + 1);
+  for (int i = begin; i < n; ++i) {
+    const uint8_t c = cls[i];
+    if (c & kLineBreak) {
+      close(i + 1, i);
+      if (resyncedAt >= 0) return resyncedAt;
       pen = 0;
       widestUnwrapped_ = std::max(widestUnwrapped_, hardWidth);
       hardPen = hardWidth = 0;
@@ -116,21 +157,27 @@ void TextGenerator::BreakLines(float wrapWidth) {
     }
     const float advance = Advance(static_cast<size_t>(i));
     hardPen += advance;
-    if (!IsWhiteSpace(c)) hardWidth = hardPen;
+    if (!(c & kWhite)) hardWidth = hardPen;
     if (i > begin) {
-      const char32_t prev = chars[static_cast<size_t>(i - 1)].codepoint;
-      if (IsWhiteSpace(prev) || IsCjk(c) || IsCjk(prev)) lastBreak = i;
+      const uint8_t prev = cls[i - 1];
+      if ((prev & kWhite) || ((c | prev) & kCjk)) lastBreak = i;
     }
-    if (wrap && i > begin && !IsWhiteSpace(c) && pen + advance > wrapWidth + kFitSlack) {
-      close(lastBreak > begin ? lastBreak : i);
+    if (wrap && i > begin && !(c & kWhite) && pen + advance > wrapWidth + kFitSlack) {
+      close(lastBreak > begin ? lastBreak : i, i);
+      if (resyncedAt >= 0) return resyncedAt;
       pen = Width(begin, i);
     }
     pen += advance;
   }
-  close(n);
+  close(n, n);
   widestUnwrapped_ = std::max(widestUnwrapped_, hardWidth);
-  // Heights: the tallest size on the line; an empty line has the base size.
-  for (Line& line : lines_) {
+  return -1;
+}
+
+// Heights: the tallest size on the line; an empty line has the base size.
+void TextGenerator::LineHeights(size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i) {
+    Line& line = lines_[i];
     int px = 0;
     if (oneSize_)
       px = line.begin < line.end ? pixelSizeOf_[static_cast<size_t>(line.begin)] : 0;
@@ -138,6 +185,7 @@ void TextGenerator::BreakLines(float wrapWidth) {
       for (int k = line.begin; k < line.end; ++k) px = std::max(px, pixelSizeOf_[static_cast<size_t>(k)]);
     FaceLineMetrics m{};
     int lastPx = -1;
+    line.height = line.ascender = 0;
     if (px == 0) {
       m = glyphs_->LineMetrics(std::max(1, static_cast<int>(std::lround(static_cast<float>(baseSize_) * scale_))));
       line.height = m.lineHeight;
@@ -165,22 +213,12 @@ void TextGenerator::Generate(const TextGenerationSettings& settings) {
   layout_.fontSizeUsedForBestFit = 0;
   layout_.bounds = {};
   ++layoutCount_;
+  plain_ = false;
   if (!UseFont(settings)) return;
   DecodeUtf8(text_, codepoints_);
   const float width = settings.generationExtents.x * scale_;
   const float height = settings.generationExtents.y * scale_;
   const float wrapWidth = settings.horizontalOverflow == HorizontalWrapMode::Wrap ? std::max(width, 0.001f) : 0;
-  const float spacing = settings.lineSpacing;
-
-  auto stack = [&] {
-    float top = 0;
-    for (Line& line : lines_) {
-      line.top = top;
-      top -= line.height * spacing;
-    }
-    return lines_.empty() ? 0.f : -(lines_.back().top - lines_.back().height);
-  };
-
   int size = settings.fontSize;
   if (settings.resizeTextForBestFit) {
     int lo = settings.resizeTextMinSize, hi = std::max(settings.resizeTextMinSize, settings.resizeTextMaxSize);
@@ -191,7 +229,7 @@ void TextGenerator::Generate(const TextGenerationSettings& settings) {
       BreakLines(wrapWidth);
       float widest = 0;
       for (const Line& l : lines_) widest = std::max(widest, l.width);
-      if (stack() <= height + kFitSlack && widest <= width + kFitSlack) {
+      if (Stack() <= height + kFitSlack && widest <= width + kFitSlack) {
         size = mid;
         lo = mid + 1;
       } else {
@@ -205,84 +243,69 @@ void TextGenerator::Generate(const TextGenerationSettings& settings) {
   // Preferred width: the widest line broken only at line breaks.
   BreakLines(wrapWidth);
   layout_.preferredWidth = widestUnwrapped_;
-  layout_.preferredHeight = stack();
+  layout_.preferredHeight = Stack();
+  const int shown = ShownLines();
+  Emit(settings, shown, TextHeight(shown));
+  atlasWidth_ = glyphs_->atlas().texture().width();
+  atlasHeight_ = glyphs_->atlas().texture().height();
+  plain_ = !settings.resizeTextForBestFit && shown == static_cast<int>(lines_.size()) && PlainLayout();
+}
 
-  int shown = static_cast<int>(lines_.size());
-  if (settings.verticalOverflow == VerticalWrapMode::Truncate) {
-    shown = 0;
-    while (shown < static_cast<int>(lines_.size()) &&
-           lines_[static_cast<size_t>(shown)].top - lines_[static_cast<size_t>(shown)].height >= -height - kFitSlack)
-      ++shown;
+float TextGenerator::Stack() {
+  float top = 0;
+  for (Line& line : lines_) {
+    line.top = top;
+    top -= line.height * settings_.lineSpacing;
   }
-  const float textHeight =
-      shown == 0 ? 0.f : -(lines_[static_cast<size_t>(shown - 1)].top - lines_[static_cast<size_t>(shown - 1)].height);
-  Emit(settings, shown, textHeight);
+  return lines_.empty() ? 0.f : -(lines_.back().top - lines_.back().height);
+}
+
+int TextGenerator::ShownLines() const {
+  const int count = static_cast<int>(lines_.size());
+  if (settings_.verticalOverflow != VerticalWrapMode::Truncate) return count;
+  const float height = settings_.generationExtents.y * scale_;
+  int shown = 0;
+  while (shown < count &&
+         lines_[static_cast<size_t>(shown)].top - lines_[static_cast<size_t>(shown)].height >= -height - kFitSlack)
+    ++shown;
+  return shown;
+}
+
+float TextGenerator::TextHeight(int shown) const {
+  return shown == 0 ? 0.f
+                    : -(lines_[static_cast<size_t>(shown - 1)].top - lines_[static_cast<size_t>(shown - 1)].height);
+}
+
+TextGenerator::Frame TextGenerator::FrameFor(const TextGenerationSettings& settings, float textHeight) {
+  Frame f;
+  f.width = settings.generationExtents.x * scale_;
+  const float height = settings.generationExtents.y * scale_;
+  f.anchor = TextAnchorPivot(settings.textAnchor);
+  f.rectLeft = -settings.pivot.x * f.width;
+  const float rectTop = (1 - settings.pivot.y) * height;
+  f.yOffset = rectTop - (height - textHeight) * (1 - f.anchor.y);
+  f.baseColor = Color32::From(settings.color);
+  FontAtlas& atlas = glyphs_->atlas();
+  f.invW = 1.f / static_cast<float>(atlas.texture().width());
+  f.invH = 1.f / static_cast<float>(atlas.texture().height());
+  f.pixelSnap = settings.pixelSnap;
+  return f;
 }
 
 void TextGenerator::Emit(const TextGenerationSettings& settings, int shown, float textHeight) {
   const auto& chars = markup_.chars;
-  const float width = settings.generationExtents.x * scale_;
-  const float height = settings.generationExtents.y * scale_;
-  const Vector2 anchor = TextAnchorPivot(settings.textAnchor);
-  const float rectLeft = -settings.pivot.x * width;
-  const float rectTop = (1 - settings.pivot.y) * height;
-  const float yOffset = rectTop - (height - textHeight) * (1 - anchor.y);
-  const Color32 baseColor = Color32::From(settings.color);
-  FontAtlas& atlas = glyphs_->atlas();
-  const float invW = 1.f / static_cast<float>(atlas.texture().width());
-  const float invH = 1.f / static_cast<float>(atlas.texture().height());
-
+  const Frame frame = FrameFor(settings, textHeight);
   // A hidden empty last line (after a final line break) hides no character.
   const bool allShown = shown == static_cast<int>(lines_.size()) ||
                         lines_[static_cast<size_t>(shown)].begin >= static_cast<int>(chars.size());
   layout_.characterCountVisible =
       allShown ? markup_.sourceLength : chars[static_cast<size_t>(lines_[static_cast<size_t>(shown)].begin)].sourceIndex;
   layout_.characters.assign(static_cast<size_t>(layout_.characterCountVisible), TextCharacterInfo{});
-  layout_.lines.reserve(static_cast<size_t>(shown));
-  int quads = 0;
-  for (int l = 0; l < shown; ++l)
-    for (int k = lines_[static_cast<size_t>(l)].begin; k < lines_[static_cast<size_t>(l)].end; ++k)
-      quads += !IsWhiteSpace(chars[static_cast<size_t>(k)].codepoint);
-  layout_.quads.reserve(static_cast<size_t>(quads));
-
-  float minX = 0, minY = 0, maxX = 0, maxY = 0;
-  for (int l = 0; l < shown; ++l) {
-    const Line& line = lines_[static_cast<size_t>(l)];
-    float x = rectLeft + (width - line.width) * anchor.x;
-    float top = yOffset + line.top;
-    float baseline = top - line.ascender;
-    if (settings.pixelSnap) {
-      x = std::round(x);
-      baseline = std::round(baseline);
-    }
-    const int startSource = line.begin < line.end ? chars[static_cast<size_t>(line.begin)].sourceIndex
-                                                  : (l == 0 ? 0 : markup_.sourceLength);
-    layout_.lines.push_back({l == 0 ? 0 : startSource, line.height, top});
-    for (int k = line.begin; k < line.end; ++k) {
-      const StyledChar& c = chars[static_cast<size_t>(k)];
-      const Glyph& g = *glyphOf_[static_cast<size_t>(k)];
-      const float advance = Advance(static_cast<size_t>(k));
-      if (c.sourceIndex < layout_.characterCountVisible)
-        layout_.characters[static_cast<size_t>(c.sourceIndex)] = {{x, top}, advance, l};
-      if (!IsWhiteSpace(c.codepoint)) {
-        const float left = x + static_cast<float>(g.left), right = left + static_cast<float>(g.width);
-        const float qTop = baseline + c.rise * scale_ + static_cast<float>(g.top), qBottom = qTop - static_cast<float>(g.height);
-        const float u0 = static_cast<float>(g.atlasX) * invW, u1 = static_cast<float>(g.atlasX + g.width) * invW;
-        const float v0 = static_cast<float>(g.atlasY) * invH, v1 = static_cast<float>(g.atlasY + g.height) * invH;
-        const Color32 color = c.hasColor ? c.color : baseColor;
-        layout_.quads.push_back({left, qTop, right, qBottom, u0, v0, u1, v1, color});
-        if (layout_.quads.size() == 1) {
-          minX = left, maxX = right, minY = qBottom, maxY = qTop;
-        } else {
-          minX = std::min(minX, left), maxX = std::max(maxX, right);
-          minY = std::min(minY, qBottom), maxY = std::max(maxY, qTop);
-        }
-      }
-      x += advance;
-    }
-  }
-  if (settings.updateBounds) layout_.bounds = Rect{minX, minY, maxX - minX, maxY - minY};
-
+  layout_.lines.resize(static_cast<size_t>(shown));
+  const int shownEnd = shown == 0 ? 0 : lines_[static_cast<size_t>(shown - 1)].end;
+  layout_.quads.resize(static_cast<size_t>(QuadsIn(0, shownEnd)));
+  EmitLines(frame, 0, shown, layout_.quads.data());
+  if (settings.updateBounds) layout_.bounds = QuadBounds();
   for (size_t i = 0; i < markup_.links.size(); ++i) {
     TextLinkInfo info{markup_.links[i].id, markup_.links[i].text, -1, 0};
     for (const StyledChar& c : chars)
@@ -294,11 +317,75 @@ void TextGenerator::Emit(const TextGenerationSettings& settings, int shown, floa
   }
 }
 
+int TextGenerator::QuadsIn(int from, int to) const {
+  const uint8_t* cls = classOf_.data();
+  int quads = 0;
+  for (int k = from; k < to; ++k) quads += !(cls[k] & kWhite);
+  return quads;
+}
+
+TextQuad* TextGenerator::EmitLines(const Frame& f, int from, int to, TextQuad* quad) {
+  const auto& chars = markup_.chars;
+  const uint8_t* cls = classOf_.data();
+  TextCharacterInfo* infos = layout_.characters.data();
+  const int visible = layout_.characterCountVisible;
+  for (int l = from; l < to; ++l) {
+    Line& line = lines_[static_cast<size_t>(l)];
+    line.firstQuad = static_cast<int>(quad - layout_.quads.data());
+    float x = f.rectLeft + (f.width - line.width) * f.anchor.x;
+    float top = f.yOffset + line.top;
+    float baseline = top - line.ascender;
+    if (f.pixelSnap) {
+      x = std::round(x);
+      baseline = std::round(baseline);
+    }
+    layout_.lines[static_cast<size_t>(l)] = {LineStart(l), line.height, top};
+    for (int k = line.begin; k < line.end; ++k) {
+      const StyledChar& c = chars[static_cast<size_t>(k)];
+      const float advance = Advance(static_cast<size_t>(k));
+      if (c.sourceIndex < visible) infos[c.sourceIndex] = {{x, top}, advance, l};
+      if (!(cls[k] & kWhite)) {
+        const Glyph& g = *glyphOf_[static_cast<size_t>(k)];
+        const float left = x + static_cast<float>(g.left), right = left + static_cast<float>(g.width);
+        const float qTop = baseline + c.rise * scale_ + static_cast<float>(g.top), qBottom = qTop - static_cast<float>(g.height);
+        const float u0 = static_cast<float>(g.atlasX) * f.invW, u1 = static_cast<float>(g.atlasX + g.width) * f.invW;
+        const float v0 = static_cast<float>(g.atlasY) * f.invH, v1 = static_cast<float>(g.atlasY + g.height) * f.invH;
+        *quad++ = {left, qTop, right, qBottom, u0, v0, u1, v1, c.hasColor ? c.color : f.baseColor};
+      }
+      x += advance;
+    }
+  }
+  return quad;
+}
+
+int TextGenerator::LineStart(int l) const {
+  if (l == 0) return 0;
+  const Line& line = lines_[static_cast<size_t>(l)];
+  return line.begin < line.end ? markup_.chars[static_cast<size_t>(line.begin)].sourceIndex : markup_.sourceLength;
+}
+
+Rect TextGenerator::QuadBounds() const {
+  const auto& quads = layout_.quads;
+  if (quads.empty()) return {};
+  float minX = quads[0].left, maxX = quads[0].right, minY = quads[0].bottom, maxY = quads[0].top;
+  for (size_t i = 1; i < quads.size(); ++i) {
+    const TextQuad& q = quads[i];
+    minX = std::min(minX, q.left), maxX = std::max(maxX, q.right);
+    minY = std::min(minY, q.bottom), maxY = std::max(maxY, q.top);
+  }
+  return Rect{minX, minY, maxX - minX, maxY - minY};
+}
+
 bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings& settings) {
   if (valid_ && text == text_ && settings == settings_) return false;
+  const bool edit = valid_ && settings == settings_;
   text_.assign(text);
   settings_ = settings;
   valid_ = true;
+  if (edit && Relayout()) {
+    ++layoutCount_;
+    return true;
+  }
   Generate(settings);
   return true;
 }

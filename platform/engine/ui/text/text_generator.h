@@ -49,14 +49,50 @@ class TextGenerator {
  private:
   struct Line {
     int begin = 0, end = 0;  // into markup_.chars
+    int decidedAt = 0;       // the character whose turn closed the line
+    int trimmedEnd = 0;      // end without the white space at the end
+    int firstQuad = 0;
     float width = 0;
     float height = 0, ascender = 0, top = 0;
   };
+  // Where re-breaking an edited text may stop: a line starting at or after
+  // `from` where an old line started `shift` characters earlier goes on as
+  // the old lines did.
+  struct Resync {
+    int from = 0, shift = 0;
+    const std::vector<Line>* old = nullptr;
+    int OldLineAt(int begin) const;  // -1: none
+  };
+  // What placing the lines needs.
+  struct Frame {
+    float width = 0, rectLeft = 0, yOffset = 0, invW = 1, invH = 1;
+    Vector2 anchor{};
+    Color32 baseColor{};
+    bool pixelSnap = true;
+  };
   bool UseFont(const TextGenerationSettings& settings);
   void Measure(const TextGenerationSettings& settings, int size);
+  void MeasureChar(size_t i, int px);
   void BreakLines(float wrapWidth);
+  // Breaks from character `begin` on, appending to lines_; the old line it
+  // went on as (see Resync), or -1 when it broke to the end.
+  int BreakFrom(int begin, float wrapWidth, const Resync* resync);
+  void LineHeights(size_t from, size_t to);
+  float Stack();  // line tops; the height of all lines
+  int ShownLines() const;
+  float TextHeight(int shown) const;
   void Generate(const TextGenerationSettings& settings);
   void Emit(const TextGenerationSettings& settings, int shown, float textHeight);
+  Frame FrameFor(const TextGenerationSettings& settings, float textHeight);
+  TextQuad* EmitLines(const Frame& frame, int from, int to, TextQuad* quad);
+  int QuadsIn(int from, int to) const;
+  int LineStart(int line) const;
+  Rect QuadBounds() const;
+  // The edit of a plain text laid out again from its first changed line
+  // (text_relayout.cpp); false when only a whole layout will do.
+  bool Relayout();
+  bool PlainLayout() const;
+  float WidestFromLines() const;
   float Advance(size_t i) const { return advanceOf_[i]; }
   // Advances of chars [from, to).
   float Width(int from, int to) const { return prefix_[static_cast<size_t>(to)] - prefix_[static_cast<size_t>(from)]; }
@@ -74,12 +110,22 @@ class TextGenerator {
   std::vector<const Glyph*> glyphOf_;
   std::vector<int> pixelSizeOf_;
   std::vector<float> advanceOf_;
+  // What line breaking and meshing ask of each character, worked out once.
+  static constexpr uint8_t kWhite = 1, kCjk = 2, kLineBreak = 4;
+  std::vector<uint8_t> classOf_;
   std::vector<float> prefix_;  // prefix_[i]: advances of chars [0, i)
   bool oneSize_ = true;
   std::vector<Line> lines_;
   float scale_ = 1;
   int baseSize_ = 0;
   float widestUnwrapped_ = 0;
+  // What an edit needs of the last layout: whether it may start from it
+  // (a plain text: no tags, every line shown, exact sums of advances) and
+  // the atlas size its texture coordinates were made for.
+  bool plain_ = false;
+  int atlasWidth_ = 0, atlasHeight_ = 0;
+  std::u32string editedCodepoints_;
+  std::vector<Line> oldLines_;
 };
 
 }  // namespace engine

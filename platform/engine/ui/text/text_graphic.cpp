@@ -1,6 +1,5 @@
 #include "engine/ui/text/text_graphic.h"
 
-#include <array>
 #include <cmath>
 
 #include "engine/assets/asset_types.h"
@@ -13,16 +12,16 @@
 namespace engine {
 
 void AddLayoutQuads(const TextLayout& layout, float unitsPerPixel, MeshBuilder& builder) {
-  std::array<MeshVertex, 4> quad;
-  for (const TextQuad& q : layout.quads) {
+  const TextQuad* quads = layout.quads.data();
+  builder.AddQuads(layout.quads.size(), [&](size_t i, const auto& add) {
+    const TextQuad& q = quads[i];
     const float l = q.left * unitsPerPixel, r = q.right * unitsPerPixel;
     const float t = q.top * unitsPerPixel, b = q.bottom * unitsPerPixel;
-    quad[0] = MeshVertex::At({l, t, 0}, q.color, {q.u0, q.v1});
-    quad[1] = MeshVertex::At({r, t, 0}, q.color, {q.u1, q.v1});
-    quad[2] = MeshVertex::At({r, b, 0}, q.color, {q.u1, q.v0});
-    quad[3] = MeshVertex::At({l, b, 0}, q.color, {q.u0, q.v0});
-    builder.AddQuad(quad);
-  }
+    add({l, t, 0}, q.color, {q.u0, q.v1});
+    add({r, t, 0}, q.color, {q.u1, q.v1});
+    add({r, b, 0}, q.color, {q.u1, q.v0});
+    add({l, b, 0}, q.color, {q.u0, q.v0});
+  });
 }
 
 TextGraphic::TextGraphic(int fontSize, VerticalWrapMode verticalOverflow)
@@ -40,11 +39,11 @@ void TextGraphic::SetText(std::string_view value) {
   Changed();
 }
 
-void TextGraphic::SetFontSize(int value) { Set(fontSize_, value); }
-void TextGraphic::SetAlignment(TextAlign value) { Set(alignment_, value); }
-void TextGraphic::SetLineSpacing(float value) { Set(lineSpacing_, value); }
-void TextGraphic::SetHorizontalOverflow(HorizontalWrapMode value) { Set(horizontalOverflow_, value); }
-void TextGraphic::SetVerticalOverflow(VerticalWrapMode value) { Set(verticalOverflow_, value); }
+void TextGraphic::SetFontSize(int value) { SetMeshSetting(fontSize_, value, kChangesLayout); }
+void TextGraphic::SetAlignment(TextAlign value) { SetMeshSetting(alignment_, value, kChangesLayout); }
+void TextGraphic::SetLineSpacing(float value) { SetMeshSetting(lineSpacing_, value, kChangesLayout); }
+void TextGraphic::SetHorizontalOverflow(HorizontalWrapMode value) { SetMeshSetting(horizontalOverflow_, value, kChangesLayout); }
+void TextGraphic::SetVerticalOverflow(VerticalWrapMode value) { SetMeshSetting(verticalOverflow_, value, kChangesLayout); }
 
 void TextGraphic::SetFont(std::shared_ptr<Font> font) {
   if (font == font_) return;

@@ -73,13 +73,6 @@ class TextGraphic : public Graphic {
   // The font's glyphs (null when the font has no usable face).
   const std::shared_ptr<FontGlyphs>& glyphs() const;
 
-  template <class T>
-  void Set(T& member, T value) {
-    if (member == value) return;
-    member = value;
-    Changed();
-  }
-
  private:
   void WatchFont();
 
