@@ -211,6 +211,9 @@ TEST_F(WebSocketManagerTest, ASubscriptionBeforeTheFirstFrameConnectsWhenTheMana
   manager->subscribeToChannel("room-7");
   EXPECT_EQ(manager->websocket, nullptr);
   ASSERT_TRUE(PumpUntilLogged("Connection open!")) << luatest::Joined(log);
+  // The server records the handshake after its answer went out: the client
+  // may be told first.
+  ASSERT_TRUE(server->WaitFor([&] { return server->HandshakeCount() >= 1; }));
   EXPECT_EQ(server->HandshakeCount(), 1u);
 }
 
