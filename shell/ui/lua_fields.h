@@ -26,7 +26,7 @@ class LuaFields : public engine::Behaviour {
 
   int Length() const { return static_cast<int>(fields.size()); }
   engine::Object* GetObj(int i) const;
-  // The key, or the object's name when the key is empty.
+  // The key, or the name of the object (of a component: its scene object) when the key is empty.
   std::optional<std::string> GetKey(int i) const;
   bool IsArr(int i) const;
 };
