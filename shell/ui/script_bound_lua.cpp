@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/scene_object.h"
+#include "engine/templates/component_registry.h"
 #include "engine/ui/events/pointer_event.h"
 #include "framework/manager_base.h"
 #include "lua/class.h"
@@ -83,6 +84,8 @@ void BindAnimationEvents(lua::State& state) {
 }  // namespace
 
 void BindScriptBound(lua::State& state) {
+  // A state may be bound before the shell's start-up registered the types.
+  if (!engine::ComponentRegistry::Find(LuaFields::kTypeName)) RegisterScriptBound();
   BindLuaBehaviour(state);
   lua::BindDescribed(state, "LuaFields");
   lua::BindDescribed(state, "LuaClassName");
