@@ -69,58 +69,47 @@ void LuaBehaviour::Start() { CallNamed("Start", nullptr, false); }
 void LuaBehaviour::OnClick() { CallNamed("OnClick", nullptr, false); }
 void LuaBehaviour::OnClickEvent(engine::SceneObject* go) { CallNamed("OnClick", go, true); }
 
-void LuaBehaviour::AddClick(engine::SceneObject* go, lua::Function func, lua::Table table) {
+template <class C, class... A>
+void LuaBehaviour::AddKeyed(Map& map, engine::SceneObject* go, lua::Function func, lua::Table table,
+                            engine::Event<A...> C::*event, const char* missing) {
   if (!go || !func) return;
-  auto* button = go->GetComponent<engine::Button>();
-  if (!button) {
-    engine::Log::Error(go->name + " no button Component");
+  C* control = go->GetComponent<C>();
+  if (!control) {
+    if (missing) engine::Log::Error(go->name + missing);
     return;
   }
   std::string key = KeyOf(go);
-  if (buttons.count(key)) return;
+  if (map.count(key)) return;
   auto h = Hold(std::move(func), std::move(table));
-  buttons.emplace(std::move(key), h);
+  map.emplace(std::move(key), h);
   engine::Ref<engine::SceneObject> ref(go);
-  button->onClick.AddListener([h, ref] { CallHandler(*h, ref.Get()); });
+  (control->*event).AddListener([h, ref](A... args) { CallHandler(*h, ref.Get(), args...); });
+}
+
+template <class C, class... A>
+void LuaBehaviour::RemoveKeyed(Map& map, engine::SceneObject* go, engine::Event<A...> C::*event) {
+  if (!go) return;
+  auto it = map.find(KeyOf(go));
+  if (it == map.end()) return;
+  if (C* control = go->GetComponent<C>()) (control->*event).RemoveAllListeners();
+  map.erase(it);
+}
+
+void LuaBehaviour::AddClick(engine::SceneObject* go, lua::Function func, lua::Table table) {
+  AddKeyed(buttons, go, std::move(func), std::move(table), &engine::Button::onClick, " no button Component");
 }
 
 void LuaBehaviour::AddLongPress(engine::SceneObject* go, lua::Function func, lua::Table table) {
-  if (!go || !func) return;
-  auto* listener = go->GetComponent<ButtonLongPressListener>();
-  if (!listener) {
-    engine::Log::Error(go->name + " no button long press Component");
-    return;
-  }
-  std::string key = KeyOf(go);
-  if (buttonsLP.count(key)) return;
-  auto h = Hold(std::move(func), std::move(table));
-  buttonsLP.emplace(std::move(key), h);
-  engine::Ref<engine::SceneObject> ref(go);
-  listener->onLongPress.AddListener([h, ref] { CallHandler(*h, ref.Get()); });
+  AddKeyed(buttonsLP, go, std::move(func), std::move(table), &ButtonLongPressListener::onLongPress,
+           " no button long press Component");
 }
 
 void LuaBehaviour::AddSlider(engine::SceneObject* go, lua::Function func, lua::Table table) {
-  if (!go || !func) return;
-  auto* slider = go->GetComponent<engine::Slider>();
-  if (!slider) return;
-  std::string key = KeyOf(go);
-  if (buttons.count(key)) return;
-  auto h = Hold(std::move(func), std::move(table));
-  buttons.emplace(std::move(key), h);
-  engine::Ref<engine::SceneObject> ref(go);
-  slider->onValueChanged.AddListener([h, ref](float value) { CallHandler(*h, ref.Get(), value); });
+  AddKeyed(buttons, go, std::move(func), std::move(table), &engine::Slider::onValueChanged, nullptr);
 }
 
 void LuaBehaviour::AddToggle(engine::SceneObject* go, lua::Function func, lua::Table table) {
-  if (!go || !func) return;
-  auto* toggle = go->GetComponent<engine::Toggle>();
-  if (!toggle) return;
-  std::string key = KeyOf(go);
-  if (buttons.count(key)) return;
-  auto h = Hold(std::move(func), std::move(table));
-  buttons.emplace(std::move(key), h);
-  engine::Ref<engine::SceneObject> ref(go);
-  toggle->onValueChanged.AddListener([h, ref](bool isOn) { CallHandler(*h, ref.Get(), isOn); });
+  AddKeyed(buttons, go, std::move(func), std::move(table), &engine::Toggle::onValueChanged, nullptr);
 }
 
 void LuaBehaviour::AddScrollRect(engine::SceneObject* go, lua::Function func, lua::Table table) {
@@ -197,8 +186,8 @@ void LuaBehaviour::AddInputFieldValidateInputHandler(engine::SceneObject* go, lu
   validators_.push_back({engine::Ref<engine::InputField>(field), id});
 }
 
-void LuaBehaviour::AddEvent(engine::SceneObject* obj, const std::string& funcName, lua::Function func,
-                            lua::Table table, std::optional<float> atTime) {
+void LuaBehaviour::AddEvent(engine::SceneObject* obj, const std::string& funcName, lua::Function func, lua::Table table,
+                            std::optional<float> atTime) {
   if (!obj || !func) return;
   auto* events = obj->GetComponent<AnimationEventManager>();
   if (!events) {
@@ -211,20 +200,10 @@ void LuaBehaviour::AddEvent(engine::SceneObject* obj, const std::string& funcNam
   events->AddEvent(funcName, std::move(func), std::move(table));
 }
 
-void LuaBehaviour::RemoveClick(engine::SceneObject* go) {
-  if (!go) return;
-  auto it = buttons.find(KeyOf(go));
-  if (it == buttons.end()) return;
-  if (auto* button = go->GetComponent<engine::Button>()) button->onClick.RemoveAllListeners();
-  buttons.erase(it);
-}
+void LuaBehaviour::RemoveClick(engine::SceneObject* go) { RemoveKeyed(buttons, go, &engine::Button::onClick); }
 
 void LuaBehaviour::RemoveLongPress(engine::SceneObject* go) {
-  if (!go) return;
-  auto it = buttonsLP.find(KeyOf(go));
-  if (it == buttonsLP.end()) return;
-  if (auto* listener = go->GetComponent<ButtonLongPressListener>()) listener->onLongPress.RemoveAllListeners();
-  buttonsLP.erase(it);
+  RemoveKeyed(buttonsLP, go, &ButtonLongPressListener::onLongPress);
 }
 
 void LuaBehaviour::Clear(Map& map) {

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/event.h"
 #include "engine/object.h"
 #include "framework/manager_base.h"
 #include "lua/value.h"
@@ -87,6 +88,13 @@ class LuaBehaviour : public framework::View {
   std::shared_ptr<Handler> Hold(lua::Function func, lua::Table table);
   void CallNamed(std::string_view func, engine::SceneObject* arg, bool withArg);
   static void Clear(Map& map);
+  // One registration per control in `map`; `missing` (after the object's
+  // name) is logged when the object lacks C, unless null.
+  template <class C, class... A>
+  void AddKeyed(Map& map, engine::SceneObject* go, lua::Function func, lua::Table table, engine::Event<A...> C::*event,
+                const char* missing);
+  template <class C, class... A>
+  void RemoveKeyed(Map& map, engine::SceneObject* go, engine::Event<A...> C::*event);
 
   Map buttons;
   Map buttonsLP;

@@ -16,8 +16,10 @@ void RegisterScriptBound() {
                                                     {"Button", F::FieldType::Button},
                                                     {"Slider", F::FieldType::Slider}});
   engine::DefineStruct<F::Entry>("LuaFieldEntry", [](auto& s) {
-    s.Field("type", &F::Entry::type).Field("obj", &F::Entry::obj).Field("key", &F::Entry::key).Field("arr",
-                                                                                                    &F::Entry::arr);
+    s.Field("type", &F::Entry::type)
+        .Field("obj", &F::Entry::obj)
+        .Field("key", &F::Entry::key)
+        .Field("arr", &F::Entry::arr);
   });
   engine::RegisterComponent<LuaFields, engine::Behaviour>()
       .Field("fields", &F::fields)

@@ -23,6 +23,12 @@ using OptTable = std::optional<lua::Table>;
 
 lua::Table Or(OptTable t) { return t ? std::move(*t) : lua::Table(); }
 
+// The forms with and without the table passed back.
+template <void (LuaBehaviour::*Add)(SceneObject*, lua::Function, lua::Table)>
+void WithTable(LuaBehaviour& b, SceneObject* go, lua::Function f, OptTable t) {
+  (b.*Add)(go, std::move(f), Or(std::move(t)));
+}
+
 void BindLuaBehaviour(lua::State& state) {
   using B = LuaBehaviour;
   lua::Class<B>(state, "LuaBehaviour")
@@ -30,24 +36,23 @@ void BindLuaBehaviour(lua::State& state) {
       .Property("data", &B::data)
       .Method("OnClick", &B::OnClick)
       .Method("OnClickEvent", &B::OnClickEvent)
-      .Method("AddClick", [](B& b, SceneObject* go, lua::Function f, OptTable t) { b.AddClick(go, std::move(f), Or(std::move(t))); })
-      .Method("AddLongPress", [](B& b, SceneObject* go, lua::Function f, OptTable t) { b.AddLongPress(go, std::move(f), Or(std::move(t))); })
-      .Method("AddSlider", [](B& b, SceneObject* go, lua::Function f, OptTable t) { b.AddSlider(go, std::move(f), Or(std::move(t))); })
-      .Method("AddToggle", [](B& b, SceneObject* go, lua::Function f, OptTable t) { b.AddToggle(go, std::move(f), Or(std::move(t))); })
-      .Method("AddScrollRect", [](B& b, SceneObject* go, lua::Function f, OptTable t) { b.AddScrollRect(go, std::move(f), Or(std::move(t))); })
+      .Method("AddClick", &WithTable<&B::AddClick>)
+      .Method("AddLongPress", &WithTable<&B::AddLongPress>)
+      .Method("AddSlider", &WithTable<&B::AddSlider>)
+      .Method("AddToggle", &WithTable<&B::AddToggle>)
+      .Method("AddScrollRect", &WithTable<&B::AddScrollRect>)
       .Method("AddListener", &B::AddListener)
       .Method("AddInputFieldEndEditHandler", &B::AddInputFieldEndEditHandler)
       .Method("AddInputFieldValueChangedHandler", &B::AddInputFieldValueChangedHandler)
       .Method("AddInputFieldValidateInputHandler", &B::AddInputFieldValidateInputHandler)
-      .Method("AddEvent", [](B& b, SceneObject* obj, std::string name, lua::Function f, double atTime) {
-        b.AddEvent(obj, name, std::move(f), {}, static_cast<float>(atTime));
-      })
-      .Method("AddEvent", [](B& b, SceneObject* obj, std::string name, lua::Function f, lua::Table t, double atTime) {
-        b.AddEvent(obj, name, std::move(f), std::move(t), static_cast<float>(atTime));
-      })
-      .Method("AddEvent", [](B& b, SceneObject* obj, std::string name, lua::Function f, OptTable t) {
-        b.AddEvent(obj, name, std::move(f), Or(std::move(t)), std::nullopt);
-      })
+      .Method("AddEvent", [](B& b, SceneObject* obj, std::string name, lua::Function f,
+                             double atTime) { b.AddEvent(obj, name, std::move(f), {}, static_cast<float>(atTime)); })
+      .Method("AddEvent",
+              [](B& b, SceneObject* obj, std::string name, lua::Function f, lua::Table t, double atTime) {
+                b.AddEvent(obj, name, std::move(f), std::move(t), static_cast<float>(atTime));
+              })
+      .Method("AddEvent", [](B& b, SceneObject* obj, std::string name, lua::Function f,
+                             OptTable t) { b.AddEvent(obj, name, std::move(f), Or(std::move(t)), std::nullopt); })
       .Method("RemoveClick", &B::RemoveClick)
       .Method("ClearClick", &B::ClearClick)
       .Method("RemoveLongPress", &B::RemoveLongPress)
@@ -62,10 +67,11 @@ void BindLongPress(lua::State& state) {
   lua::BindDescribed(state, "ButtonLongPressListener");
   // A script pressing for a player: the event's data is not read.
   lua::Class<L>(state, "ButtonLongPressListener")
-      .Method("OnPointerDown", [](L& l, std::optional<lua::Value>) {
-        engine::PointerEvent e;
-        l.OnPointerDown(e);
-      })
+      .Method("OnPointerDown",
+              [](L& l, std::optional<lua::Value>) {
+                engine::PointerEvent e;
+                l.OnPointerDown(e);
+              })
       .Method("OnPointerUp", [](L& l, std::optional<lua::Value>) {
         engine::PointerEvent e;
         l.OnPointerUp(e);

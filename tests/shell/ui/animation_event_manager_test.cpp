@@ -1,11 +1,12 @@
 // Timed clip events reaching script functions by name, as scripts register
 // them through a panel's LuaBehaviour and as clip playback crosses them.
+#include "shell/ui/animation_event_manager.h"
+
 #include <memory>
 
 #include "engine/ui/animation/animation_clip.h"
 #include "engine/ui/animation/clip_player.h"
 #include "script_bound_fixture.h"
-#include "shell/ui/animation_event_manager.h"
 #include "shell/ui/lua_behaviour.h"
 
 using namespace engine;

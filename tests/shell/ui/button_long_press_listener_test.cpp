@@ -1,8 +1,9 @@
 // Long presses as a player holds a button, timed on the engine clock, with
 // the scripts' functions attached through a panel's LuaBehaviour.
+#include "shell/ui/button_long_press_listener.h"
+
 #include "engine/ui/controls/button.h"
 #include "script_bound_fixture.h"
-#include "shell/ui/button_long_press_listener.h"
 #include "shell/ui/lua_behaviour.h"
 
 using namespace engine;
@@ -50,9 +51,7 @@ TEST_F(LongPressTest, FiresOnceAtTheFirstCheckPastTheHoldDurationAndTheClickStil
     double held;
     const char* events;
   } cases[] = {
-      {0.45, "click"},
-      {0.55, "long@0.50,click"},
-      {2.0, "long@0.50,click"},  // held on: no second long press
+      {0.45, "click"}, {0.55, "long@0.50,click"}, {2.0, "long@0.50,click"},  // held on: no second long press
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.held);
@@ -87,6 +86,25 @@ TEST_F(LongPressTest, ScriptsReadAndSetTheDurationAndAddListeners) {
   EXPECT_EQ(Events(), "click");
   Hold(1.15);
   EXPECT_EQ(Events(), "click,long@1.00,direct,click");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LongPressTest, ScriptsMayPressAndReleaseForAPlayer) {
+  Run(R"(
+    pressedAt = Time.realtimeSinceStartup
+    gift:GetComponent("ButtonLongPressListener"):OnPointerDown()
+  )");
+  for (int i = 0; i < 12; ++i) Step(0.05f);
+  Run(R"(
+    local l = gift:GetComponent("ButtonLongPressListener")
+    assert(l.isPointerDown and l.isLongPressed)
+    l:OnPointerUp()
+    assert(not l.isPointerDown and not l.isLongPressed)
+  )");
+  EXPECT_EQ(Events(), "long@0.50");
 }
 
 }  // namespace

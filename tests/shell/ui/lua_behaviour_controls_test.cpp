@@ -91,9 +91,8 @@ TEST_F(LuaBehaviourControlsTest, EachScrollRectRegistrationGetsEveryScrollChange
 TEST_F(LuaBehaviourControlsTest, TypedTextGoesThroughTheChainedValidatorsToTheHandlers) {
   // A validator already on the field refuses everything; the script's, added
   // after it, decides. A longer answer inserts its first character.
-  SceneObject::Find("Name")->GetComponent<InputField>()->AddValidator([](const std::string&, int, char32_t) {
-    return char32_t{0};
-  });
+  SceneObject::Find("Name")->GetComponent<InputField>()->AddValidator(
+      [](const std::string&, int, char32_t) { return char32_t{0}; });
   Run(R"(
     calls = {}
     local name = find("Name")
@@ -165,9 +164,10 @@ TEST_F(LuaBehaviourControlsTest, MissingComponentsAreLoggedInTheirOwnWords) {
     lb:RemoveScrollRect(nil)
   )");
   const std::vector<std::string> expected = {
-      "Plain no button Component",   "Plain no button long press Component", "Plain找不到ScrollRect组件",
-      "Plain找不到InputField组件",   "Plain找不到InputField组件",            "Plain找不到InputField组件",
-      "Plain找不到ScrollRect组件",   "Plain找不到InputField组件",
+      "Plain no button Component", "Plain no button long press Component",
+      "Plain找不到ScrollRect组件", "Plain找不到InputField组件",
+      "Plain找不到InputField组件", "Plain找不到InputField组件",
+      "Plain找不到ScrollRect组件", "Plain找不到InputField组件",
   };
   EXPECT_EQ(log.texts(), expected);
   for (const LogEntry& e : log.entries()) EXPECT_EQ(e.level, LogLevel::Error) << e.text;

@@ -93,6 +93,16 @@ TEST_F(LuaBehaviourLifecycleTest, DestroyingThePanelReleasesEveryFunctionAndTabl
   Run(R"(assert(#calls == 0, tags()))");
 }
 
+TEST_F(LuaBehaviourLifecycleTest, AClickMayDestroyThePanelAtOnce) {
+  Run(R"(
+    calls = {}
+    lb:AddClick(find("Play"), function(go) Object.DestroyImmediate(find("HomePanel")); calls.done = true end)
+  )");
+  ClickOn(kPlay);
+  Run(R"(assert(calls.done and find("HomePanel") == nil))");
+  EXPECT_TRUE(log.Contains("~HomePanel was destroy!")) << luatest::Joined(log);
+}
+
 TEST_F(LuaBehaviourLifecycleTest, ATableWithoutTheLifeCycleFunctionsIsNoFault) {
   log.Clear();
   SceneObject* go = MakeBox(canvas, "BarePanel", 0, 0, 10, 10);

@@ -1,6 +1,7 @@
 // The named references and the class name a template gives the scripts.
-#include "script_bound_fixture.h"
 #include "shell/ui/lua_fields.h"
+
+#include "script_bound_fixture.h"
 
 using namespace engine;
 

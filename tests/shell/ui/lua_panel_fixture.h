@@ -78,18 +78,7 @@ class LuaPanelTest : public ScriptBoundTest {
   }
   engine::SceneObject* Make(Box b, const char* name) { return MakeBox(panel, name, b.x, b.y, b.w, b.h); }
   void MakeSlider() {
-    using namespace engine;
-    SceneObject* go = Make(kVolume, "Volume");
-    SceneObject* fillArea = MakeBox(go, "Fill Area", kVolume.x, kVolume.y, kVolume.w, kVolume.h);
-    SceneObject* fill = MakeBox(fillArea, "Fill", kVolume.x, kVolume.y, 0, 0);
-    SceneObject* handleArea = MakeBox(go, "Handle Area", kVolume.x, kVolume.y, kVolume.w, kVolume.h);
-    SceneObject* handle = MakeBox(handleArea, "Handle", kVolume.x, kVolume.y, 20, 20);
-    handle->uiRect()->SetPivot({0.5f, 0.5f});
-    handle->uiRect()->SetAnchoredPosition({0, 0});
-    fill->uiRect()->SetAnchoredPosition({0, 0});
-    auto* slider = go->AddComponent<Slider>();
-    slider->fillRect = fill->uiRect();
-    slider->handleRect = handle->uiRect();
+    engine::Slider* slider = UiSceneTest::MakeSlider(panel, "Volume", kVolume.x, kVolume.y, kVolume.w, kVolume.h);
     slider->SetMaxValue(10);
     slider->UpdateVisuals();
   }
@@ -105,9 +94,7 @@ class LuaPanelTest : public ScriptBoundTest {
   void LongPressOn(Box b, double seconds) {
     Finish(engine::Gestures::Current()->LongPress(b.centre(), seconds), 0.05f);
   }
-  void DragOn(engine::Vector2 from, engine::Vector2 to) {
-    Finish(engine::Gestures::Current()->Drag(from, to, 0.2));
-  }
+  void DragOn(engine::Vector2 from, engine::Vector2 to) { Finish(engine::Gestures::Current()->Drag(from, to, 0.2)); }
   void TypeInto(Box b, const std::string& text) { Finish(engine::Gestures::Current()->Type(b.centre(), text)); }
   std::string Tags() {
     auto v = state().CallFunction("tags");
