@@ -10,6 +10,7 @@ void BindShell(lua::State& state) {
   BindServices(state);
   BindPubsub(state);
   BindWebSocket(state);
+  BindScriptBound(state);
 }
 
 }  // namespace shell

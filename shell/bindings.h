@@ -16,5 +16,6 @@ void BindLocalization(lua::State& state);  // LocalizationSystem
 void BindServices(lua::State& state);      // GooglePlayManager, ThinkingAnalyticsManager
 void BindPubsub(lua::State& state);        // PubnubChatConnection, PubnubUtil
 void BindWebSocket(lua::State& state);     // WebSocketManager
+void BindScriptBound(lua::State& state);   // LuaBehaviour, LuaFields, LuaClassName, ButtonLongPressListener, AnimationEventManager
 
 }  // namespace shell

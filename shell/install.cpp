@@ -12,6 +12,7 @@
 #include "shell/net/develop_panel.h"
 #include "shell/net/pubnub_chat_connection.h"
 #include "shell/net/vh_const.h"
+#include "shell/ui/lua_behaviour.h"
 
 namespace shell {
 
@@ -20,6 +21,7 @@ void Install() {
   engine::RegisterComponent<Main, engine::Behaviour>();
   RegisterDevelopPanel();
   RegisterPubnubChatConnection();
+  RegisterScriptBound();
   AppFacade::Install();
   framework::LuaManager::AddBinder("shell", BindShell);
   lua::SetSnapshotFolder(&Util::DataPath);  // scripts name snapshots inside their data folder

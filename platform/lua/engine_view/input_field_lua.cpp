@@ -9,8 +9,12 @@
 namespace lua {
 
 engine::InputField::Validator TextValidator(Function fn) {
-  auto held = std::make_shared<Function>(std::move(fn));
+  return TextValidator(std::make_shared<const Function>(std::move(fn)));
+}
+
+engine::InputField::Validator TextValidator(std::shared_ptr<const Function> held) {
   return [held](const std::string& text, int, char32_t added) -> char32_t {
+    if (!held->valid()) return added;
     std::string typed;
     engine::Utf8::Append(typed, added);
     auto results = held->TryCall(text, typed);

@@ -148,17 +148,7 @@ class SliderTest : public PointerControlsTest {
   // A 200 px track at (100, 100) with a fill area and a handle area,
   // each stretched over it.
   Slider* MakeSlider(Slider::Direction direction) {
-    SceneObject* go = MakeBox(canvas, "Volume", 100, 100, 200, 200);
-    SceneObject* fillArea = MakeBox(go, "Fill Area", 100, 100, 200, 200);
-    SceneObject* fill = MakeBox(fillArea, "Fill", 100, 100, 0, 0);
-    SceneObject* handleArea = MakeBox(go, "Handle Area", 100, 100, 200, 200);
-    SceneObject* handle = MakeBox(handleArea, "Handle", 100, 100, 20, 20);
-    handle->uiRect()->SetPivot({0.5f, 0.5f});
-    handle->uiRect()->SetAnchoredPosition({0, 0});
-    fill->uiRect()->SetAnchoredPosition({0, 0});
-    auto* slider = go->AddComponent<Slider>();
-    slider->fillRect = fill->uiRect();
-    slider->handleRect = handle->uiRect();
+    Slider* slider = UiSceneTest::MakeSlider(canvas, "Volume", 100, 100, 200, 200);
     slider->SetDirection(direction);
     slider->SetMaxValue(10);
     slider->UpdateVisuals();

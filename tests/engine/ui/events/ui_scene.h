@@ -7,6 +7,7 @@
 
 #include "engine/scene_object.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/controls/slider.h"
 #include "engine/ui/events/event_handlers.h"
 #include "engine/ui/events/event_kind.h"
 #include "engine/ui/events/input.h"
@@ -86,6 +87,22 @@ class UiSceneTest : public testsupport::PlatformTest {
     rect->SetPivot({0, 0});
     rect->SetSizeDelta({w, h});
     rect->SetAnchoredPosition({x - origin.x, y - origin.y});
+  }
+  // A slider on a box (as MakeBox) with a fill area and a handle area
+  // stretched over it, a 20 px handle.
+  engine::Slider* MakeSlider(engine::SceneObject* parent, const char* name, float x, float y, float w, float h) {
+    engine::SceneObject* go = MakeBox(parent, name, x, y, w, h);
+    engine::SceneObject* fillArea = MakeBox(go, "Fill Area", x, y, w, h);
+    engine::SceneObject* fill = MakeBox(fillArea, "Fill", x, y, 0, 0);
+    engine::SceneObject* handleArea = MakeBox(go, "Handle Area", x, y, w, h);
+    engine::SceneObject* handle = MakeBox(handleArea, "Handle", x, y, 20, 20);
+    handle->uiRect()->SetPivot({0.5f, 0.5f});
+    handle->uiRect()->SetAnchoredPosition({0, 0});
+    fill->uiRect()->SetAnchoredPosition({0, 0});
+    auto* slider = go->AddComponent<engine::Slider>();
+    slider->fillRect = fill->uiRect();
+    slider->handleRect = handle->uiRect();
+    return slider;
   }
   Recorder* Record(engine::SceneObject* go) { return go->AddComponent<Recorder>(&log); }
 
