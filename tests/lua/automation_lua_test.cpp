@@ -152,4 +152,20 @@ TEST_F(AutomationLuaTest, OutsideAScriptActionsStartAndWaitsRefuse) {
   EXPECT_EQ(clicks, 1);
 }
 
+// A game may leave the end of its run to the script driving it.
+TEST_F(AutomationLuaTest, IsScriptedWhileAScriptRunsAndNotAfterItEnds) {
+  Run("assert(not Automation.IsScripted())");
+  auto finished = RunScript("assert(Automation.IsScripted())\nAutomation.WaitFrames(2)\n");
+  EXPECT_EQ(finished->status(), lua::AutomationScript::Status::Finished) << finished->failure();
+  auto failed = RunScript("error('stop')\n");
+  EXPECT_EQ(failed->status(), lua::AutomationScript::Status::Failed);
+  Run("assert(not Automation.IsScripted())");
+  {
+    auto running = std::make_unique<lua::AutomationScript>(lua, files.Write("wait.lua", "Automation.WaitFrames(5)"));
+    running->Resume();
+    Run("assert(Automation.IsScripted())");
+  }
+  Run("assert(not Automation.IsScripted())");
+}
+
 }  // namespace

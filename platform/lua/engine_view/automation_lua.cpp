@@ -9,6 +9,7 @@
 //   Automation.WaitFrames(n)  Automation.WaitSeconds(s)  Automation.WaitUntil(fn, timeoutSeconds)
 //   Automation.Find("Canvas/Panel/OkButton")  Automation.FindByText("OK")  -> object or nil
 //   Automation.ScreenPoint(target) -> {x=, y=}       Automation.Now() -> seconds on the engine clock
+//   Automation.IsScripted() -> true while an automation script drives the run
 //
 // A target is a hierarchy path, an object, or a screen point {x=, y=}.
 // In an automation script (a coroutine resumed once per frame) each action
@@ -22,6 +23,7 @@
 #include "engine/scene_object.h"
 #include "engine/ui/automation/find_objects.h"
 #include "engine/ui/automation/gestures.h"
+#include "lua/engine_view/automation_script.h"
 #include "lua/state.h"
 
 namespace lua {
@@ -130,6 +132,7 @@ void BindAutomation(State& state) {
       .Function("StartScroll", [](engine::Vector2 p, engine::Vector2 delta) { return Hands().Scroll(p, delta); })
       .Function("StartType", [](engine::Vector2 p, const std::string& text) { return Hands().Type(p, text); })
       .Function("IsDone", [](double id) { return Hands().IsDone(static_cast<engine::Gestures::Id>(id)); })
+      .Function("IsScripted", [] { return AutomationScript::RunningCount() > 0; })
       .Function("Now", [] {
         engine::Player* player = engine::Player::CurrentOrNull();
         return player ? player->RealtimeSinceStartup() : 0.0;

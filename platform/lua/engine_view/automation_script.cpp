@@ -21,7 +21,18 @@ bool HasPosition(const std::string& message) {
   return i > digits && i < message.size() && message[i] == ':';
 }
 
+int running = 0;
+
 }  // namespace
+
+int AutomationScript::RunningCount() { return running; }
+
+AutomationScript::~AutomationScript() { Ended(); }
+
+void AutomationScript::Ended() {
+  if (counted_) --running;
+  counted_ = false;
+}
 
 AutomationScript::AutomationScript(State& state, std::string path)
     : core_(state.core().shared_from_this()), path_(std::move(path)) {
@@ -44,7 +55,10 @@ AutomationScript::AutomationScript(State& state, std::string path)
   if (luaL_loadbuffer(co, code.data(), code.size(), chunk.c_str()) != 0) {
     const char* message = lua_tostring(co, -1);
     Fail(nullptr, message ? message : path_ + ": does not compile");
+    return;
   }
+  counted_ = true;
+  ++running;
 }
 
 AutomationScript::Status AutomationScript::Resume() {
@@ -68,6 +82,7 @@ AutomationScript::Status AutomationScript::Resume() {
   }
   if (rc == 0) {
     status_ = Status::Finished;
+    Ended();
     lua_settop(co, 0);
     thread_.Dispose();
     return status_;
@@ -81,6 +96,7 @@ AutomationScript::Status AutomationScript::Resume() {
 // frame that raised it.
 void AutomationScript::Fail(lua_State* co, std::string message) {
   status_ = Status::Failed;
+  Ended();
   if (co && !HasPosition(message)) {
     lua_Debug ar;
     for (int level = 0; lua_getstack(co, level, &ar); ++level) {

@@ -19,6 +19,7 @@ class AutomationScript {
   // Loads the file (a path of the file system). A file that cannot be
   // read or compiled fails at once.
   AutomationScript(State& state, std::string path);
+  ~AutomationScript();
   AutomationScript(const AutomationScript&) = delete;
   AutomationScript& operator=(const AutomationScript&) = delete;
 
@@ -28,14 +29,19 @@ class AutomationScript {
   // "FILE:LINE: message" of the error that ended it ("" otherwise).
   const std::string& failure() const { return failure_; }
   const std::string& path() const { return path_; }
+  // Scripts loaded and not yet ended, in this process: a game may leave the
+  // end of the run to the script driving it.
+  static int RunningCount();
 
  private:
   void Fail(lua_State* co, std::string message);
+  void Ended();
   std::shared_ptr<detail::Core> core_;
   Reference thread_;
   std::string path_;
   Status status_ = Status::Running;
   std::string failure_;
+  bool counted_ = false;
 };
 
 }  // namespace lua
