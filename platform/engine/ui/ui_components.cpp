@@ -124,6 +124,7 @@ void RegisterControls() {
       .Property(
           "group", [](const Toggle& t) { return Ref<ToggleGroup>(t.group()); },
           [](Toggle& t, const Ref<ToggleGroup>& g) { t.SetGroup(g.Get()); })
+      .Field("graphic", &Toggle::graphic)
       .Property("isOn", &Toggle::isOn, &Toggle::SetIsOnWithoutNotify, &Toggle::SetIsOn)
       .Field("onValueChanged", &Toggle::onValueChanged)
       .Method("SetIsOn", &Toggle::SetIsOn)

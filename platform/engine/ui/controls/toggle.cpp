@@ -1,6 +1,7 @@
 #include "engine/ui/controls/toggle.h"
 
 #include "engine/ui/controls/toggle_group.h"
+#include "engine/ui/graphics/graphic.h"
 
 namespace engine {
 
@@ -13,8 +14,13 @@ void Toggle::Set(bool value, bool notify) {
   const bool inGroup = g && isActiveAndEnabled();
   if (inGroup && !value && !g->allowSwitchOff && !g->AnyOtherOn(this)) return;  // one stays on
   isOn_ = value;
+  ShowMark();
   if (inGroup && value) g->NotifyToggleOn(this, notify);
   if (notify && !IsDestroyed()) onValueChanged.Invoke(isOn_);
+}
+
+void Toggle::ShowMark() {
+  if (Graphic* mark = graphic.Get()) mark->SetEnabled(isOn_);
 }
 
 void Toggle::SetGroup(ToggleGroup* newGroup) {
@@ -40,6 +46,7 @@ void Toggle::OnSubmit(UiEvent&) { Press(); }
 
 void Toggle::OnEnable() {
   Control::OnEnable();
+  ShowMark();
   if (ToggleGroup* g = group()) {
     g->RegisterToggle(this);
     if (isOn_) g->NotifyToggleOn(this, false);

@@ -2,7 +2,7 @@
 // An on/off switch, flipped by a left click or a submit. onValueChanged
 // fires only when the state changes. In a group, turning one on turns the
 // others off, and unless the group allows it the one that is on cannot be
-// switched off by itself.
+// switched off by itself. Its mark, when it has one, shows only while it is on.
 #include "engine/event.h"
 #include "engine/ui/controls/control.h"
 
@@ -15,6 +15,7 @@ class Toggle : public Control, public PointerClickHandler, public SubmitHandler 
 
  public:
   Event<bool> onValueChanged;
+  Ref<Graphic> graphic;  // the check mark
 
   bool isOn() const { return isOn_; }
   void SetIsOn(bool value);
@@ -34,6 +35,7 @@ class Toggle : public Control, public PointerClickHandler, public SubmitHandler 
 
  private:
   void Set(bool value, bool notify);
+  void ShowMark();
   bool isOn_ = true;
   Ref<ToggleGroup> group_;
 };

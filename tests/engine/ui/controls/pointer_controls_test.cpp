@@ -99,14 +99,21 @@ TEST_F(PointerControlsTest, ControlStateFollowsThePointerAndTheSelection) {
   EXPECT_EQ(button->targetGraphic->color(), button->disabledColor);
 }
 
-TEST_F(PointerControlsTest, ToggleFlipsOnClick) {
+TEST_F(PointerControlsTest, ToggleFlipsOnClickAndShowsItsMarkWhileOn) {
   auto* toggle = MakeControl<Toggle>("Sound", 0, 0);
-  std::vector<bool> seen;
-  toggle->onValueChanged.AddListener([&](bool on) { seen.push_back(on); });
+  SceneObject* mark = MakeBox(toggle->sceneObject(), "Check", 25, 25, 50, 50);
+  mark->GetComponent<Image>()->raycastTarget = false;
+  toggle->graphic = mark->GetComponent<Image>();
+  std::vector<bool> seen, shown;
+  toggle->onValueChanged.AddListener([&](bool on) {
+    seen.push_back(on);
+    shown.push_back(mark->GetComponent<Image>()->enabled());
+  });
   Tap({50, 50});
   Tap({50, 50});
   Drag({50, 50}, {50, 30}, 2);  // released over it after moving: still a click (no drag handler)
   EXPECT_EQ(seen, (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(shown, seen);
 }
 
 TEST_F(PointerControlsTest, ToggleGroupKeepsOneOn) {
