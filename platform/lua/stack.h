@@ -499,6 +499,22 @@ struct Stack<engine::Vector3> {
 };
 
 template <>
+struct Stack<engine::Vector4> {
+  using Held = engine::Vector4;
+  static void Push(lua_State* L, engine::Vector4 v) {
+    detail::PushVectorTable(L, {{"x", v.x}, {"y", v.y}, {"z", v.z}, {"w", v.w}});
+  }
+  static int Match(lua_State* L, int idx) { return lua_istable(L, idx) ? detail::kExactMatch : 0; }
+  static engine::Vector4 Get(lua_State* L, int idx) {
+    if (!lua_istable(L, idx)) detail::ThrowExpected(L, idx, Name(L));
+    const char* shape = "{x=,y=,z=,w=}";
+    return {detail::VectorField(L, idx, "x", true, 0, shape), detail::VectorField(L, idx, "y", true, 0, shape),
+            detail::VectorField(L, idx, "z", true, 0, shape), detail::VectorField(L, idx, "w", true, 0, shape)};
+  }
+  static std::string Name(lua_State*) { return "{x=,y=,z=,w=} table"; }
+};
+
+template <>
 struct Stack<engine::Color> {
   using Held = engine::Color;
   static void Push(lua_State* L, engine::Color c) {

@@ -66,7 +66,7 @@ TEST_F(GraphicsLuaTest, PropertiesChangeTheMeshOfTheNextUpdate) {
   EXPECT_FALSE(SceneObject::Find("Icon")->GetComponent<Mask>()->showMaskGraphic());
 }
 
-TEST_F(GraphicsLuaTest, ARawImageTakesARenderTexture) {
+TEST_F(GraphicsLuaTest, ARawImageTakesARenderTextureAndAUvRectangle) {
   lua.SetGlobal("target", target);
   Run(R"lua(
     local photo = SceneObject.Find("Photo"):GetComponent("RawImage")
@@ -74,7 +74,12 @@ TEST_F(GraphicsLuaTest, ARawImageTakesARenderTexture) {
     photo.texture = target
     assert(photo.texture == target)
     photo:SetNativeSize()
+    local uv = photo.uvRect
+    assert(uv.x == 0 and uv.y == 0 and uv.z == 1 and uv.w == 1)
+    photo.uvRect = {x = 0.25, y = 0.5, z = 0.5, w = 0.25}
+    expect_error(function() photo.uvRect = {x = 1, y = 2} end, "{x=,y=,z=,w=} table")
   )lua");
   EXPECT_EQ(photo->mainTexture(), target.get());
   EXPECT_EQ(photo->uiRect()->sizeDelta(), (Vector2{16, 16}));
+  EXPECT_EQ(photo->uvRect(), (Rect{0.25f, 0.5f, 0.5f, 0.25f}));
 }

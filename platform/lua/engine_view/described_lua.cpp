@@ -37,6 +37,7 @@ bool Convertible(const ValueType& t) {
     case Kind::String:
     case Kind::Vector2:
     case Kind::Vector3:
+    case Kind::Vector4:
     case Kind::Color:
     case Kind::Enum:
     case Kind::Reference:
@@ -45,7 +46,7 @@ bool Convertible(const ValueType& t) {
     case Kind::List:
       return t.element && Convertible(*t.element);
     default:
-      return false;  // Vector4, Quaternion, structs: templates only; events have handles
+      return false;  // Quaternion, structs: templates only; events have handles
   }
 }
 
@@ -63,6 +64,8 @@ std::string ValueName(lua_State* L, const ValueType& t) {
       return Stack<engine::Vector2>::Name(L);
     case Kind::Vector3:
       return Stack<engine::Vector3>::Name(L);
+    case Kind::Vector4:
+      return Stack<engine::Vector4>::Name(L);
     case Kind::Color:
       return Stack<engine::Color>::Name(L);
     case Kind::List:
@@ -97,6 +100,8 @@ int MatchValue(lua_State* L, int idx, const ValueType& t) {
       return Stack<engine::Vector2>::Match(L, idx);
     case Kind::Vector3:
       return Stack<engine::Vector3>::Match(L, idx);
+    case Kind::Vector4:
+      return Stack<engine::Vector4>::Match(L, idx);
     case Kind::Color:
       return Stack<engine::Color>::Match(L, idx);
     case Kind::Reference:
@@ -125,6 +130,8 @@ FieldValue GetValue(lua_State* L, int idx, const ValueType& t) {
       return FieldValue::Of<engine::Vector2>(Stack<engine::Vector2>::Get(L, idx));
     case Kind::Vector3:
       return FieldValue::Of<engine::Vector3>(Stack<engine::Vector3>::Get(L, idx));
+    case Kind::Vector4:
+      return FieldValue::Of<engine::Vector4>(Stack<engine::Vector4>::Get(L, idx));
     case Kind::Color:
       return FieldValue::Of<engine::Color>(Stack<engine::Color>::Get(L, idx));
     case Kind::Reference:
