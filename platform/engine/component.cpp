@@ -4,6 +4,14 @@
 #include "engine/player.h"
 
 namespace engine {
+namespace {
+
+void LogHookException(const Behaviour& b, const char* hook, const char* what) {
+  const std::string owner = b.sceneObject() ? b.sceneObject()->name : b.name;
+  Log::Error(std::string("Exception in ") + b.GetTypeName() + "." + hook + " on '" + owner + "': " + what);
+}
+
+}  // namespace
 
 Transform* Component::transform() const { return sceneObject_ ? sceneObject_->transform() : nullptr; }
 
@@ -32,7 +40,7 @@ bool Component::OnDestroyObject() {
 bool Behaviour::OnDestroyObject() {
   if (sceneObject_ && enableCalled_) {
     enableCalled_ = false;
-    OnDisable();
+    RunHook(this, "OnDisable", &Behaviour::OnDisable);
   }
   if (auto* p = Player::CurrentOrNull()) {
     p->routines().StopAll(this);
@@ -46,7 +54,17 @@ bool Behaviour::OnDestroyObject() {
 void Behaviour::RunOnDestroy() {
   if (!awoken_ || destroyHookRan_ || IsDestroyed()) return;
   destroyHookRan_ = true;
-  OnDestroy();
+  RunHook(this, "OnDestroy", &Behaviour::OnDestroy);
+}
+
+void Behaviour::RunHook(Behaviour* b, const char* hook, void (Behaviour::*fn)()) {
+  try {
+    (b->*fn)();
+  } catch (const std::exception& e) {
+    LogHookException(*b, hook, e.what());
+  } catch (...) {
+    LogHookException(*b, hook, "unknown exception");
+  }
 }
 
 Behaviour::~Behaviour() {
@@ -63,10 +81,10 @@ void Behaviour::SetEnabled(bool value) {
   if (!sceneObject_ || !sceneObject_->activeInHierarchy() || !awoken_) return;
   if (value && !enableCalled_) {
     enableCalled_ = true;
-    OnEnable();
+    RunHook(this, "OnEnable", &Behaviour::OnEnable);
   } else if (!value && enableCalled_) {
     enableCalled_ = false;
-    OnDisable();
+    RunHook(this, "OnDisable", &Behaviour::OnDisable);
   }
 }
 

@@ -87,6 +87,12 @@ class Behaviour : public Component {
 
   bool awoken() const { return awoken_; }
 
+  // Runs one life-cycle hook of `b`. A hook that throws is logged
+  // ("Exception in Type.Hook on 'name': ...") and the engine goes on with
+  // the other components: one faulty component must not stop a frame, or
+  // the activation of the objects around it.
+  static void RunHook(Behaviour* b, const char* hook, void (Behaviour::*fn)());
+
  protected:
   bool OnDestroyObject() override;
 

@@ -44,7 +44,8 @@ void Player::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   for (size_t i = 0; i < behaviours_.size(); ++i)
-    if (auto* b = behaviours_[i]; b && b->isActiveAndEnabled()) b->OnApplicationQuit();
+    if (auto* b = behaviours_[i]; b && b->isActiveAndEnabled())
+      Behaviour::RunHook(b, "OnApplicationQuit", &Behaviour::OnApplicationQuit);
   activeScene_->DestroyAll();
   dontDestroyScene_->DestroyAll();
   pendingDestroys_.clear();
@@ -210,7 +211,7 @@ void Player::RunStarts() {
     if (!b || b->started_ || !b->isActiveAndEnabled()) continue;
     b->started_ = true;
     --unstarted_;
-    b->Start();
+    Behaviour::RunHook(b, "Start", &Behaviour::Start);
   }
 }
 
@@ -218,7 +219,7 @@ void Player::RunFixedSteps() {
   time_.inFixedStep = true;
   while (time_.fixedTime + time_.fixedDeltaTime <= time_.time + 1e-9) {
     time_.fixedTime += time_.fixedDeltaTime;
-    ForEachActive([](Behaviour* b) { b->FixedUpdate(); });
+    ForEachActive([](Behaviour* b) { Behaviour::RunHook(b, "FixedUpdate", &Behaviour::FixedUpdate); });
   }
   time_.inFixedStep = false;
 }
@@ -294,7 +295,7 @@ void Player::RunStartsAndFixedSteps() {
 
 void Player::RunUpdates() {
   RunStarts();
-  ForEachActive([](Behaviour* b) { b->Update(); });
+  ForEachActive([](Behaviour* b) { Behaviour::RunHook(b, "Update", &Behaviour::Update); });
 }
 
 void Player::RunRoutines() {
@@ -303,7 +304,7 @@ void Player::RunRoutines() {
 }
 
 void Player::RunLateUpdates() {
-  ForEachActive([](Behaviour* b) { b->LateUpdate(); });
+  ForEachActive([](Behaviour* b) { Behaviour::RunHook(b, "LateUpdate", &Behaviour::LateUpdate); });
 }
 
 void Player::RunEndOfFrameRoutines() { routines_.ResumeEndOfFrame(); }

@@ -75,12 +75,12 @@ void SceneObject::ActivateComponent(Behaviour* b) {
   if (!b->awoken_) {
     b->awoken_ = true;
     if (auto* p = Player::CurrentOrNull()) p->Register(b);
-    b->Awake();
+    Behaviour::RunHook(b, "Awake", &Behaviour::Awake);
     if (IsNull(b) || !activeInHierarchy()) return;
   }
   if (b->enabled_ && !b->enableCalled_) {
     b->enableCalled_ = true;
-    b->OnEnable();
+    Behaviour::RunHook(b, "OnEnable", &Behaviour::OnEnable);
   }
 }
 
@@ -88,7 +88,7 @@ void SceneObject::DeactivateComponent(Behaviour* b) {
   if (IsNull(b)) return;
   if (b->enableCalled_) {
     b->enableCalled_ = false;
-    b->OnDisable();
+    Behaviour::RunHook(b, "OnDisable", &Behaviour::OnDisable);
   }
   if (auto* p = Player::CurrentOrNull()) p->routines().StopAll(b);
 }

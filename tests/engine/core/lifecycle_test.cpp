@@ -1,6 +1,10 @@
 // Object life cycle: hook order, activity, destruction and weak references.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
 #include "engine/component.h"
 #include "engine/log.h"
 #include "engine/scene.h"
@@ -228,4 +232,47 @@ TEST_F(LifecycleTest, ShutdownDestroysEverySceneIncludingSurvivors) {
   EXPECT_EQ(calls.size(), 4u);
   EXPECT_NE(std::find(calls.begin(), calls.end(), "k.OnDestroy"), calls.end());
   EXPECT_NE(std::find(calls.begin(), calls.end(), "p.OnDestroy"), calls.end());
+}
+
+namespace {
+// Throws from the hooks named in `failing`, recording the others.
+class Faulty : public Recorder {
+ public:
+  explicit Faulty(std::string l, std::set<std::string> f) : Recorder(std::move(l)), failing(std::move(f)) {}
+  std::set<std::string> failing;
+  void Awake() override { Fail("Awake"); }
+  void Start() override { Fail("Start"); }
+  void Update() override { Fail("Update"); }
+  void OnDestroy() override { Fail("OnDestroy"); }
+
+ private:
+  void Fail(const std::string& hook) {
+    if (failing.count(hook)) throw std::runtime_error(hook + " went wrong");
+  }
+};
+}  // namespace
+
+TEST_F(LifecycleTest, AThrowingHookIsLoggedAndTheOthersStillRun) {
+  LogCapture log;
+  auto* parent = SceneObject::Create("Panel");
+  parent->SetActive(false);
+  auto* child = SceneObject::Create("Label");
+  child->transform()->SetParent(parent->transform(), false);
+  parent->AddComponent<Faulty>("bad", std::set<std::string>{"Awake", "Start", "Update", "OnDestroy"});
+  child->AddComponent<Recorder>("child");
+  parent->SetActive(true);  // the faulty Awake must not keep the child asleep
+  EXPECT_EQ(Take(), (Calls{"bad.OnEnable", "child.Awake", "child.OnEnable"}));
+  Step(0.01f);
+  EXPECT_EQ(Take(), (Calls{"child.Start", "child.Update", "bad.LateUpdate", "child.LateUpdate"}));
+  Object::Destroy(parent);
+  Step(0.01f);
+  const Calls last = Take();
+  EXPECT_NE(std::find(last.begin(), last.end(), "child.OnDestroy"), last.end());
+  EXPECT_EQ(log.texts(), (std::vector<std::string>{
+                             "Exception in Behaviour.Awake on 'Panel': Awake went wrong",
+                             "Exception in Behaviour.Start on 'Panel': Start went wrong",
+                             "Exception in Behaviour.Update on 'Panel': Update went wrong",
+                             "Exception in Behaviour.Update on 'Panel': Update went wrong",
+                             "Exception in Behaviour.OnDestroy on 'Panel': OnDestroy went wrong",
+                         }));
 }
