@@ -68,9 +68,10 @@ class CacheManager : public framework::Manager {
   // What a failed text-file download delivers.
   static constexpr const char* kFailedFileText = "{\"results\":false}";
 
-  // The instance; when there is none (or it was destroyed) a new scene
-  // object "CacheManager" is made with the component, kept across scenes.
-  // Needs a running Player.
+  // The instance; when there is none (or it was destroyed, by a scene
+  // change for instance) a new scene object "CacheManager" is made with the
+  // component. Its destruction stops its downloads and drops the callbacks
+  // still pending (never called), so their keys are free again.
   static CacheManager* GetCache();
 
   // Registers `callback` under (instanceId, kind) and starts loading; returns
@@ -98,12 +99,15 @@ class CacheManager : public framework::Manager {
 
  private:
   struct Source {
-    std::string url;        // what the request fetches
-    std::string cacheFile;  // written after a network download ("" when read from the cache)
+    std::string url;         // what the request fetches
+    std::string root;        // the cache folder
+    std::string relative;    // the item's file below it
+    bool writeCache = false;  // fetched from the network: written once delivered
+    uint64_t serial = 0;     // tells this load's routine registration from a later one
   };
   void Load(int32_t instanceId, const std::string& url, const std::string& identifyId, ActionType kind);
   engine::Routine Fetch(int32_t instanceId, ActionType kind, Source source);
-  void StopRoutineOf(int32_t instanceId);
+  static void WriteCache(const Source& source, const std::string& bytes);
 
   std::string cachePath_;
 };
