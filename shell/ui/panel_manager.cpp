@@ -42,13 +42,23 @@ void DestroyChild(const Transform* of, std::string_view name) {
 
 const char* PanelManager::OperationName(Kind kind) {
   switch (kind) {
-    case Kind::Panel: return "CreatePanel";
-    case Kind::BaseLayer: return "CreateBaseLayer";
-    case Kind::Layer: return "CreateLayer";
-    case Kind::Pop: return "CreatePop";
-    case Kind::RootPanel: return "CreateRootPanel";
+    case Kind::Panel:
+      return "CreatePanel";
+    case Kind::BaseLayer:
+      return "CreateBaseLayer";
+    case Kind::Layer:
+      return "CreateLayer";
+    case Kind::Pop:
+      return "CreatePop";
+    case Kind::RootPanel:
+      return "CreateRootPanel";
   }
   return "";
+}
+
+void PanelManager::LogNoRoot(Kind kind, std::string_view name) {
+  engine::Log::Error(std::string(OperationName(kind)) + ": no scene object tagged \"" +
+                     (kind == Kind::Pop ? kPopTag : kViewTag) + "\" for " + engine::Log::Value(name));
 }
 
 // ---- roots -------------------------------------------------------------
@@ -90,7 +100,7 @@ void PanelManager::CreateNamed(Kind kind, std::string_view name, Created func) {
   const char* operation = OperationName(kind);
   Transform* view = ViewRoot();
   if (!view) {
-    engine::Log::Error(std::string(operation) + ": no scene object tagged \"" + kViewTag + "\" for " + std::string(name));
+    LogNoRoot(kind, name);
     return;
   }
   if (ChildNamed(view, name)) return;
@@ -98,8 +108,8 @@ void PanelManager::CreateNamed(Kind kind, std::string_view name, Created func) {
   if (kind == Kind::Layer) {
     under = parentLayer.Get();
     if (!under) {
-      engine::Log::Error(std::string(operation) + ": no layer root for " + std::string(name) +
-                         kPanelSuffix + "; create the base layer first");
+      engine::Log::Error(std::string(operation) + ": no layer root for " + engine::Log::Value(name) + kPanelSuffix +
+                         "; create the base layer first");
       return;
     }
   }
@@ -123,8 +133,7 @@ void PanelManager::CreateFromBundle(Kind kind, std::string_view bundleName, std:
   if (auto prefab = LoadTemplate(bundleName, pop + kPrefabExtension)) {
     Transform* under = kind == Kind::Pop ? PopRoot() : ViewRoot();
     if (!under) {
-      engine::Log::Error(std::string(OperationName(kind)) + ": no scene object tagged \"" +
-                         (kind == Kind::Pop ? kPopTag : kViewTag) + "\" for " + pop);
+      LogNoRoot(kind, pop);
       return;
     }
     SetUp(kind, prefab, pop, under, pop, pop, func);
@@ -155,7 +164,7 @@ bool PanelManager::SetUp(Kind kind, const std::shared_ptr<SceneObject>& prefab, 
   if (kind == Kind::BaseLayer)
     if (SceneObject* layer = instance.Get()) AdoptBaseLayer(layer);
   if (func && instance.Get()) func(instance.Get());
-  engine::Log::Warning("CreatePanel::>> " + logName + " " + logTail);
+  engine::Log::Warning("CreatePanel::>> " + engine::Log::Value(logName) + " " + engine::Log::Value(logTail));
   if (!self.Get()) return false;
   if (kind == Kind::Layer) {
     // Exactly one layer stays open, even when `func` opened another.
@@ -167,8 +176,7 @@ bool PanelManager::SetUp(Kind kind, const std::shared_ptr<SceneObject>& prefab, 
 void PanelManager::AdoptBaseLayer(SceneObject* layer) {
   Transform* layerRoot = ChildNamed(layer->transform(), kLayerRootName);
   Transform* popRoot = ChildNamed(layer->transform(), kPopRootName);
-  if (!layerRoot)
-    engine::Log::Error("CreateBaseLayer: " + layer->name + " has no child \"" + kLayerRootName + "\"");
+  if (!layerRoot) engine::Log::Error("CreateBaseLayer: " + layer->name + " has no child \"" + kLayerRootName + "\"");
   parentLayer = layerRoot;
   if (!popRoot) {
     // The popups stay where they are rather than going nowhere.
@@ -203,7 +211,7 @@ void PanelManager::Update() {
 void PanelManager::FetchBundle(Kind kind, const std::string& bundleName, const std::string& popName, Created func) {
   const std::string file = engine::ToLowerAscii(bundleName) + ".unity3d";
   const std::string url = VHServerUrls::Instance().graphicsURL + file;
-  engine::Log::Error("HolderLoadSpriteFromAB url-->" + url + "--->" + popName);
+  engine::Log::Error("HolderLoadSpriteFromAB url-->" + engine::Log::Value(url) + "--->" + engine::Log::Value(popName));
   DropStaleDownloads();
   if (auto it = downloads_.find(url); it != downloads_.end()) {
     it->second.waiting.push_back({kind, popName, std::move(func)});
@@ -214,10 +222,10 @@ void PanelManager::FetchBundle(Kind kind, const std::string& bundleName, const s
   downloads_[url].waiting.push_back({kind, popName, std::move(func)});
   engine::Ref<PanelManager> self(this);
   try {
-    CacheManager::GetCache()->DownLoad(key, url, file, CacheManager::BundleCallback(
-                                                           [self, url, key](std::shared_ptr<engine::AssetBundle> b) {
-                                                             if (PanelManager* m = self.Get()) m->OnBundle(url, key, b);
-                                                           }));
+    CacheManager::GetCache()->DownLoad(
+        key, url, file, CacheManager::BundleCallback([self, url, key](std::shared_ptr<engine::AssetBundle> b) {
+          if (PanelManager* m = self.Get()) m->OnBundle(url, key, b);
+        }));
   } catch (const CacheRequestError& e) {
     engine::Log::Error(std::string(OperationName(kind)) + ": " + e.what());
     if (PanelManager* m = self.Get())
@@ -235,18 +243,18 @@ void PanelManager::OnBundle(const std::string& url, int32_t key, const std::shar
   for (Waiting& w : waiting) {
     PanelManager* m = self.Get();
     if (!m) return;  // a callback before destroyed the manager: the rest go nowhere
-    engine::Log::Error("HolderLoadSpriteFromAB bak-->" + url + "--->" + w.popName);
+    engine::Log::Error("HolderLoadSpriteFromAB bak-->" + engine::Log::Value(url) + "--->" +
+                       engine::Log::Value(w.popName));
     auto prefab = bundle ? bundle->LoadAsset<SceneObject>(w.popName) : nullptr;
     if (!prefab) {
-      engine::Log::Error(std::string(OperationName(w.kind)) + ": " + url + " holds no " +
-                         w.popName);
+      engine::Log::Error(std::string(OperationName(w.kind)) + ": " + engine::Log::Value(url) + " holds no " +
+                         engine::Log::Value(w.popName));
       continue;
     }
     // The popup root current now, not the one when it was asked for.
     Transform* under = w.kind == Kind::Pop ? m->PopRoot() : m->ViewRoot();
     if (!under) {
-      engine::Log::Error(std::string(OperationName(w.kind)) + ": no scene object tagged \"" +
-                         (w.kind == Kind::Pop ? kPopTag : kViewTag) + "\" for " + w.popName);
+      LogNoRoot(w.kind, w.popName);
       continue;
     }
     if (!m->SetUp(w.kind, prefab, w.popName, under, w.popName, w.popName, w.func)) return;

@@ -96,6 +96,7 @@ class PanelManager : public framework::Manager {
   };
 
   static const char* OperationName(Kind kind);
+  static void LogNoRoot(Kind kind, std::string_view name);
   // The view root, looking both tagged roots up when it is not yet known.
   engine::Transform* ViewRoot();
   engine::Transform* PopRoot();
