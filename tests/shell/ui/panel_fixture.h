@@ -62,6 +62,7 @@ inline std::string BaseLayer(const std::string& name = "PersistentUILayerPanel")
 class PanelTest : public scriptbound::ScriptBoundTest {
  protected:
   PanelTest() {
+    engine::AssetBundle::UnloadAllAssetBundles(false);  // downloaded ones stay loaded otherwise
     auto roots = engine::LoadSceneTemplate(kScene, "PanelScene");
     engine::Scenes::GetActiveScene()->AddRootObjects(std::move(*roots));
     std::filesystem::create_directories(shell::Util::DataPath());
@@ -90,6 +91,8 @@ class PanelTest : public scriptbound::ScriptBoundTest {
     )");
     Step();
   }
+
+  ~PanelTest() override { engine::AssetBundle::UnloadAllAssetBundles(false); }
 
   using Prefabs = std::vector<std::pair<std::string, std::string>>;  // asset name -> JSON
   // The bytes of the bundle `file` holding these prefab templates.
