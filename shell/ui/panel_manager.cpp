@@ -151,7 +151,9 @@ bool PanelManager::SetUp(Kind kind, const std::shared_ptr<SceneObject>& prefab, 
   if (kind == Kind::Layer) oldLayer = replaced;
   SceneObject* made = engine::Instantiate(prefab.get(), under, false);
   if (!made) return true;  // the copy failed and logged why
-  engine::Ref<SceneObject> instance(made);
+  // Kept in memory while the scripts below may destroy it; `instance` tells.
+  const std::shared_ptr<SceneObject> hold = made->shared();
+  const engine::Ref<SceneObject> instance(made);
   if (kind == Kind::Layer) curLayer = instance;
   made->name = instanceName;
   made->layer = kDefaultLayer;
@@ -160,8 +162,7 @@ bool PanelManager::SetUp(Kind kind, const std::shared_ptr<SceneObject>& prefab, 
   if (kind != Kind::Panel) FullParentEdge(made);
   // Its "Awake" runs the Lua table's, which may destroy the instance or us.
   made->AddComponent<LuaBehaviour>();
-  if (!self.Get()) return false;
-  if (kind == Kind::BaseLayer)
+  if (kind == Kind::BaseLayer && self.Get())
     if (SceneObject* layer = instance.Get()) AdoptBaseLayer(layer);
   if (func && instance.Get()) func(instance.Get());
   engine::Log::Warning("CreatePanel::>> " + engine::Log::Value(logName) + " " + engine::Log::Value(logTail));
