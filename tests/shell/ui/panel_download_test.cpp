@@ -104,6 +104,23 @@ TEST_F(PanelDownloadTest, AMissingPopupOrRootPanelArrivesInALaterFrameUnderItsRo
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(cached), {}), served["mail.unity3d"]);
 }
 
+TEST_F(PanelDownloadTest, AButtonOfADownloadedPopupAnswersAPlayersClick) {
+  Serve("mail.unity3d", {{"MailPop", Screen("MailPop")}});
+  Run(R"(
+    MailPop = {}
+    function MailPop.Awake(go)
+      local buy = go:GetComponent("LuaFields"):GetObj(0).sceneObject
+      go:GetComponent("LuaBehaviour"):AddClick(buy, function(b) note("clicked", b.name) pm:ClosePopup("MailPop") end)
+    end
+    pm:CreatePop("Mail", "MailPop")
+  )");
+  ASSERT_TRUE(Arrives("UI/PopContent/MailPop")) << luatest::Joined(log);
+  ClickPath("UI/PopContent/MailPop/Buy");
+  Run(R"(assert(tags() == "clicked Buy", tags()))");
+  EXPECT_EQ(panels->ParentPopChildCount(), 0);
+  EXPECT_TRUE(log.Contains("~MailPop was destroy!"));
+}
+
 TEST_F(PanelDownloadTest, PopupsAskedFromOneBundleMeanwhileShareItsDownload) {
   Serve("mail.unity3d", {{"MailPop", Screen("MailPop")}, {"Gift", Screen("Gift")}});
   Run(R"(
