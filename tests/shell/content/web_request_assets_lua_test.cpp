@@ -1,6 +1,7 @@
 // WebRequestManager's asset operations as the scripts call them: local
 // bundles first, then the graphics server through the cache, one download
 // per URL; the pass-through services.
+#include <algorithm>
 #include <filesystem>
 
 #include "content_fixture.h"
@@ -188,7 +189,9 @@ TEST_F(AssetsLuaTest, RemoteFilesShareOneDownloadAndAFailureReachesEveryWaitingF
     assert(table.concat(got, " ") == '1:{"levels":3} 2:{"levels":3} 3:{"levels":3}', table.concat(got, " "))
     assert(table.concat(failed, " ") == '1:{"results":false} 2:{"results":false}', table.concat(failed, " "))
   )");
-  EXPECT_EQ(Fetched(), (std::vector<std::string>{"cfg/levels.json", "cfg/none.json"}));
+  auto fetched = Fetched();  // both in flight at once: either may arrive first
+  std::sort(fetched.begin(), fetched.end());
+  EXPECT_EQ(fetched, (std::vector<std::string>{"cfg/levels.json", "cfg/none.json"}));
 }
 
 TEST_F(AssetsLuaTest, GetSpriteReadsThePoolAndLogsAMiss) {
