@@ -1,6 +1,8 @@
 // WebRequestManager's asset operations: bundle sprites, remote images and
 // files through the download cache, the string preferences and the game's
 // text table.
+#include <map>
+#include <string>
 #include <utility>
 
 #include "engine/assets/asset_bundle.h"
@@ -12,6 +14,7 @@
 #include "framework/resource_manager.h"
 #include "shell/content/asset_names.h"
 #include "shell/content/cache_manager.h"
+#include "shell/content/sprites.h"
 #include "shell/i18n/localization_system.h"
 #include "shell/net/vh_const.h"
 #include "shell/net/web_request_manager.h"
@@ -19,9 +22,27 @@
 namespace shell {
 namespace {
 
-std::shared_ptr<engine::Sprite> WholeSprite(std::shared_ptr<engine::Texture> texture) {
-  const engine::Rect whole{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
-  return engine::Sprite::Create(std::move(texture), whole, {0.5f, 0.5f}, 100);
+// Joins the waiting list of a download on its way (false), or makes the
+// list (true): the caller starts the download then.
+template <class Dic, class Entry>
+bool FirstToWait(Dic& dic, const std::string& url, Entry entry) {
+  auto [it, made] = dic.try_emplace(url);
+  it->second.push_back(std::move(entry));
+  return made;
+}
+
+// The list waiting for `url`, taken out (empty when the manager or the list is gone).
+template <class List>
+List TakeWaiting(const engine::Ref<WebRequestManager>& self, std::map<std::string, List> WebRequestManager::*dic,
+                 const std::string& url) {
+  WebRequestManager* m = self.Get();
+  if (!m) return {};
+  auto& waiting = m->*dic;
+  auto it = waiting.find(url);
+  if (it == waiting.end()) return {};
+  List list = std::move(it->second);
+  waiting.erase(it);
+  return list;
 }
 
 }  // namespace
@@ -44,27 +65,20 @@ void WebRequestManager::HolderLoadSprite(engine::Image* image, const std::string
     }
   }
   const std::string url = VHServerUrls::Instance().graphicsURL + assetName;
-  if (auto it = ImageDic.find(url); it != ImageDic.end()) {
-    it->second.emplace_back(image);
-    return;
-  }
-  ImageDic[url].emplace_back(image);
+  if (!FirstToWait(ImageDic, url, engine::Ref<engine::Image>(image))) return;
   engine::Ref<WebRequestManager> self(this);
   try {
     CacheManager::GetCache()->DownLoad(
-        image->GetInstanceID(), url, assetName, CacheManager::SpriteCallback([self, url](std::shared_ptr<engine::Sprite> sprite) {
-          WebRequestManager* m = self.Get();
-          if (!m) return;
-          auto it = m->ImageDic.find(url);
-          if (it == m->ImageDic.end()) return;
-          const auto waiting = std::move(it->second);
-          m->ImageDic.erase(it);
+        image->GetInstanceID(), url, assetName,
+        CacheManager::SpriteCallback([self, url](std::shared_ptr<engine::Sprite> sprite) {
+          const auto waiting = TakeWaiting(self, &WebRequestManager::ImageDic, url);
           if (!sprite) return;
           for (const auto& ref : waiting)
             if (engine::Image* img = ref.Get()) img->SetSprite(sprite);
         }));
   } catch (...) {
-    if (WebRequestManager* m = self.Get()) m->ImageDic.erase(url);
+    // Refused before anything ran: no list may wait for a download never made.
+    ImageDic.erase(url);
     throw;
   }
 }
@@ -111,25 +125,16 @@ void WebRequestManager::LoadFile(engine::SceneObject* go, const std::string& ass
     }
   }
   const std::string url = VHServerUrls::Instance().graphicsURL + assetName;
-  if (auto it = fileCallDic.find(url); it != fileCallDic.end()) {
-    it->second.push_back(std::move(callBack));
-    return;
-  }
-  fileCallDic[url].push_back(std::move(callBack));
+  if (!FirstToWait(fileCallDic, url, std::move(callBack))) return;
   engine::Ref<WebRequestManager> self(this);
   try {
     CacheManager::GetCache()->DownLoad(go->GetInstanceID(), url, assetName,
                                        CacheManager::FileCallback([self, url](const std::string& text) {
-                                         WebRequestManager* m = self.Get();
-                                         if (!m) return;
-                                         auto it = m->fileCallDic.find(url);
-                                         if (it == m->fileCallDic.end()) return;
-                                         const auto waiting = std::move(it->second);
-                                         m->fileCallDic.erase(it);
-                                         for (const auto& fn : waiting) fn(text);
+                                         for (const auto& fn : TakeWaiting(self, &WebRequestManager::fileCallDic, url))
+                                           fn(text);
                                        }));
   } catch (...) {
-    if (WebRequestManager* m = self.Get()) m->fileCallDic.erase(url);
+    fileCallDic.erase(url);
     throw;
   }
 }

@@ -548,30 +548,18 @@ std::unique_ptr<DevServer> DevServer::Start(DevServerOptions options, std::strin
       return nullptr;
     }
   }
-  if (!o.contentDir.empty()) {
+  // A served folder by its real path, so the checks of each request compare real paths.
+  auto servedFolder = [&](const char* what, const std::string& dir, std::string* root) {
+    if (dir.empty()) return true;
     std::error_code ec;
-    if (!fs::is_directory(o.contentDir, ec)) {
-      Fail(error, "content folder " + o.contentDir + " is not a folder");
-      return nullptr;
-    }
-    impl->contentRoot = fs::canonical(o.contentDir, ec).string();
-    if (ec) {
-      Fail(error, "content folder " + o.contentDir + ": " + ec.message());
-      return nullptr;
-    }
-  }
-  if (!o.graphicsDir.empty()) {
-    std::error_code ec;
-    if (!fs::is_directory(o.graphicsDir, ec)) {
-      Fail(error, "graphics folder " + o.graphicsDir + " is not a folder");
-      return nullptr;
-    }
-    impl->graphicsRoot = fs::canonical(o.graphicsDir, ec).string();
-    if (ec) {
-      Fail(error, "graphics folder " + o.graphicsDir + ": " + ec.message());
-      return nullptr;
-    }
-  }
+    if (!fs::is_directory(dir, ec)) return Fail(error, std::string(what) + " folder " + dir + " is not a folder");
+    *root = fs::canonical(dir, ec).string();
+    if (ec) return Fail(error, std::string(what) + " folder " + dir + ": " + ec.message());
+    return true;
+  };
+  if (!servedFolder("content", o.contentDir, &impl->contentRoot) ||
+      !servedFolder("graphics", o.graphicsDir, &impl->graphicsRoot))
+    return nullptr;
   if (!o.recordFile.empty()) {
     impl->recordOut.open(o.recordFile, std::ios::binary | std::ios::app);
     if (!impl->recordOut) {
