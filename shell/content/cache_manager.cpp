@@ -8,12 +8,13 @@
 #include "engine/log.h"
 #include "engine/net/web_request.h"
 #include "engine/scene_object.h"
+#include "framework/facade.h"
 #include "framework/resource_manager.h"
 #include "shell/boot/content_files.h"
+#include "shell/boot/names.h"
 #include "shell/boot/util.h"
 #include "shell/content/cache_paths.h"
-#include "framework/facade.h"
-#include "shell/boot/names.h"
+#include "shell/content/sprites.h"
 #include "shell/net/vh_const.h"
 
 namespace shell {
@@ -79,10 +80,6 @@ bool Failed(const engine::WebRequest& request) {
   return request.result() != engine::WebRequest::Result::Success || !request.error().empty();
 }
 
-void LogFailure(const engine::WebRequest& request, const std::string& source) {
-  engine::Log::Error("Error:" + request.error() + "\nurl " + source);
-}
-
 // A fresh RGBA copy that the cache owns, as callers expect a texture of their own.
 std::shared_ptr<engine::Texture> CopyOf(const engine::Texture& downloaded) {
   auto texture = std::make_shared<engine::Texture>(downloaded.width(), downloaded.height());
@@ -118,11 +115,16 @@ void CacheManager::OnDestroy() {
 bool CacheManager::IsPending(ActionType kind, int32_t instanceId) {
   Registry& reg = Reg();
   switch (kind) {
-    case ActionType::Texture: return reg.textureDic.count(instanceId) > 0;
-    case ActionType::Sprite: return reg.spriteDic.count(instanceId) > 0;
-    case ActionType::Audio: return reg.audioClipDic.count(instanceId) > 0;
-    case ActionType::Bundle: return reg.bundleDic.count(instanceId) > 0;
-    case ActionType::File: return reg.fileDic.count(instanceId) > 0;
+    case ActionType::Texture:
+      return reg.textureDic.count(instanceId) > 0;
+    case ActionType::Sprite:
+      return reg.spriteDic.count(instanceId) > 0;
+    case ActionType::Audio:
+      return reg.audioClipDic.count(instanceId) > 0;
+    case ActionType::Bundle:
+      return reg.bundleDic.count(instanceId) > 0;
+    case ActionType::File:
+      return reg.fileDic.count(instanceId) > 0;
   }
   return false;
 }
@@ -222,117 +224,101 @@ void CacheManager::WriteCache(const Source& source, const std::string& bytes) {
   fs::create_directories(source.root, ec);
   const std::string_view folder = ContentFiles::FolderOf(source.relative);
   const std::string path = source.root + "/" + source.relative;
-  if (ec) why = "cannot create " + source.root + ": " + ec.message();
-  else if (ContentFiles::MakeFolders(source.root, folder, &why) && WriteFileAtomically(path, bytes, &why)) return;
+  if (ec)
+    why = "cannot create " + source.root + ": " + ec.message();
+  else if (ContentFiles::MakeFolders(source.root, folder, &why) && WriteFileAtomically(path, bytes, &why))
+    return;
   engine::Log::Error("CacheManager: " + why);
+}
+
+void CacheManager::Fail(int32_t key, ActionType kind, const Source& source, const engine::WebRequest& request) {
+  Registry& reg = Reg();
+  if (kind == ActionType::Sprite) {  // told with nothing, without a line
+    Unregister(key, source.serial);
+    if (auto callback = Take(reg.spriteDic, key)) callback(nullptr);
+    return;
+  }
+  engine::Log::Error("Error:" + request.error() + "\nurl " + source.url);
+  switch (kind) {
+    case ActionType::Texture:
+      reg.textureDic.erase(key);
+      break;
+    case ActionType::Audio:
+      reg.audioClipDic.erase(key);
+      break;
+    case ActionType::Bundle:
+      reg.bundleDic.erase(key);
+      break;
+    case ActionType::File:
+      if (auto callback = Take(reg.fileDic, key)) callback(kFailedFileText);
+      break;
+    case ActionType::Sprite:
+      break;
+  }
 }
 
 engine::Routine CacheManager::Fetch(int32_t key, ActionType kind, Source source) {
   Registry& reg = Reg();
-  std::shared_ptr<engine::WebRequest> request;
-  bool delivered = false;  // something was downloaded for the cache writer
-
+  const std::string bundleName = source.url.substr(source.url.rfind('/') + 1);
+  if (kind == ActionType::Bundle) {
+    if (engine::AssetBundle* loaded = engine::AssetBundle::FindLoaded(bundleName)) {
+      // Already loaded by the engine: no request, no cache write. Handed
+      // over in the next frame like any answer.
+      auto bundle = std::static_pointer_cast<engine::AssetBundle>(loaded->shared_from_this());
+      co_await engine::NextFrame{};
+      if (!bundle->isLoaded()) co_return;
+      if (auto callback = Take(reg.bundleDic, key)) callback(std::move(bundle));
+      co_return;
+    }
+  }
+  auto request = engine::WebRequest::Get(source.url);
+  const bool image = kind == ActionType::Texture || kind == ActionType::Sprite;
+  if (image) request->downloadHandler = std::make_shared<engine::DownloadHandlerTexture>(true);
+  co_await request->SendWebRequest();
+  if (Failed(*request)) {
+    Fail(key, kind, source, *request);
+    co_return;
+  }
+  // Clips and bundles are made here rather than by the request: one that
+  // cannot be made is no failed download (its bytes are kept, the caller waits).
+  const std::string& bytes = request->downloadHandler->data();
+  std::string why;
   switch (kind) {
     case ActionType::Texture: {
-      request = engine::WebRequest::Get(source.url);
-      request->downloadHandler = std::make_shared<engine::DownloadHandlerTexture>(true);
-      co_await request->SendWebRequest();
-      if (Failed(*request)) {
-        LogFailure(*request, source.url);
-        reg.textureDic.erase(key);
-        co_return;
-      }
-      auto* handler = static_cast<engine::DownloadHandlerTexture*>(request->downloadHandler.get());
-      auto texture = CopyOf(*handler->texture());
+      auto texture = CopyOf(*static_cast<engine::DownloadHandlerTexture&>(*request->downloadHandler).texture());
       if (auto callback = Take(reg.textureDic, key)) callback(std::move(texture));
-      delivered = true;
       break;
     }
     case ActionType::Sprite: {
-      request = engine::WebRequest::Get(source.url);
-      request->downloadHandler = std::make_shared<engine::DownloadHandlerTexture>(true);
-      co_await request->SendWebRequest();
-      if (Failed(*request)) {
-        Unregister(key, source.serial);
-        if (auto callback = Take(reg.spriteDic, key)) callback(nullptr);
-        co_return;
-      }
-      auto* handler = static_cast<engine::DownloadHandlerTexture*>(request->downloadHandler.get());
-      auto texture = CopyOf(*handler->texture());
-      const engine::Rect whole{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
-      auto sprite = engine::Sprite::Create(std::move(texture), whole, {0.5f, 0.5f}, 100);
+      auto sprite =
+          WholeSprite(CopyOf(*static_cast<engine::DownloadHandlerTexture&>(*request->downloadHandler).texture()));
       Unregister(key, source.serial);
       if (auto callback = Take(reg.spriteDic, key)) callback(std::move(sprite));
-      delivered = true;
       break;
     }
-    case ActionType::Audio: {
-      // Decoded here rather than by the request: a clip that cannot be
-      // decoded is no failed download (its bytes are kept, the caller waits).
-      request = engine::WebRequest::Get(source.url);
-      co_await request->SendWebRequest();
-      if (Failed(*request)) {
-        LogFailure(*request, source.url);
-        reg.audioClipDic.erase(key);
-        co_return;
-      }
-      std::string why;
-      auto clip = engine::AudioClip::FromWav(request->downloadHandler->data(),
-                                             engine::AssetNameFromFile(source.relative), &why);
-      if (clip) {
+    case ActionType::Audio:
+      if (auto clip = engine::AudioClip::FromWav(bytes, engine::AssetNameFromFile(source.relative), &why)) {
         if (auto callback = Take(reg.audioClipDic, key)) callback(std::move(clip));
       } else {
         engine::Log::Warning("CacheManager: " + why);
       }
-      delivered = true;
       break;
-    }
-    case ActionType::Bundle: {
-      const std::string bundleName = source.url.substr(source.url.rfind('/') + 1);
-      if (engine::AssetBundle* loaded = engine::AssetBundle::FindLoaded(bundleName)) {
-        // Already loaded by the engine: no request, no cache write. Handed
-        // over in the next frame like any answer.
-        auto bundle = std::static_pointer_cast<engine::AssetBundle>(loaded->shared_from_this());
-        co_await engine::NextFrame{};
-        if (!bundle->isLoaded()) co_return;
-        if (auto callback = Take(reg.bundleDic, key)) callback(std::move(bundle));
-        co_return;
-      }
-      request = engine::WebRequest::Get(source.url);
-      co_await request->SendWebRequest();
-      if (Failed(*request)) {
-        LogFailure(*request, source.url);
-        reg.bundleDic.erase(key);
-        co_return;
-      }
+    case ActionType::Bundle:
       if (auto* resources = framework::Facade::Instance().GetManager<framework::ResourceManager>(ManagerName::Resource))
         resources->LoadDependencies(bundleName);
-      std::string why;
-      if (auto bundle = engine::AssetBundle::LoadFromMemory(request->downloadHandler->data(), &why)) {
+      if (auto bundle = engine::AssetBundle::LoadFromMemory(bytes, &why)) {
         if (auto callback = Take(reg.bundleDic, key)) callback(std::move(bundle));
       } else {
         engine::Log::Error("CacheManager: " + why);
       }
-      delivered = true;
       break;
-    }
-    case ActionType::File: {
-      request = engine::WebRequest::Get(source.url);
-      co_await request->SendWebRequest();
-      if (Failed(*request)) {
-        LogFailure(*request, source.url);
-        if (auto callback = Take(reg.fileDic, key)) callback(kFailedFileText);
-        co_return;
-      }
-      const std::string& bytes = request->downloadHandler->data();
+    case ActionType::File:
       if (!bytes.empty())
         if (auto callback = Take(reg.fileDic, key)) callback(bytes);
-      delivered = true;
       break;
-    }
   }
   // After the callback: the manager may be gone, but the cache is still written.
-  if (delivered && source.writeCache) WriteCache(source, request->downloadHandler->data());
+  if (source.writeCache) WriteCache(source, bytes);
   request->Dispose();
 }
 

@@ -44,6 +44,7 @@ class AssetBundle;
 class AudioClip;
 class Sprite;
 class Texture;
+class WebRequest;
 }  // namespace engine
 
 namespace shell {
@@ -99,14 +100,16 @@ class CacheManager : public framework::Manager {
 
  private:
   struct Source {
-    std::string url;         // what the request fetches
-    std::string root;        // the cache folder
-    std::string relative;    // the item's file below it
+    std::string url;          // what the request fetches
+    std::string root;         // the cache folder
+    std::string relative;     // the item's file below it
     bool writeCache = false;  // fetched from the network: written once delivered
-    uint64_t serial = 0;     // tells this load's routine registration from a later one
+    uint64_t serial = 0;      // tells this load's routine registration from a later one
   };
   void Load(int32_t instanceId, const std::string& url, const std::string& identifyId, ActionType kind);
   engine::Routine Fetch(int32_t instanceId, ActionType kind, Source source);
+  // Who is told what when a download fails.
+  static void Fail(int32_t instanceId, ActionType kind, const Source& source, const engine::WebRequest& request);
   static void WriteCache(const Source& source, const std::string& bytes);
 
   std::string cachePath_;
