@@ -191,6 +191,19 @@ TEST_F(PanelDownloadTest, ABundleWithoutThePopupMakesNothing) {
   EXPECT_EQ(panels->ParentPopChildCount(), 0);
 }
 
+TEST_F(PanelDownloadTest, BytesThatAreNoBundleMakeNothing) {
+  {
+    std::lock_guard lock(mutex);
+    served["mail.unity3d"] = "not a zip archive";
+  }
+  Run(R"(pm:CreatePop("Mail", "MailPop", Made("func")))");
+  ASSERT_TRUE(StepUntilReal([&] { return log.ContainsSubstring("CacheManager: "); }, 5, 1.f / 60.f, 20))
+      << luatest::Joined(log);
+  StepFrames(3);
+  Run(R"(assert(tags() == "", tags()))");
+  EXPECT_EQ(panels->ParentPopChildCount(), 0);
+}
+
 TEST_F(PanelDownloadTest, ThePopupGoesUnderThePopupRootCurrentWhenItArrives) {
   Serve("mail.unity3d", {{"MailPop", Screen("MailPop")}});
   WriteBundle("persistentuilayer.unity3d", {{"PersistentUILayerPanel", BaseLayer()}});
