@@ -11,6 +11,8 @@ void BindShell(lua::State& state) {
   BindPubsub(state);
   BindWebSocket(state);
   BindScriptBound(state);
+  BindContent(state);
+  BindPanelManager(state);
 }
 
 }  // namespace shell

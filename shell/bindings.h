@@ -17,5 +17,7 @@ void BindServices(lua::State& state);      // GooglePlayManager, ThinkingAnalyti
 void BindPubsub(lua::State& state);        // PubnubChatConnection, PubnubUtil
 void BindWebSocket(lua::State& state);     // WebSocketManager
 void BindScriptBound(lua::State& state);   // LuaBehaviour, LuaFields, LuaClassName, ButtonLongPressListener, AnimationEventManager
+void BindContent(lua::State& state);       // WebRequestManager asset operations, Sprite, AutoLoadImage
+void BindPanelManager(lua::State& state);  // PanelManager
 
 }  // namespace shell

@@ -70,6 +70,11 @@ engine::AssetBundle* ResourceManager::GetBundle(std::string_view bundleName) {
   return Open(BundleFileName(bundleName), 0);
 }
 
+void ResourceManager::LoadDependencies(std::string_view bundleName) {
+  if (!manifest_) return;
+  for (const std::string& dep : manifest_->GetDirectDependencies(BundleFileName(bundleName))) Open(dep, 1);
+}
+
 bool ResourceManager::IsLoaded(std::string_view bundleName) const {
   return bundles_.count(BundleFileName(bundleName)) > 0;
 }

@@ -42,6 +42,9 @@ class ResourceManager : public Manager {
   // The open bundle, opening it (and its dependencies) on first use.
   engine::AssetBundle* GetBundle(std::string_view bundleName);
   bool IsLoaded(std::string_view bundleName) const;
+  // Opens the bundles the manifest records for `bundleName` (and theirs),
+  // for a bundle that arrives from elsewhere (a download) and needs them.
+  void LoadDependencies(std::string_view bundleName);
   void UnloadBundle(std::string_view bundleName, bool unloadAllLoadedObjects = false);
 
   void OnDestroy() override;

@@ -17,6 +17,7 @@
 // in earlier frames; every request gets exactly one of the two, unless Clear
 // aborts it first.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,6 +31,9 @@
 
 namespace engine {
 class CertificateHandler;
+class Image;
+class SceneObject;
+class Sprite;
 class WebRequest;
 }  // namespace engine
 
@@ -116,6 +120,34 @@ class WebRequestManager : public framework::Manager {
   // The login result for VHServerUrls (nullopt changes nothing), then the
   // push token to the server.
   void loginReceived(const std::optional<ParameterTable>& parameterTable);
+
+  // Bundle sprites and remote files (shell/content/web_request_assets.cpp).
+  // An asset name is a folder and a file split at the first "/"; images are
+  // looked up as the texture `file` in the local bundle folder + "_asset",
+  // text files as `file` in the bundle `folder`; otherwise they come from
+  // VHServerUrls' graphicsURL + the name through the download cache, one
+  // download per URL however many ask while it is on its way. Unsafe names
+  // raise shell::CacheRequestError to the caller (nothing is registered).
+  using FileCallback = std::function<void(const std::string&)>;
+  // Images waiting for the sprite of a URL, in the order they asked; an
+  // entry exists exactly while its download is pending.
+  std::map<std::string, std::vector<engine::Ref<engine::Image>>> ImageDic;
+  // Callbacks waiting for the text of a URL, in the order they asked.
+  std::map<std::string, std::vector<FileCallback>> fileCallDic;
+  // The sprite pool GetSprite reads; the shell adds nothing to it.
+  std::map<std::string, std::shared_ptr<engine::Sprite>> spriteDic;
+
+  // A name ending in ".pvr.ccz" is read as the same name ending in ".png".
+  void HolderLoadSprite(engine::Image* image, const std::string& assetName);
+  void HolderLoadSpriteFromAB(engine::Image* image, const std::string& bundleName, const std::string& assetName);
+  // `callBack` gets the text, or {"results":false} when the download failed.
+  void LoadFile(engine::SceneObject* go, const std::string& assetName, FileCallback callBack);
+  // Null, with the error assetName + ":not at pool", on a miss.
+  std::shared_ptr<engine::Sprite> GetSprite(const std::string& assetName);
+  static std::string PrefsGetString(const std::string& key);
+  static void PrefsSetString(const std::string& key, const std::string& value);
+  // Hands the table to LocalizationSystem::InitContentTable.
+  static void GameTextTable(lua::Table textTable);
 
   // Requests in flight, in the order sent (newest last).
   const std::vector<Request>& CurrentRequestList() const { return m_CurrentRequestList; }

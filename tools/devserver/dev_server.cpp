@@ -34,6 +34,7 @@ namespace {
 
 constexpr std::string_view kContentPath = "/graphics/unityasset/android/";
 constexpr std::string_view kApiBase = "/vesperhold";
+constexpr std::string_view kGraphicsPath = "/graphics/";
 constexpr std::string_view kApiScript = "/responder_ios.php";
 constexpr const char* kHeadersOfInterest[] = {"Accept-Language", "Content-Type", "Tinaph", "User-Agent"};
 constexpr std::string_view kAdminPath = "/admin/";
@@ -104,6 +105,18 @@ bool ContentName(std::string_view path, std::string_view* name) {
     if (!StripTestServer(path, &rest) || rest.substr(0, kContentPath.size()) != kContentPath) return false;
   }
   *name = rest.substr(kContentPath.size());
+  return true;
+}
+
+// The file name below the graphics folder, when `path` is a graphics path:
+// /graphics/NAME (the login's image host), /vesperhold/graphics/NAME (the
+// address before login) or a test server's /<folder>/vesperhold/graphics/NAME.
+bool GraphicsName(std::string_view path, std::string_view* name) {
+  std::string_view rest = path;
+  if (rest.substr(0, kApiBase.size()) == kApiBase) rest = rest.substr(kApiBase.size());
+  else if (rest.substr(0, kGraphicsPath.size()) != kGraphicsPath) StripTestServer(path, &rest);
+  if (rest.substr(0, kGraphicsPath.size()) != kGraphicsPath) return false;
+  *name = rest.substr(kGraphicsPath.size());
   return true;
 }
 
@@ -266,6 +279,7 @@ struct DevServer::Impl {
   DevCertificates certs;
   std::string tempCertFolder;  // removed at stop when set
   std::string contentRoot;     // canonical, or "" for none
+  std::string graphicsRoot;    // canonical, or "" for none
   std::unique_ptr<httplib::SSLServer> server;
   std::thread thread;
   int port = -1;
@@ -420,7 +434,14 @@ struct DevServer::Impl {
         res.set_header("Allow", "GET, HEAD");
         return Text(res, 405, "content is read with GET\n");
       }
-      return Content(name, req.path, res);
+      return ServeFile(contentRoot, name, req.path, res);
+    }
+    if (GraphicsName(req.path, &name)) {
+      if (req.method != "GET" && req.method != "HEAD") {
+        res.set_header("Allow", "GET, HEAD");
+        return Text(res, 405, "graphics are read with GET\n");
+      }
+      return ServeFile(graphicsRoot, name, req.path, res);
     }
     if (IsAdminPath(req.path)) return Admin(req, res);
     if (pubsub && PubSubEndpoint::Owns(req.path)) {
@@ -480,14 +501,14 @@ struct DevServer::Impl {
     Text(res, fixture.status, std::move(body));
   }
 
-  void Content(std::string_view name, const std::string& path, httplib::Response& res) {
+  void ServeFile(const std::string& root, std::string_view name, const std::string& path, httplib::Response& res) {
     auto notFound = [&] { Text(res, 404, "not found: " + path + "\n"); };
-    if (contentRoot.empty() || !engine::IsSafeRelativePath(name) || HasControlCharacter(name)) return notFound();
+    if (root.empty() || !engine::IsSafeRelativePath(name) || HasControlCharacter(name)) return notFound();
     // A link inside the folder may still point out of it: compare the real path.
     std::error_code ec;
-    const fs::path real = fs::weakly_canonical(fs::path(contentRoot) / std::string(name), ec);
+    const fs::path real = fs::weakly_canonical(fs::path(root) / std::string(name), ec);
     const std::string realText = real.string();
-    if (ec || realText.compare(0, contentRoot.size() + 1, contentRoot + "/") != 0 || !fs::is_regular_file(real, ec))
+    if (ec || realText.compare(0, root.size() + 1, root + "/") != 0 || !fs::is_regular_file(real, ec))
       return notFound();
     const auto size = fs::file_size(real, ec);
     std::string bytes(ec ? 0 : size, '\0');
@@ -527,18 +548,18 @@ std::unique_ptr<DevServer> DevServer::Start(DevServerOptions options, std::strin
       return nullptr;
     }
   }
-  if (!o.contentDir.empty()) {
+  // A served folder by its real path, so the checks of each request compare real paths.
+  auto servedFolder = [&](const char* what, const std::string& dir, std::string* root) {
+    if (dir.empty()) return true;
     std::error_code ec;
-    if (!fs::is_directory(o.contentDir, ec)) {
-      Fail(error, "content folder " + o.contentDir + " is not a folder");
-      return nullptr;
-    }
-    impl->contentRoot = fs::canonical(o.contentDir, ec).string();
-    if (ec) {
-      Fail(error, "content folder " + o.contentDir + ": " + ec.message());
-      return nullptr;
-    }
-  }
+    if (!fs::is_directory(dir, ec)) return Fail(error, std::string(what) + " folder " + dir + " is not a folder");
+    *root = fs::canonical(dir, ec).string();
+    if (ec) return Fail(error, std::string(what) + " folder " + dir + ": " + ec.message());
+    return true;
+  };
+  if (!servedFolder("content", o.contentDir, &impl->contentRoot) ||
+      !servedFolder("graphics", o.graphicsDir, &impl->graphicsRoot))
+    return nullptr;
   if (!o.recordFile.empty()) {
     impl->recordOut.open(o.recordFile, std::ios::binary | std::ios::app);
     if (!impl->recordOut) {

@@ -7,7 +7,11 @@
 //   /graphics/unityasset/android/<version>/<file>
 //   /<folder>/vesperhold/graphics/unityasset/android/<version>/<file>
 // (query strings are ignored; names that leave the folder and anything but
-// plain files are 404), and answers the API script of every server
+// plain files are 404), the graphics (images, data files, bundles) from a
+// second folder under the graphics URL, before and after login
+//   /vesperhold/graphics/<name>, /<folder>/vesperhold/graphics/<name>,
+//   /graphics/<name>
+// by the same rules, and answers the API script of every server
 //   /vesperhold/responder_ios.php, /<folder>/vesperhold/responder_ios.php
 // from fixtures by the form field "action", once the "Tinaph" header matches
 // the SHA-1 of version + SERVER_SALT + body as sent + TRANSACTION_BODY_HASH_SALT
@@ -119,6 +123,7 @@ struct RecordedRequest {
 struct DevServerOptions {
   int port = 0;                      // 0: any free port
   std::string contentDir;            // "": no content served
+  std::string graphicsDir;           // images, data files, bundles by name; "": none served
   Fixtures fixtures;
   Signing signing;
   std::string recordFile;            // "": no file; lines are appended

@@ -89,6 +89,7 @@ const char* DevServerUsage() {
          "  --set SECTION.KEY=VAL  override one setting (repeatable)\n"
          "  --port N               port on 127.0.0.1 (default 0: any free port)\n"
          "  --content DIR          content versions: DIR/<version>/files.txt and files\n"
+         "  --graphics DIR         images, data files and bundles under the graphics URL\n"
          "  --fixtures FILE        JSON: action -> answer; \"*\" answers unknown actions\n"
          "  --greetings FILE       JSON: {\"channel\": frame pushed after a login,\n"
          "                         \"chat\": JSON published on a chat channel's first\n"
@@ -142,11 +143,10 @@ std::optional<DevServerCommandLine> ParseDevServerCommandLine(const std::vector<
       value = args[++i];
       return true;
     };
-    static const char* const kOptions[] = {"--help",       "--quiet",     "--settings",    "--set",
-                                           "--port",       "--content",   "--fixtures",    "--greetings",
-                                           "--record",     "--certs",     "--ready-file",  "--keep-alive",
-                                           "--drop",       "--delay",     "--status",      "--pubsub-hold",
-                                           "--slow"};
+    static const char* const kOptions[] = {"--help",       "--quiet",    "--settings", "--set",        "--port",
+                                           "--content",    "--graphics", "--fixtures", "--greetings",  "--record",
+                                           "--certs",      "--ready-file", "--keep-alive", "--drop",    "--delay",
+                                           "--status",     "--pubsub-hold", "--slow"};
     if (std::find(std::begin(kOptions), std::end(kOptions), name) == std::end(kOptions))
       return fail("unknown option " + name);
     const bool flag = name == "--help" || name == "--quiet";
@@ -169,6 +169,8 @@ std::optional<DevServerCommandLine> ParseDevServerCommandLine(const std::vector<
       cl.options.port = port;
     } else if (name == "--content") {
       cl.options.contentDir = value;
+    } else if (name == "--graphics") {
+      cl.options.graphicsDir = value;
     } else if (name == "--fixtures") {
       fixturesFile = value;
     } else if (name == "--greetings") {

@@ -44,7 +44,7 @@ class DevServerCliTest : public ::testing::Test {
 TEST_F(DevServerCliTest, ReadsEveryOption) {
   std::string error;
   auto cl = ParseDevServerCommandLine({"--settings", settings, "--set", "app.version=2.0.0", "--port=8443",
-                                       "--content", "c", "--fixtures", fixtures, "--record", "r.jsonl", "--certs",
+                                       "--content", "c", "--graphics", "g", "--fixtures", fixtures, "--record", "r.jsonl", "--certs",
                                        "certs", "--ready-file", "ready", "--delay", "/a=1.5", "--drop", "/b",
                                        "--status", "/c*=503", "--slow", "/d=2048", "--keep-alive", "0", "--quiet", "--greetings",
                                        greetings, "--pubsub-hold=0.25"},
@@ -53,6 +53,7 @@ TEST_F(DevServerCliTest, ReadsEveryOption) {
   const auto& o = cl->options;
   EXPECT_EQ(o.port, 8443);
   EXPECT_EQ(o.contentDir, "c");
+  EXPECT_EQ(o.graphicsDir, "g");
   EXPECT_EQ(o.recordFile, "r.jsonl");
   EXPECT_EQ(o.certFolder, "certs");
   EXPECT_EQ(cl->readyFile, "ready");

@@ -230,3 +230,25 @@ TEST_F(PackTest, TheDemoServerContentListIsCurrent) {
   ASSERT_TRUE(news) << error;
   EXPECT_FALSE(news->GetAllAssetNames().empty());
 }
+
+// What the image loaders ask of a packed image folder: each image by its
+// file name, as a texture and as a sprite (its side file applied).
+TEST_F(PackTest, AnImageFolderPacksIntoTexturesAndSpritesFoundByFileName) {
+  engine::Texture image(4, 2);
+  image.SetPixel(0, 0, {9, 8, 7, 255});
+  dir.Write("src/icons/gem.png", image.EncodeToPNG());
+  dir.Write("src/icons/gem.png.sprite", R"({"pivot": [0, 1], "pixelsPerUnit": 50})");
+  PackRun run = Pack({"bundle", "icons_asset.unity3d", Path("src"), Path("out/icons_asset.unity3d")});
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::string error;
+  auto bundle = AssetBundle::LoadFromFile(Path("out/icons_asset.unity3d"), &error);
+  ASSERT_TRUE(bundle) << error;
+  auto texture = bundle->LoadAsset<engine::Texture>("gem.png");
+  ASSERT_TRUE(texture);
+  EXPECT_EQ(texture->GetPixel(0, 0), (engine::Color32{9, 8, 7, 255}));
+  auto sprite = bundle->LoadAsset<engine::Sprite>("gem");
+  ASSERT_TRUE(sprite);
+  EXPECT_EQ(sprite->rect.width, 4);
+  EXPECT_EQ(sprite->pivot.y, 1);
+  EXPECT_EQ(sprite->pixelsPerUnit, 50);
+}
