@@ -1,6 +1,7 @@
 #include "shell/content/cache_manager.h"
 
 #include <filesystem>
+#include <map>
 #include <utility>
 
 #include "engine/assets/asset_bundle.h"
@@ -133,11 +134,6 @@ size_t CacheManager::PendingCount() {
   Registry& reg = Reg();
   return reg.textureDic.size() + reg.spriteDic.size() + reg.audioClipDic.size() + reg.bundleDic.size() +
          reg.fileDic.size();
-}
-
-std::string CacheManager::CacheFileFor(std::string_view identifyId) const {
-  const std::string relative = CacheRelativePath(identifyId);
-  return cachePath_ + "/" + relative;
 }
 
 void CacheManager::DownLoad(int32_t instanceId, const std::string& url, const std::string& identifyId,
