@@ -12,15 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/bench_settings.h"
+#include "bench/support/shell_rig.h"
 #include "bench/support/summary_reporter.h"
 #include "engine/assets/asset_types.h"
-#include "engine/assets/package.h"
-#include "engine/clock.h"
-#include "engine/device/platform.h"
-#include "engine/device/settings.h"
 #include "engine/log.h"
-#include "engine/net/web_request.h"
 #include "engine/player.h"
 #include "engine/scene_object.h"
 #include "engine/ui/graphics/image.h"
@@ -28,7 +23,6 @@
 #include "framework/resource_manager.h"
 #include "shell/boot/names.h"
 #include "shell/content/cache_manager.h"
-#include "shell/install.h"
 #include "shell/net/vh_const.h"
 #include "shell/net/web_request_manager.h"
 #include "tools/devserver/dev_server.h"
@@ -48,9 +42,9 @@ std::string MakePng() {
 }
 
 struct Rig {
-  std::filesystem::path dir;
-  std::unique_ptr<devtools::DevServer> server;
-  std::unique_ptr<engine::Player> player;
+  std::unique_ptr<benchsupport::ShellRig> base;
+  engine::Player* player = nullptr;
+  devtools::DevServer* server = nullptr;
   shell::WebRequestManager* manager = nullptr;
   std::string png = MakePng();
   size_t sharedRequests = 0;  // what 100 images asking for one URL cost
@@ -58,46 +52,23 @@ struct Rig {
   std::string error;
 
   Rig() {
-    dir = std::filesystem::temp_directory_path() / ("cachebench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir / "package");
-    std::filesystem::create_directories(dir / "graphics/bench");
-    std::ofstream(dir / "graphics/bench/shared.png", std::ios::binary) << png;
     engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
-
-    const engine::Settings probe = engine::Settings::Parse(benchsupport::BenchSettings(), "bench");
+    // Inside the rig's folder, which goes with the rig.
+    const auto graphics =
+        std::filesystem::temp_directory_path() / ("cachebench-" + std::to_string(::getpid())) / "graphics";
+    std::filesystem::create_directories(graphics / "bench");
+    std::ofstream(graphics / "bench/shared.png", std::ios::binary) << png;
     devtools::DevServerOptions options;
-    options.signing = devtools::SigningFromSettings(probe);
-    options.graphicsDir = (dir / "graphics").string();
-    server = devtools::DevServer::Start(std::move(options), &error);
-    if (!server) return;
-    const std::string settings = benchsupport::BenchSettings(server->url() + "/vesperhold");
-    std::ofstream(dir / "package/settings.json") << settings;
-    engine::Package::SetCurrent(engine::Package::Open((dir / "package").string(), nullptr));
-    engine::Platform::Configure(engine::Settings::Parse(settings, "bench"),
-                                {(dir / "package").string(), (dir / "data").string(), (dir / "cache").string()});
-    engine::WebRequest::SetExtraCaFile(server->caFile());
-    engine::WebRequest::SetPumpWaitMilliseconds(1);
-
-    player = std::make_unique<engine::Player>(std::make_unique<engine::RealClock>());
-    shell::Install();
-    engine::SceneObject::Create("GameManager");
+    options.graphicsDir = graphics.string();
+    base = std::make_unique<benchsupport::ShellRig>("cachebench", std::move(options));
+    error = base->error;
+    if (!base->server) return;
+    server = base->server.get();
+    player = base->player.get();
     auto& facade = framework::Facade::Instance();
     facade.AddManager<framework::ResourceManager>(shell::ManagerName::Resource);
     manager = facade.AddManager<shell::WebRequestManager>(shell::ManagerName::Webrequest);
     ShareOneUrl();
-  }
-
-  ~Rig() {
-    if (player) player->Shutdown();
-    player.reset();
-    shell::Uninstall();
-    shell::VHConst::Reset();
-    if (server) server->Stop();
-    engine::WebRequest::SetExtraCaFile("");
-    engine::Platform::Shutdown();
-    engine::Package::SetCurrent(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 
   void ShareOneUrl() {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/bench_settings.h"
+#include "bench/support/shell_rig.h"
 #include "bench/support/summary_reporter.h"
 #include "engine/assets/package.h"
 #include "engine/clock.h"
@@ -44,9 +44,9 @@ size_t HeapInUse() { return mallinfo2().uordblks; }
 // The shell's side: a Player on the real clock, the Lua manager with a
 // "WebRequest" module that counts answers, and the web request manager.
 struct Rig {
-  std::filesystem::path dir;
-  std::unique_ptr<devtools::DevServer> server;
-  std::unique_ptr<engine::Player> player;
+  std::unique_ptr<benchsupport::ShellRig> base;
+  engine::Player* player = nullptr;
+  devtools::DevServer* server = nullptr;
   framework::LuaManager* lua = nullptr;
   shell::WebRequestManager* manager = nullptr;
   std::vector<size_t> heapInFlight;    // right after the 1,000 were sent
@@ -54,29 +54,15 @@ struct Rig {
   std::string error;
 
   Rig() {
-    dir = std::filesystem::temp_directory_path() / ("webreqbench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir / "package");
     engine::Log::SetMinimumLevel(engine::LogLevel::Warning);  // two info lines per request would time the terminal
-
-    const engine::Settings probe = engine::Settings::Parse(benchsupport::BenchSettings(), "bench");
     devtools::DevServerOptions options;
-    options.signing = devtools::SigningFromSettings(probe);
     options.fixtures.SetDefault({200, "ok {{action}}"});
     options.keepRequests = false;
-    server = devtools::DevServer::Start(std::move(options), &error);
-    if (!server) return;
-
-    const std::string settings = benchsupport::BenchSettings(server->url() + "/vesperhold");
-    std::ofstream(dir / "package/settings.json") << settings;
-    engine::Package::SetCurrent(engine::Package::Open((dir / "package").string(), nullptr));
-    engine::Platform::Configure(engine::Settings::Parse(settings, "bench"),
-                                {(dir / "package").string(), (dir / "data").string(), (dir / "cache").string()});
-    engine::WebRequest::SetExtraCaFile(server->caFile());
-    engine::WebRequest::SetPumpWaitMilliseconds(1);
-
-    player = std::make_unique<engine::Player>(std::make_unique<engine::RealClock>());
-    shell::Install();
-    engine::SceneObject::Create("GameManager");
+    base = std::make_unique<benchsupport::ShellRig>("webreqbench", std::move(options));
+    error = base->error;
+    if (!base->server) return;
+    server = base->server.get();
+    player = base->player.get();
     auto& facade = framework::Facade::Instance();
     facade.RegisterCommand<shell::WebCommand>(shell::NotiConst::DISPATCH_MESSAGE);
     lua = facade.AddManager<framework::LuaManager>(shell::ManagerName::Lua);
@@ -89,19 +75,6 @@ struct Rig {
     )");
     // One untimed round: connections, TLS contexts and the Lua state warm up.
     RunRound();
-  }
-
-  ~Rig() {
-    if (player) player->Shutdown();
-    player.reset();
-    shell::Uninstall();
-    shell::VHConst::Reset();
-    if (server) server->Stop();
-    engine::WebRequest::SetExtraCaFile("");
-    engine::Platform::Shutdown();
-    engine::Package::SetCurrent(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 
   int64_t Global(const char* name) { return lua->state()->GetGlobal(name).integer(); }

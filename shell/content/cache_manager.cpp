@@ -1,6 +1,7 @@
 #include "shell/content/cache_manager.h"
 
 #include <filesystem>
+#include <map>
 #include <utility>
 
 #include "engine/assets/asset_bundle.h"
@@ -67,7 +68,7 @@ typename Map::mapped_type Take(Map& map, int32_t key) {
 template <class Map>
 void AddOrRefuse(Map& map, int32_t key, typename Map::mapped_type callback, const char* kind) {
   if (!map.emplace(key, std::move(callback)).second)
-    throw CacheRequestError("CacheManager: a " + std::string(kind) + " download for key " + std::to_string(key) +
+    throw CacheRequestError("CacheManager: " + std::string(kind) + " download for key " + std::to_string(key) +
                             " is already pending");
 }
 
@@ -135,15 +136,10 @@ size_t CacheManager::PendingCount() {
          reg.fileDic.size();
 }
 
-std::string CacheManager::CacheFileFor(std::string_view identifyId) const {
-  const std::string relative = CacheRelativePath(identifyId);
-  return cachePath_ + "/" + relative;
-}
-
 void CacheManager::DownLoad(int32_t instanceId, const std::string& url, const std::string& identifyId,
                             TextureCallback callback) {
   CacheRelativePath(identifyId);  // refused before anything is registered
-  AddOrRefuse(Reg().textureDic, instanceId, std::move(callback), "texture");
+  AddOrRefuse(Reg().textureDic, instanceId, std::move(callback), "a texture");
   Load(instanceId, url, identifyId, ActionType::Texture);
 }
 
@@ -174,21 +170,21 @@ void CacheManager::DownLoad(int32_t instanceId, const std::string& url, const st
 void CacheManager::DownLoad(int32_t instanceId, const std::string& url, const std::string& identifyId,
                             AudioCallback callback) {
   CacheRelativePath(identifyId);
-  AddOrRefuse(Reg().audioClipDic, instanceId, std::move(callback), "audio clip");
+  AddOrRefuse(Reg().audioClipDic, instanceId, std::move(callback), "an audio clip");
   Load(instanceId, url, identifyId, ActionType::Audio);
 }
 
 void CacheManager::DownLoad(int32_t instanceId, const std::string& url, const std::string& identifyId,
                             BundleCallback callback) {
   CacheRelativePath(identifyId);
-  AddOrRefuse(Reg().bundleDic, instanceId, std::move(callback), "asset bundle");
+  AddOrRefuse(Reg().bundleDic, instanceId, std::move(callback), "an asset bundle");
   Load(instanceId, url, identifyId, ActionType::Bundle);
 }
 
 void CacheManager::DownLoad(int32_t instanceId, const std::string& url, const std::string& identifyId,
                             FileCallback callback) {
   CacheRelativePath(identifyId);
-  AddOrRefuse(Reg().fileDic, instanceId, std::move(callback), "file");
+  AddOrRefuse(Reg().fileDic, instanceId, std::move(callback), "a file");
   Load(instanceId, url, identifyId, ActionType::File);
 }
 

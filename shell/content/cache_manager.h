@@ -21,20 +21,22 @@
 // (the error is logged). A clip or bundle that cannot be made from good
 // bytes leaves its callback pending.
 //
+// A new load for a key stops the routine still running for that key, of
+// whatever kind (its callback then stays pending).
+//
 // An identifier path that would leave the cache folder (a ".." segment, a
-// NUL byte, a path still absolute once its leading "/" are dropped) throws
-// CacheRequestError; nothing is registered or written. The Lua faces turn
+// NUL byte, a path still absolute once its leading "/" are dropped) or names
+// no file ("" or only "/") throws CacheRequestError; nothing is registered
+// or written. The Lua faces turn
 // the exception into a Lua error for the calling script.
 //
 // Callbacks run on the main thread from the manager's frame routines, at most
 // once; a callback may destroy anything, the manager included.
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 #include "engine/routine.h"
 #include "framework/manager_base.h"
@@ -86,9 +88,6 @@ class CacheManager : public framework::Manager {
 
   // The cache folder: Util.DataPath + "Cache" (no trailing "/").
   const std::string& cachePath() const { return cachePath_; }
-  // The cache file of an identifier path; throws CacheRequestError for one
-  // that would leave the cache folder.
-  std::string CacheFileFor(std::string_view identifyId) const;
 
   // A callback of that kind is pending under the key.
   static bool IsPending(ActionType kind, int32_t instanceId);

@@ -174,10 +174,10 @@ TEST_F(CacheManagerTest, TheOtherKindsRefuseASecondRequestForAPendingKeyAndStart
       {"file", [&] { cache()->DownLoad(3, GraphicsUrl("x.txt"), "y.txt", CacheManager::FileCallback(count)); },
        "CacheManager: a file download for key 3 is already pending"},
       {"audio", [&] { cache()->DownLoad(3, GraphicsUrl("x.wav"), "y.wav", CacheManager::AudioCallback(count)); },
-       "CacheManager: a audio clip download for key 3 is already pending"},
+       "CacheManager: an audio clip download for key 3 is already pending"},
       {"bundle",
        [&] { cache()->DownLoad(3, GraphicsUrl("x.unity3d"), "y.unity3d", CacheManager::BundleCallback(count)); },
-       "CacheManager: a asset bundle download for key 3 is already pending"},
+       "CacheManager: an asset bundle download for key 3 is already pending"},
   };
   for (const Case& c : cases) {
     try {
@@ -284,8 +284,9 @@ TEST_F(CacheManagerTest, ABundleTheEngineHasLoadedIsHandedOverInALaterFrameWitho
   auto loaded = engine::AssetBundle::LoadFromMemory(Bundle("panels.unity3d", {{"a.txt", "a"}}));
   ASSERT_TRUE(loaded);
   std::shared_ptr<engine::AssetBundle> got;
+  // A plain lambda picks the bundle form by its parameter (how panels call it).
   cache()->DownLoad(0, GraphicsUrl("panels.unity3d"), "panels.unity3d",
-                    CacheManager::BundleCallback([&](auto b) { got = b; }));
+                    [&](std::shared_ptr<engine::AssetBundle> b) { got = b; });
   EXPECT_FALSE(got);  // never inside DownLoad
   Step();
   EXPECT_EQ(got, loaded);

@@ -156,6 +156,20 @@ TEST_F(AssetsLuaTest, AFailedBundleDownloadLeavesTheImageAndIsLogged) {
   EXPECT_FALSE(image->sprite());
 }
 
+TEST_F(AssetsLuaTest, ASecondBundleRequestForAWaitingImageIsALuaError) {
+  graphics.Write("slow.unity3d", Bundle("slow.unity3d", {{"gem.png", Png()}}));
+  server->SetFault("/vesperhold/graphics/slow.unity3d", {.delaySeconds = 0.2});
+  engine::Image* image = MakeImage("img");
+  Lua(R"(
+    local img = SceneObject.Find("img"):GetComponent("Image")
+    mgr:HolderLoadSpriteFromAB(img, "slow.unity3d", "gem")
+    expect_message(function() mgr:HolderLoadSpriteFromAB(img, "slow.unity3d", "gem") end,
+                   "CacheManager: an asset bundle download for key " .. img:GetInstanceID() .. " is already pending")
+  )");
+  ASSERT_TRUE(Wait([&] { return image->sprite() != nullptr; })) << luatest::Joined(log);
+  EXPECT_EQ(Fetched().size(), 1u);
+}
+
 TEST_F(AssetsLuaTest, LoadFileReadsTheBundleNamedByTheFolderWithoutSuffix) {
   LocalBundle("data.unity3d", {{"cfg.txt", "from data"}});
   LocalBundle("data_asset.unity3d", {{"cfg.txt", "from data_asset"}});
