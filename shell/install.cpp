@@ -9,6 +9,7 @@
 #include "shell/boot/boot_console.h"
 #include "shell/boot/start_up.h"
 #include "shell/boot/util.h"
+#include "shell/i18n/localization_components.h"
 #include "shell/net/develop_panel.h"
 #include "shell/net/pubnub_chat_connection.h"
 #include "shell/net/vh_const.h"
@@ -22,6 +23,7 @@ void Install() {
   RegisterDevelopPanel();
   RegisterPubnubChatConnection();
   RegisterScriptBound();
+  RegisterLocalizedTextComponents();
   AppFacade::Install();
   framework::LuaManager::AddBinder("shell", BindShell);
   lua::SetSnapshotFolder(&Util::DataPath);  // scripts name snapshots inside their data folder
