@@ -76,15 +76,17 @@ void LocalizationRichText::OnSwitchLanguage() {
 }
 
 void LocalizationRichText::AssignFont(std::shared_ptr<engine::Font> newFont) {
-  if (textMaterialType == TextMaterialType::None || !fontSharedMaterial()) {
+  if (textMaterialType == TextMaterialType::None) {
     SetFont(std::move(newFont));
     return;
   }
-  // A new font brings its own material; the one the label carries stays.
+  // A new font brings its own material; what was set on the label (an
+  // underlay made for it) stays. Its old font's material does not.
   std::shared_ptr<engine::Material> shared = fontSharedMaterial();
+  const bool sharedSet = shared && (!font() || shared != font()->material);
   std::shared_ptr<engine::Material> instance = materialInUse() != shared.get() ? fontMaterial() : nullptr;
   SetFont(std::move(newFont));
-  SetFontSharedMaterial(std::move(shared));
+  if (sharedSet) SetFontSharedMaterial(std::move(shared));
   if (instance) SetFontMaterial(std::move(instance));
 }
 

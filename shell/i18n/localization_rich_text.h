@@ -7,8 +7,8 @@
 // keeps it until a key is set again.
 //
 // Materials (textMaterialType): None puts the new font's own material back
-// after each font change; Underlay_1 keeps whatever material the label
-// carries (an underlay made for it), across font changes too.
+// after each font change; Underlay_1 keeps a material set on the label (an
+// underlay made for it) across font changes too.
 //
 // A failure while the label is created or checks its language (a key and
 // no font asset) is logged and thrown again; the label keeps its text.
