@@ -282,7 +282,7 @@ class Font : public Object {
   // Named after the file (without extension).
   static std::shared_ptr<Font> FromFile(const std::string& path, std::string* error);
   // A ".font" reference (see the top of the file); the material is loaded
-  // through AssetSource::Current().
+  // through AssetSource::Current(). Null and the reason in `error`.
   static std::shared_ptr<Font> FromReference(std::string name, const std::string& json, std::string* error);
   // Where referenced font files live.
   static constexpr const char* kSystemFontFolder = "/usr/share/fonts/truetype/";

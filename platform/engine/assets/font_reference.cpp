@@ -22,8 +22,9 @@ bool StaysInside(const std::string& file) {
 }  // namespace
 
 std::shared_ptr<Font> Font::FromReference(std::string name, const std::string& json, std::string* error) {
+  // The asset registry names the font in front of the reason.
   auto fail = [&](const std::string& why) {
-    if (error) *error = "Font '" + name + "': " + why;
+    if (error) *error = why;
     return std::shared_ptr<Font>();
   };
   nlohmann::json j = nlohmann::json::parse(json, nullptr, false);
