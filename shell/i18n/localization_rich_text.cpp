@@ -54,8 +54,10 @@ void LocalizationRichText::CheckLanguage() {
     engine::Log::Error("the way using the font is wrong,font name is " + assetName + ", gamobject is " +
                        TextForm(sceneObject()));
   } else {
+    // The second of the parts between the "@"s.
     const size_t end = assetName.find('@', at + 1);
-    const std::string_view language = std::string_view(assetName).substr(at + 1, end == std::string::npos ? end : end - at - 1);
+    const std::string_view language =
+        std::string_view(assetName).substr(at + 1, end == std::string::npos ? end : end - at - 1);
     if (language != l10n.CurrentLanguage()) AssignFont(l10n.GetFont(fontName));
   }
   SetText(l10n.GetLocalizeValue(*localizedKey(), parameters()));

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "lua/value.h"
 #include "shell/i18n/localization_param.h"

@@ -30,7 +30,8 @@ std::shared_ptr<Font> Font::FromReference(std::string name, const std::string& j
   nlohmann::json j = nlohmann::json::parse(json, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return fail("a .font file is a JSON object {\"file\": ...}");
   for (auto& [key, value] : j.items())
-    if (key != "file" && key != "material") return fail("unknown key '" + key + "' (a .font has \"file\", \"material\")");
+    if (key != "file" && key != "material")
+      return fail("unknown key '" + key + "' (a .font has \"file\", \"material\")");
   auto file = j.find("file");
   if (file == j.end() || !file->is_string()) return fail("\"file\" must name a font file");
   const std::string relative = file->get<std::string>();

@@ -232,7 +232,8 @@ TEST_F(RichTextScriptTest, KeysWithNamedParametersAndTheirRefresh) {
 
 TEST_F(RichTextScriptTest, LookupErrorsReachTheScript) {
   Run(R"lua(
-    expect_error(function() label:SetTextKey("bad", "x") end, "placeholder '{who}' in the text of 'bad' is not a number")
+    expect_error(function() label:SetTextKey("bad", "x") end,
+                 "placeholder '{who}' in the text of 'bad' is not a number")
     expect_error(function() label:SetTextKeyWithMultiValue("items", {count = 1, extraString = "a"}, "b") end,
                  "duplicate parameter name 'extraString' for 'items'")
   )lua");

@@ -23,7 +23,8 @@ constexpr const char* kPanel = R"({
   "children": [
     {"name": "Label", "components": [
       {"type": "UiRect", "fields": {"sizeDelta": [300, 40]}},
-      {"type": "LocalizationRichText", "fields": {"text": "terms_line", "fontSize": 18, "font": {"resource": "Arial@en"}}},
+      {"type": "LocalizationRichText", "fields": {
+        "text": "terms_line", "fontSize": 18, "font": {"resource": "Arial@en"}}},
       {"type": "LocalizationTextLink", "fields": {
         "m_OnClick": [{"target": {"ref": "Status", "component": "Text"}, "method": "SetText"}]}}]},
     {"name": "Status", "components": [
