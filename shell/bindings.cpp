@@ -7,6 +7,7 @@ void BindShell(lua::State& state) {
   BindNetIdentity(state);
   BindDevelopPanel(state);
   BindLocalization(state);
+  BindLocalizedText(state);
   BindServices(state);
   BindPubsub(state);
   BindWebSocket(state);

@@ -13,6 +13,7 @@ void BindBoot(lua::State& state);          // Util, AppConst, LuaConst, GameMana
 void BindNetIdentity(lua::State& state);   // VHConst, VHServerUrls, BridgeProject, AES256Tool, WebRequestManager envelope
 void BindDevelopPanel(lua::State& state);  // the developer panel
 void BindLocalization(lua::State& state);  // LocalizationSystem
+void BindLocalizedText(lua::State& state);  // LocalizationText, LocalizationRichText, LocalizationTextLink
 void BindServices(lua::State& state);      // GooglePlayManager, ThinkingAnalyticsManager
 void BindPubsub(lua::State& state);        // PubnubChatConnection, PubnubUtil
 void BindWebSocket(lua::State& state);     // WebSocketManager

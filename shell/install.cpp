@@ -10,6 +10,7 @@
 #include "shell/boot/start_up.h"
 #include "shell/boot/util.h"
 #include "shell/content/auto_load_image.h"
+#include "shell/i18n/localization_components.h"
 #include "shell/net/develop_panel.h"
 #include "shell/net/pubnub_chat_connection.h"
 #include "shell/net/vh_const.h"
@@ -24,6 +25,7 @@ void Install() {
   RegisterPubnubChatConnection();
   RegisterScriptBound();
   RegisterContent();
+  RegisterLocalizedTextComponents();
   AppFacade::Install();
   framework::LuaManager::AddBinder("shell", BindShell);
   lua::SetSnapshotFolder(&Util::DataPath);  // scripts name snapshots inside their data folder

@@ -106,9 +106,14 @@ void RegisterBuiltIns(Registry& r) {
   Add(r, "Material", {".mat"}, [](const std::string& name, const std::string& bytes, std::string* error) {
     return std::static_pointer_cast<Object>(Material::FromJson(name, bytes, error));
   });
-  Add(r, "Font", {".ttf", ".otf", ".ttc"}, [](const std::string& name, const std::string& bytes, std::string* error) {
-    return std::static_pointer_cast<Object>(Font::FromBytes(name, bytes, error));
-  });
+  Add(r, "Font", {".ttf", ".otf", ".ttc", ".font"},
+      [](const std::string& name, const std::string& bytes, std::string* error) {
+        // Font files start with a binary tag; a reference is a JSON object.
+        const size_t first = bytes.find_first_not_of(" \t\r\n");
+        if (first != std::string::npos && bytes[first] == '{')
+          return std::static_pointer_cast<Object>(Font::FromReference(name, bytes, error));
+        return std::static_pointer_cast<Object>(Font::FromBytes(name, bytes, error));
+      });
   Add(r, "AssetBundleManifest", {".manifest"},
       [](const std::string& name, const std::string& bytes, std::string* error) {
         return std::static_pointer_cast<Object>(AssetBundleManifest::FromJson(name, bytes, error));

@@ -25,7 +25,12 @@
 //      "floats": {"_Name": 1.0}, "colors": {"_Name": [r, g, b, a]},
 //      "textures": {"_Name": "path"}, "keywords": ["K"], "renderQueue": 3000}
 //   Texture paths name assets of the same bundle, or built-in resource paths.
-// - Font: TrueType/OpenType files (.ttf .otf .ttc), kept as bytes.
+// - Font: TrueType/OpenType files (.ttf .otf .ttc), kept as bytes; or a
+//   ".font" file, JSON, that names a font installed on the system instead
+//   of carrying one (font files stay out of packages):
+//     {"file": "dejavu/DejaVuSans.ttf",     below /usr/share/fonts/truetype/
+//      "material": "Font/Arial Material"}   optional, the font's material
+//   The font takes the asset's name ("Arial@en"), not the file's.
 // - AnimationClip: ".anim", JSON; registered by the UI layer
 //   (RegisterUiComponents), format in engine/ui/animation/animation_clip.h.
 #include <cstdint>
@@ -276,6 +281,11 @@ class Font : public Object {
   static std::shared_ptr<Font> FromBytes(std::string name, std::string bytes, std::string* error);
   // Named after the file (without extension).
   static std::shared_ptr<Font> FromFile(const std::string& path, std::string* error);
+  // A ".font" reference (see the top of the file); the material is loaded
+  // through AssetSource::Current(). Null and the reason in `error`.
+  static std::shared_ptr<Font> FromReference(std::string name, const std::string& json, std::string* error);
+  // Where referenced font files live.
+  static constexpr const char* kSystemFontFolder = "/usr/share/fonts/truetype/";
 
   // The font file; stays at the same address for the font's lifetime, so
   // FreeType may read it in place.

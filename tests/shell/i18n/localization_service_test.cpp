@@ -133,8 +133,12 @@ class RecordingLabel : public shell::LocalizationRichText {
 
 class LocalizationLabelTest : public LocalizationTest {
  protected:
+  // On an inactive object: the label has not woken, so it has not
+  // registered itself; the tests register it.
   RecordingLabel* Label(const std::string& name) {
-    auto* label = engine::SceneObject::Create(name, true)->AddComponent<RecordingLabel>();
+    auto* go = engine::SceneObject::Create(name, true);
+    go->SetActive(false);
+    auto* label = go->AddComponent<RecordingLabel>();
     label->calls = &calls;
     return label;
   }
