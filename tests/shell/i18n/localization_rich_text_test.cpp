@@ -92,14 +92,11 @@ TEST_F(RichTextTest, LabelWithAKeyAndNoFontLogsAndRaisesKeepingItsText) {
   go->SetActive(false);
   auto* label = go->AddComponent<LocalizationRichText>();
   label->SetText("menu_title");
-  try {
-    go->SetActive(true);  // wakes the label
-    ADD_FAILURE() << "no error";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "the label has no font asset");
-  }
+  go->SetActive(true);  // wakes the label; the engine logs what its hook raised
   EXPECT_EQ(label->text(), "menu_title");
   EXPECT_EQ(ErrorCount("LocalizationRichText on 'Broken': the label has no font asset"), 1u) << luatest::Joined(log);
+  EXPECT_EQ(ErrorCount("Exception in LocalizationRichText.Awake on 'Broken': the label has no font asset"), 1u)
+      << luatest::Joined(log);
 
   // Checked again by a caller: the same.
   log.Clear();
