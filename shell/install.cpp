@@ -12,6 +12,7 @@
 #include "shell/net/develop_panel.h"
 #include "shell/net/pubnub_chat_connection.h"
 #include "shell/net/vh_const.h"
+#include "shell/ui/effects/effect_components.h"
 #include "shell/ui/lua_behaviour.h"
 
 namespace shell {
@@ -22,6 +23,7 @@ void Install() {
   RegisterDevelopPanel();
   RegisterPubnubChatConnection();
   RegisterScriptBound();
+  RegisterEffectComponents();
   AppFacade::Install();
   framework::LuaManager::AddBinder("shell", BindShell);
   lua::SetSnapshotFolder(&Util::DataPath);  // scripts name snapshots inside their data folder

@@ -20,13 +20,14 @@
 #include "engine/ui/graphics/raw_image.h"
 #include "engine/ui/render_texture.h"
 #include "engine/ui_rect.h"
-#include "expect_png.h"
+#include "support/expect_png.h"
 #include "support/platform_fixture.h"
 
 using namespace engine;
 
 namespace {
 
+constexpr const char* kExpected = APPCRADLE_SOURCE_DIR "/tests/engine/ui/snapshot/expected";
 constexpr Color32 kBlack{0, 0, 0, 255};
 constexpr Color32 kRed{255, 0, 0, 255};
 constexpr Color32 kGreen{0, 255, 0, 255};
@@ -107,7 +108,7 @@ TEST_F(SnapshotTest, ImagesTexturesFillsAndBlending) {
   EXPECT_EQ(picture->GetPixel(5, 9), kRed);
   EXPECT_EQ(picture->GetPixel(17, 9), kGreen);
   EXPECT_EQ(picture->GetPixel(5, 22), kBlue);
-  snapshottest::ExpectMatchesPng(*picture, "images.png");
+  snapshottest::ExpectMatchesPng(*picture, kExpected, "images.png");
 }
 
 TEST_F(SnapshotTest, MasksClipTheirDescendantsToTheirRectangle) {
@@ -126,7 +127,7 @@ TEST_F(SnapshotTest, MasksClipTheirDescendantsToTheirRectangle) {
   EXPECT_EQ(picture->GetPixel(29, 11), kBlack);  // the hidden mask graphic
   EXPECT_EQ(picture->GetPixel(40, 20), kBlue);
   EXPECT_EQ(picture->GetPixel(45, 25), kBlack);  // the part beyond the window
-  snapshottest::ExpectMatchesPng(*picture, "masks.png");
+  snapshottest::ExpectMatchesPng(*picture, kExpected, "masks.png");
 }
 
 TEST_F(SnapshotTest, CanvasesBySortingOrderThenHierarchyOrder) {

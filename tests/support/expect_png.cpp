@@ -1,4 +1,4 @@
-#include "expect_png.h"
+#include "support/expect_png.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 namespace snapshottest {
 
-void ExpectMatchesPng(const engine::Texture& picture, const std::string& name) {
-  const std::string expectedPath = std::string(APPCRADLE_SOURCE_DIR) + "/tests/engine/ui/snapshot/expected/" + name;
+void ExpectMatchesPng(const engine::Texture& picture, const std::string& folder, const std::string& name) {
+  const std::string expectedPath = folder + "/" + name;
   if (std::getenv("APPCRADLE_UPDATE_SNAPSHOTS")) {
     std::ofstream(expectedPath, std::ios::binary) << picture.EncodeToPNG();
     std::cout << "snapshot: wrote " << expectedPath << "\n";

@@ -1,0 +1,17 @@
+#pragma once
+// Compares a rendered picture with an expected PNG, exactly: `name` in
+// `folder` (the tests keep theirs in expected/ beside them). With
+// APPCRADLE_UPDATE_SNAPSHOTS set, the picture becomes the expected one
+// instead.
+//   snapshottest::ExpectMatchesPng(*picture, APPCRADLE_SOURCE_DIR "/tests/engine/ui/snapshot/expected", "masks.png");
+#include <string>
+
+namespace engine {
+class Texture;
+}
+
+namespace snapshottest {
+
+void ExpectMatchesPng(const engine::Texture& picture, const std::string& folder, const std::string& name);
+
+}  // namespace snapshottest
