@@ -3,6 +3,7 @@
 #include "engine/templates/component_registry.h"
 #include "engine/ui/graphics/image.h"
 #include "engine/ui/text/text.h"
+#include "engine/ui/ui_components.h"
 #include "shell/ui/effects/vh_gradient.h"
 #include "shell/ui/effects/vh_grey_image_and_text.h"
 #include "shell/ui/effects/vh_skewed_image.h"
@@ -11,14 +12,15 @@
 namespace shell {
 
 void RegisterEffectComponents() {
+  engine::RegisterUiComponents();  // the bases
   engine::RegisterComponent<VHGradient, engine::Behaviour>()
       .Property("topColor", [](const VHGradient& g) { return g.topColor; }, &VHGradient::SetTopColor)
       .Property("bottomColor", [](const VHGradient& g) { return g.bottomColor; }, &VHGradient::SetBottomColor);
   engine::RegisterComponent<VHSkewedImage, engine::Image>().Property("SkewVector", &VHSkewedImage::skewVector,
                                                                      &VHSkewedImage::SetSkewVector);
   engine::RegisterComponent<VHGreyImageAndText, engine::Behaviour>().Method("setGrey", &VHGreyImageAndText::setGrey);
-  // Scripts see its line count, as a Text otherwise.
-  engine::RegisterComponent<UIText, engine::Text>().ScriptProperty("VisibleLines", &UIText::VisibleLines);
+  // Templates only: scripts see it as a Text.
+  engine::RegisterComponent<UIText, engine::Text>();
 }
 
 }  // namespace shell
