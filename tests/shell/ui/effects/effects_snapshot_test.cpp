@@ -26,15 +26,6 @@ class EffectsSnapshotTest : public effectstest::EffectsTest {
     image->SetColor(color);
     return image;
   }
-  // 4 x 4: red, green, blue and white quarters.
-  static std::shared_ptr<Texture> Quarters() {
-    auto t = std::make_shared<Texture>(4, 4);
-    for (int y = 0; y < 4; ++y)
-      for (int x = 0; x < 4; ++x)
-        t->SetPixel(x, y, y < 2 ? (x < 2 ? Color32{255, 0, 0, 255} : Color32{0, 255, 0, 255})
-                                : (x < 2 ? Color32{0, 0, 255, 255} : Color32{255, 255, 255, 255}));
-    return t;
-  }
   std::shared_ptr<Texture> Picture() {
     Step();
     auto picture = Snapshot::Render();
@@ -68,10 +59,10 @@ TEST_F(EffectsSnapshotTest, AGradientTitle) {
 TEST_F(EffectsSnapshotTest, SkewedImages) {
   Background({0.3f, 0.3f, 0.3f, 1});
   auto* left = Add<shell::VHSkewedImage>(canvas, "Ribbon", {-40, 0}, {50, 30});
-  left->SetSprite(Sprite::Create(Quarters(), Rect{0, 0, 4, 4}));
+  left->SetSprite(Sprite::Create(snapshottest::Quarters(), Rect{0, 0, 4, 4}));
   left->SetSkewVector({10, 0});
   auto* right = Add<shell::VHSkewedImage>(canvas, "Ramp", {40, 0}, {50, 30});
-  right->SetSprite(Sprite::Create(Quarters(), Rect{0, 0, 4, 4}));
+  right->SetSprite(Sprite::Create(snapshottest::Quarters(), Rect{0, 0, 4, 4}));
   right->SetSkewVector({0, 8});
   right->SetColor({1, 1, 1, 0.6f});
   auto picture = Picture();
@@ -91,7 +82,7 @@ TEST_F(EffectsSnapshotTest, AGreyedPanelBesideTheSamePanelInColour) {
     auto* badge = Add<Image>(panel, "Badge", {-18, 22}, {24, 24});
     badge->SetColor({1, 0.1f, 0.1f, 1});
     auto* photo = Add<RawImage>(panel, "Photo", {18, 22}, {24, 24});
-    photo->SetTexture(Quarters());
+    photo->SetTexture(snapshottest::Quarters());
     auto* label = Add<Text>(panel, "Label", {0, -18}, {66, 30});
     label->SetText("PLAY");
     label->SetFontSize(22);
