@@ -10,8 +10,8 @@ void BindShell(lua::State& state) {
   BindServices(state);
   BindPubsub(state);
   BindWebSocket(state);
-  BindScriptBound(state);
   BindEffects(state);
+  BindScriptBound(state);
 }
 
 }  // namespace shell

@@ -16,7 +16,7 @@ void BindLocalization(lua::State& state);  // LocalizationSystem
 void BindServices(lua::State& state);      // GooglePlayManager, ThinkingAnalyticsManager
 void BindPubsub(lua::State& state);        // PubnubChatConnection, PubnubUtil
 void BindWebSocket(lua::State& state);     // WebSocketManager
-void BindScriptBound(lua::State& state);   // LuaBehaviour, LuaFields, LuaClassName, ButtonLongPressListener, AnimationEventManager
 void BindEffects(lua::State& state);       // VHGradient, VHGreyImageAndText, MeshBuilder
+void BindScriptBound(lua::State& state);   // LuaBehaviour, LuaFields, LuaClassName, ButtonLongPressListener, AnimationEventManager
 
 }  // namespace shell

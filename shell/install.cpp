@@ -22,8 +22,8 @@ void Install() {
   engine::RegisterComponent<Main, engine::Behaviour>();
   RegisterDevelopPanel();
   RegisterPubnubChatConnection();
-  RegisterScriptBound();
   RegisterEffectComponents();
+  RegisterScriptBound();
   AppFacade::Install();
   framework::LuaManager::AddBinder("shell", BindShell);
   lua::SetSnapshotFolder(&Util::DataPath);  // scripts name snapshots inside their data folder

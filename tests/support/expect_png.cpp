@@ -9,10 +9,10 @@
 
 #include "engine/assets/asset_types.h"
 
-namespace snapshottest {
+namespace testsupport {
 
 void ExpectMatchesPng(const engine::Texture& picture, const std::string& folder, const std::string& name) {
-  const std::string expectedPath = folder + "/" + name;
+  const std::string expectedPath = std::string(APPCRADLE_SOURCE_DIR) + "/" + folder + "/" + name;
   if (std::getenv("APPCRADLE_UPDATE_SNAPSHOTS")) {
     std::ofstream(expectedPath, std::ios::binary) << picture.EncodeToPNG();
     std::cout << "snapshot: wrote " << expectedPath << "\n";
@@ -41,12 +41,4 @@ void ExpectMatchesPng(const engine::Texture& picture, const std::string& folder,
                 << "; if the change is meant, run with APPCRADLE_UPDATE_SNAPSHOTS=1 to take it as expected";
 }
 
-std::shared_ptr<engine::Texture> Quarters() {
-  const engine::Color32 red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
-  auto t = std::make_shared<engine::Texture>(4, 4);
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x) t->SetPixel(x, y, y < 2 ? (x < 2 ? red : green) : (x < 2 ? blue : white));
-  return t;
-}
-
-}  // namespace snapshottest
+}  // namespace testsupport

@@ -9,9 +9,7 @@
 // world units are pixels; a camera canvas is seen through its camera). Its
 // colours are the vertex colours times the texel of its main texture (the
 // material's when it has none) at uv0, times the material's colour, clipped
-// to the masks above it. A material with the shader kGreyShader (the
-// built-in "Material/uigrey") draws those colours desaturated (see
-// Desaturate in rasterizer.h). A render texture shows what the canvases seen by
+// to the masks above it. A render texture shows what the canvases seen by
 // its camera draw into it. The screen starts opaque black.
 //
 // Before drawing, the canvas update runs (as a frame would), so what was
@@ -25,6 +23,8 @@ class Texture;
 
 namespace Snapshot {
 
+// What a material with this shader (the built-in "Material/uigrey") draws
+// comes out desaturated: Desaturate (rasterizer.h) on each colour.
 inline constexpr const char* kGreyShader = "UI/Grey";
 
 // The screen's size (engine::Screen) unless a size is given; the picture is

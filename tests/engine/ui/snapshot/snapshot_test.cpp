@@ -20,14 +20,13 @@
 #include "engine/ui/graphics/raw_image.h"
 #include "engine/ui/render_texture.h"
 #include "engine/ui_rect.h"
-#include "support/expect_png.h"
+#include "expect_png.h"
 #include "support/platform_fixture.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr const char* kExpected = APPCRADLE_SOURCE_DIR "/tests/engine/ui/snapshot/expected";
 constexpr Color32 kBlack{0, 0, 0, 255};
 constexpr Color32 kRed{255, 0, 0, 255};
 constexpr Color32 kGreen{0, 255, 0, 255};
@@ -71,6 +70,14 @@ class SnapshotTest : public testsupport::PlatformTest {
     graphic->SetColor(color);
     return graphic;
   }
+  // A 4x4 texture: red, green, blue and white quarters (bottom-left first, clockwise... by rows).
+  static std::shared_ptr<Texture> Quarters() {
+    auto t = std::make_shared<Texture>(4, 4);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x)
+        t->SetPixel(x, y, y < 2 ? (x < 2 ? kRed : kGreen) : (x < 2 ? kBlue : Color32{255, 255, 255, 255}));
+    return t;
+  }
   std::shared_ptr<Texture> Picture() {
     auto picture = Snapshot::Render();
     EXPECT_TRUE(picture);
@@ -84,7 +91,7 @@ TEST_F(SnapshotTest, ImagesTexturesFillsAndBlending) {
   auto* canvas = MakeCanvas("canvas");
   Add(canvas, "background", {0, 0}, {48, 32}, {0.1f, 0.1f, 0.3f, 1});
   auto* textured = Add(canvas, "textured", {-12, 0}, {16, 16}, Color::white());
-  textured->SetSprite(Sprite::Create(snapshottest::Quarters(), Rect{0, 0, 4, 4}));
+  textured->SetSprite(Sprite::Create(Quarters(), Rect{0, 0, 4, 4}));
   Add(canvas, "veil", {-6, 4}, {10, 10}, {1, 1, 1, 0.5f});
   auto* timer = Add(canvas, "timer", {12, 0}, {16, 16}, {1, 0.8f, 0, 1});
   timer->SetSprite(Sprite::Create(std::make_shared<Texture>(1, 1), Rect{0, 0, 1, 1}));
@@ -100,7 +107,7 @@ TEST_F(SnapshotTest, ImagesTexturesFillsAndBlending) {
   EXPECT_EQ(picture->GetPixel(5, 9), kRed);
   EXPECT_EQ(picture->GetPixel(17, 9), kGreen);
   EXPECT_EQ(picture->GetPixel(5, 22), kBlue);
-  snapshottest::ExpectMatchesPng(*picture, kExpected, "images.png");
+  snapshottest::ExpectMatchesPng(*picture, "images.png");
 }
 
 TEST_F(SnapshotTest, MasksClipTheirDescendantsToTheirRectangle) {
@@ -119,7 +126,7 @@ TEST_F(SnapshotTest, MasksClipTheirDescendantsToTheirRectangle) {
   EXPECT_EQ(picture->GetPixel(29, 11), kBlack);  // the hidden mask graphic
   EXPECT_EQ(picture->GetPixel(40, 20), kBlue);
   EXPECT_EQ(picture->GetPixel(45, 25), kBlack);  // the part beyond the window
-  snapshottest::ExpectMatchesPng(*picture, kExpected, "masks.png");
+  snapshottest::ExpectMatchesPng(*picture, "masks.png");
 }
 
 TEST_F(SnapshotTest, CanvasesBySortingOrderThenHierarchyOrder) {
@@ -198,7 +205,7 @@ TEST_F(SnapshotTest, WritePngWritesTheScreenOrSaysWhyNot) {
 TEST_F(SnapshotTest, BrokenGeometryAndColoursDrawNothingOrClamped) {
   auto* canvas = MakeCanvas("canvas");
   auto* image = Add(canvas, "image", {0, 0}, {48, 32}, {std::nanf(""), 2, -1, 1});
-  image->SetSprite(Sprite::Create(snapshottest::Quarters(), Rect{0, 0, 4, 4}));
+  image->SetSprite(Sprite::Create(Quarters(), Rect{0, 0, 4, 4}));
   auto* lost = Add(canvas, "lost", {0, 0}, {48, 32}, {1, 1, 1, 1});
   lost->uiRect()->SetLocalScale({std::nanf(""), 1, 1});
   Step();
@@ -290,7 +297,7 @@ TEST_F(SnapshotTest, TheGreyShaderDrawsTheLuminanceOfWhatItDrawsAndKeepsItsAlpha
   auto* canvas = MakeCanvas("canvas");
   Add(canvas, "background", {0, 0}, {48, 32}, {0, 0, 1, 1});
   auto* textured = Add(canvas, "textured", {-12, 0}, {16, 16}, Color::white());
-  textured->SetSprite(Sprite::Create(snapshottest::Quarters(), Rect{0, 0, 4, 4}));
+  textured->SetSprite(Sprite::Create(Quarters(), Rect{0, 0, 4, 4}));
   textured->SetMaterial(grey);
   Add(canvas, "veil", {12, 0}, {16, 16}, {1, 0, 0, 0.5f})->SetMaterial(grey);
   Add(canvas, "beside", {12, 12}, {8, 8}, {1, 0, 0, 1});

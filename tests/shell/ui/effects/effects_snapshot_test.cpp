@@ -17,7 +17,7 @@ using namespace engine;
 
 namespace {
 
-constexpr const char* kExpected = APPCRADLE_SOURCE_DIR "/tests/shell/ui/effects/expected";
+constexpr const char* kExpected = "tests/shell/ui/effects/expected";
 
 class EffectsSnapshotTest : public effectstest::EffectsTest {
  protected:
@@ -25,6 +25,12 @@ class EffectsSnapshotTest : public effectstest::EffectsTest {
     auto* image = Add<Image>(canvas, "Background", {0, 0}, {160, 90});
     image->SetColor(color);
     return image;
+  }
+  // 2 x 2: red and green at the bottom, blue and white at the top.
+  static std::shared_ptr<Texture> Quarters() {
+    auto t = std::make_shared<Texture>(2, 2);
+    t->SetPixels32({{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}});
+    return t;
   }
   std::shared_ptr<Texture> Picture() {
     Step();
@@ -53,16 +59,16 @@ TEST_F(EffectsSnapshotTest, AGradientTitle) {
   // The bar's rows from 9 to 24: pixel centres 0.5 and 15.5 above its bottom.
   EXPECT_EQ(picture->GetPixel(80, 9), (Color32{8, 8, 8, 255}));
   EXPECT_EQ(picture->GetPixel(80, 24), (Color32{247, 247, 247, 255}));
-  snapshottest::ExpectMatchesPng(*picture, kExpected, "gradient_title.png");
+  testsupport::ExpectMatchesPng(*picture, kExpected, "gradient_title.png");
 }
 
 TEST_F(EffectsSnapshotTest, SkewedImages) {
   Background({0.3f, 0.3f, 0.3f, 1});
   auto* left = Add<shell::VHSkewedImage>(canvas, "Ribbon", {-40, 0}, {50, 30});
-  left->SetSprite(Sprite::Create(snapshottest::Quarters(), Rect{0, 0, 4, 4}));
+  left->SetSprite(Sprite::Create(Quarters(), Rect{0, 0, 2, 2}));
   left->SetSkewVector({10, 0});
   auto* right = Add<shell::VHSkewedImage>(canvas, "Ramp", {40, 0}, {50, 30});
-  right->SetSprite(Sprite::Create(snapshottest::Quarters(), Rect{0, 0, 4, 4}));
+  right->SetSprite(Sprite::Create(Quarters(), Rect{0, 0, 2, 2}));
   right->SetSkewVector({0, 8});
   right->SetColor({1, 1, 1, 0.6f});
   auto picture = Picture();
@@ -70,7 +76,7 @@ TEST_F(EffectsSnapshotTest, SkewedImages) {
   // The ribbon's bottom-left corner moved left, its top-left corner right.
   EXPECT_EQ(picture->GetPixel(16, 31), (Color32{255, 0, 0, 255}));
   EXPECT_EQ(picture->GetPixel(16, 58), (Color32{76, 76, 76, 255}));
-  snapshottest::ExpectMatchesPng(*picture, kExpected, "skewed_image.png");
+  testsupport::ExpectMatchesPng(*picture, kExpected, "skewed_image.png");
 }
 
 TEST_F(EffectsSnapshotTest, AGreyedPanelBesideTheSamePanelInColour) {
@@ -82,7 +88,7 @@ TEST_F(EffectsSnapshotTest, AGreyedPanelBesideTheSamePanelInColour) {
     auto* badge = Add<Image>(panel, "Badge", {-18, 22}, {24, 24});
     badge->SetColor({1, 0.1f, 0.1f, 1});
     auto* photo = Add<RawImage>(panel, "Photo", {18, 22}, {24, 24});
-    photo->SetTexture(snapshottest::Quarters());
+    photo->SetTexture(Quarters());
     auto* label = Add<Text>(panel, "Label", {0, -18}, {66, 30});
     label->SetText("PLAY");
     label->SetFontSize(22);
@@ -98,5 +104,5 @@ TEST_F(EffectsSnapshotTest, AGreyedPanelBesideTheSamePanelInColour) {
   EXPECT_EQ(picture->GetPixel(22, 67), (Color32{255, 26, 26, 255}));
   EXPECT_EQ(picture->GetPixel(102, 67), (Color32{94, 94, 94, 255}));
   EXPECT_EQ(picture->GetPixel(80, 88), (Color32{13, 76, 26, 255}));
-  snapshottest::ExpectMatchesPng(*picture, kExpected, "greyed_panel.png");
+  testsupport::ExpectMatchesPng(*picture, kExpected, "greyed_panel.png");
 }

@@ -27,5 +27,5 @@ TEST_F(UITextSnapshotTest, AFittedParagraphFillsItsBox) {
   EXPECT_EQ(text->VisibleLines(), 5);
   auto picture = Snapshot::Render();
   ASSERT_TRUE(picture);
-  snapshottest::ExpectMatchesPng(*picture, APPCRADLE_SOURCE_DIR "/tests/shell/ui/text/expected", "fitted_paragraph.png");
+  testsupport::ExpectMatchesPng(*picture, "tests/shell/ui/text/expected", "fitted_paragraph.png");
 }
