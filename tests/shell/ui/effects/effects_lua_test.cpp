@@ -7,6 +7,7 @@
 #include "engine/ui/text/text.h"
 #include "shell/ui/effects/vh_gradient.h"
 #include "shell/ui/effects/vh_grey_image_and_text.h"
+#include "shell/ui/text/ui_text.h"
 
 using namespace engine;
 
@@ -68,4 +69,23 @@ TEST_F(EffectsLuaTest, ScriptsGreyAPanelAndBringItBack) {
     EXPECT_EQ(go->GetComponent<Graphic>()->materialForRendering()->shaderName, "UI/Grey") << go->name;
   Run(R"(SceneObject.Find("Shop"):GetComponent("VHGreyImageAndText"):setGrey(false))");
   for (SceneObject* go : {panel, buy, label}) EXPECT_EQ(go->GetComponent<Graphic>()->customMaterial(), nullptr) << go->name;
+}
+
+TEST_F(EffectsLuaTest, AFittedTextReachesScriptsAsAText) {
+  SceneObject* box = MakeBox(canvas, "Notice", 100, 100, 400, 60);
+  auto* label = SceneObject::Create("Body", true);
+  label->transform()->SetParent(box->transform(), false);
+  label->uiRect()->SetAnchorMin({0, 0});  // the box's rectangle
+  label->uiRect()->SetAnchorMax({1, 1});
+  label->uiRect()->SetSizeDelta({0, 0});
+  label->AddComponent<shell::UIText>()->SetResizeTextForBestFit(true);
+  Run(R"(
+    local t = SceneObject.Find("Body"):GetComponent("UIText")
+    assert(t and t == SceneObject.Find("Body"):GetComponent("Text"))
+    t.text = "Come back tomorrow"
+    t.resizeTextMaxSize = 24
+  )");
+  Step();
+  EXPECT_EQ(label->GetComponent<shell::UIText>()->cachedTextGenerator().layout().fontSizeUsedForBestFit, 24);
+  EXPECT_EQ(label->GetComponent<shell::UIText>()->VisibleLines(), 1);
 }
