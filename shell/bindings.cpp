@@ -11,6 +11,7 @@ void BindShell(lua::State& state) {
   BindServices(state);
   BindPubsub(state);
   BindWebSocket(state);
+  BindEffects(state);
   BindScriptBound(state);
   BindContent(state);
   BindPanelManager(state);

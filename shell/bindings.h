@@ -17,6 +17,7 @@ void BindLocalizedText(lua::State& state);  // LocalizationText, LocalizationRic
 void BindServices(lua::State& state);      // GooglePlayManager, ThinkingAnalyticsManager
 void BindPubsub(lua::State& state);        // PubnubChatConnection, PubnubUtil
 void BindWebSocket(lua::State& state);     // WebSocketManager
+void BindEffects(lua::State& state);       // VHGradient, VHGreyImageAndText, MeshBuilder
 void BindScriptBound(lua::State& state);   // LuaBehaviour, LuaFields, LuaClassName, ButtonLongPressListener, AnimationEventManager
 void BindContent(lua::State& state);       // WebRequestManager asset operations, Sprite, AutoLoadImage
 void BindPanelManager(lua::State& state);  // PanelManager

@@ -14,6 +14,7 @@
 #include "shell/net/develop_panel.h"
 #include "shell/net/pubnub_chat_connection.h"
 #include "shell/net/vh_const.h"
+#include "shell/ui/effects/effect_components.h"
 #include "shell/ui/lua_behaviour.h"
 
 namespace shell {
@@ -23,6 +24,7 @@ void Install() {
   engine::RegisterComponent<Main, engine::Behaviour>();
   RegisterDevelopPanel();
   RegisterPubnubChatConnection();
+  RegisterEffectComponents();
   RegisterScriptBound();
   RegisterContent();
   RegisterLocalizedTextComponents();

@@ -33,6 +33,12 @@ uint8_t ToByte(float v) {
 
 }  // namespace
 
+// In integers, weights per thousand: the same bytes on every machine.
+void Desaturate(uint8_t rgba[4]) {
+  const unsigned y = (299u * rgba[0] + 587u * rgba[1] + 114u * rgba[2] + 500u) / 1000u;
+  rgba[0] = rgba[1] = rgba[2] = static_cast<uint8_t>(y);
+}
+
 Rasterizer::Rasterizer(Texture& target) : target_(target) { ResetClip(); }
 
 void Rasterizer::SetClip(Rect clip) { clip_ = clip; }
@@ -87,6 +93,7 @@ void Rasterizer::DrawTriangle(const ScreenVertex& a, const ScreenVertex& b, cons
     const float f[4] = {static_cast<float>(k.r), static_cast<float>(k.g), static_cast<float>(k.b),
                         static_cast<float>(k.a)};
     for (int i = 0; i < 4; ++i) flatColor[i] = ToByte(f[i] * tint4[i]);
+    if (grey_) Desaturate(flatColor);
     if (flatColor[3] == 0) return;
   }
 
@@ -116,6 +123,7 @@ void Rasterizer::DrawTriangle(const ScreenVertex& a, const ScreenVertex& b, cons
         }
         for (int k = 0; k < 4; ++k) s[k] = ToByte(src[k] * tint4[k]);
         if (s[3] == 0) continue;
+        if (grey_) Desaturate(s);
       }
       uint8_t* d = row + static_cast<size_t>(x) * 4;
       const unsigned sa = s[3], keep = 255 - sa;

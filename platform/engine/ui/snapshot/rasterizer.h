@@ -7,6 +7,8 @@
 // them (top-left rule), so a quad's diagonal is not drawn twice. Everything
 // is plain float and integer arithmetic in a fixed order: the same input
 // gives the same pixels.
+#include <cstdint>
+
 #include "engine/math.h"
 
 namespace engine {
@@ -27,6 +29,9 @@ class Rasterizer {
   // by default.
   void SetClip(Rect clip);
   void ResetClip();
+  // Grey: each drawn colour becomes its luminance before it is blended
+  // (Desaturate). Off by default.
+  void SetGrey(bool grey) { grey_ = grey; }
   // `texture` null: plain vertex colours.
   void DrawTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, const Texture* texture,
                     Color tint);
@@ -36,6 +41,11 @@ class Rasterizer {
  private:
   Texture& target_;
   Rect clip_;
+  bool grey_ = false;
 };
+
+// The grey material's rule: r, g and b become Y = 0.299 r + 0.587 g +
+// 0.114 b (8-bit channels, rounded to nearest); alpha stays.
+void Desaturate(uint8_t rgba[4]);
 
 }  // namespace engine

@@ -144,6 +144,7 @@ class Painter {
     const Texture* pixels = PixelsOf(texture);
     Color tint = material ? material->color() : Color::white();
     tint.a *= alpha;
+    raster_.SetGrey(material && material->shaderName == Snapshot::kGreyShader);
 
     const Matrix4x4 toWorld = graphic.transform()->localToWorldMatrix();
     screen_.resize(mesh.vertices.size());

@@ -23,6 +23,10 @@ class Texture;
 
 namespace Snapshot {
 
+// What a material with this shader (the built-in "Material/uigrey") draws
+// comes out desaturated: Desaturate (rasterizer.h) on each colour.
+inline constexpr const char* kGreyShader = "UI/Grey";
+
 // The screen's size (engine::Screen) unless a size is given; the picture is
 // scaled to it. Null when the size is not positive or above the largest
 // texture.

@@ -11,12 +11,12 @@
 
 namespace engine {
 
-void AddLayoutQuads(const TextLayout& layout, float unitsPerPixel, MeshBuilder& builder) {
+void AddLayoutQuads(const TextLayout& layout, float unitsPerPixel, MeshBuilder& builder, Vector2 offset) {
   const TextQuad* quads = layout.quads.data();
   builder.AddQuads(layout.quads.size(), [&](size_t i, const auto& add) {
     const TextQuad& q = quads[i];
-    const float l = q.left * unitsPerPixel, r = q.right * unitsPerPixel;
-    const float t = q.top * unitsPerPixel, b = q.bottom * unitsPerPixel;
+    const float l = q.left * unitsPerPixel + offset.x, r = q.right * unitsPerPixel + offset.x;
+    const float t = q.top * unitsPerPixel + offset.y, b = q.bottom * unitsPerPixel + offset.y;
     add({l, t, 0}, q.color, {q.u0, q.v1});
     add({r, t, 0}, q.color, {q.u1, q.v1});
     add({r, b, 0}, q.color, {q.u1, q.v0});

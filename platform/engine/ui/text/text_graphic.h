@@ -90,7 +90,8 @@ class TextGraphic : public Graphic {
   mutable const Font* glyphsFont_ = nullptr;
 };
 
-// Adds the layout's quads to `builder`, positions scaled by `unitsPerPixel`.
-void AddLayoutQuads(const TextLayout& layout, float unitsPerPixel, MeshBuilder& builder);
+// Adds the layout's quads to `builder`, positions scaled by `unitsPerPixel`
+// and then moved by `offset` (local units).
+void AddLayoutQuads(const TextLayout& layout, float unitsPerPixel, MeshBuilder& builder, Vector2 offset = {});
 
 }  // namespace engine

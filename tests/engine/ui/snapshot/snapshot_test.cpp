@@ -291,3 +291,26 @@ TEST_F(SnapshotTest, WorldCanvasesShowThroughTheMainCameraOnly) {
   EXPECT_EQ(picture->GetPixel(29, 16), kBlack);
   (void)board;
 }
+
+TEST_F(SnapshotTest, TheGreyShaderDrawsTheLuminanceOfWhatItDrawsAndKeepsItsAlpha) {
+  auto grey = std::make_shared<Material>(Snapshot::kGreyShader, "uigrey");
+  auto* canvas = MakeCanvas("canvas");
+  Add(canvas, "background", {0, 0}, {48, 32}, {0, 0, 1, 1});
+  auto* textured = Add(canvas, "textured", {-12, 0}, {16, 16}, Color::white());
+  textured->SetSprite(Sprite::Create(Quarters(), Rect{0, 0, 4, 4}));
+  textured->SetMaterial(grey);
+  Add(canvas, "veil", {12, 0}, {16, 16}, {1, 0, 0, 0.5f})->SetMaterial(grey);
+  Add(canvas, "beside", {12, 12}, {8, 8}, {1, 0, 0, 1});
+  Step();
+  auto picture = Picture();
+  ASSERT_TRUE(picture);
+  // Y = 0.299 R + 0.587 G + 0.114 B, rounded: red 76, green 150, blue 29, white 255.
+  EXPECT_EQ(picture->GetPixel(5, 9), (Color32{76, 76, 76, 255}));
+  EXPECT_EQ(picture->GetPixel(17, 9), (Color32{150, 150, 150, 255}));
+  EXPECT_EQ(picture->GetPixel(5, 22), (Color32{29, 29, 29, 255}));
+  EXPECT_EQ(picture->GetPixel(17, 22), (Color32{255, 255, 255, 255}));
+  // Half of a grey 76 over blue: (76 x 128 + 0 x 127) / 255 and (76 x 128 + 255 x 127) / 255.
+  EXPECT_EQ(picture->GetPixel(36, 12), (Color32{38, 38, 165, 255}));
+  EXPECT_EQ(picture->GetPixel(36, 30), kRed);  // another material draws in colour
+  EXPECT_EQ(picture->GetPixel(44, 9), kBlue);
+}
