@@ -1,14 +1,12 @@
 #include "shell/ui/text/emoji_mesh.h"
 
 #include <algorithm>
-#include <array>
 
 #include "engine/ui/mesh/mesh_builder.h"
 #include "engine/ui/text/text_layout.h"
 
 namespace shell {
 
-using engine::MeshVertex;
 using engine::TextQuad;
 using engine::Vector2;
 
@@ -30,24 +28,22 @@ struct Repair {
   }
 };
 
-// Glyph quads [from, to) moved left by the repair.
-void AddGlyphs(const TextQuad* quads, int from, int to, float unitsPerPixel, Repair& repair,
-               engine::MeshBuilder& builder) {
-  builder.AddQuads(static_cast<size_t>(to - from), [&](size_t i, const auto& add) {
-    const TextQuad& q = quads[static_cast<size_t>(from) + i];
-    repair.LineTest(q);
-    const float l = (q.left - repair.now) * unitsPerPixel, r = (q.right - repair.now) * unitsPerPixel;
-    const float t = q.top * unitsPerPixel, b = q.bottom * unitsPerPixel;
-    add({l, t, 0}, q.color, {q.u0, q.v1});
-    add({r, t, 0}, q.color, {q.u1, q.v1});
-    add({r, b, 0}, q.color, {q.u1, q.v0});
-    add({l, b, 0}, q.color, {q.u0, q.v0});
-  });
+// Glyph quad `q` moved left by the repair.
+template <class Add>
+void AddGlyph(const TextQuad& q, float unitsPerPixel, Repair& repair, const Add& add) {
+  repair.LineTest(q);
+  const float l = (q.left - repair.now) * unitsPerPixel, r = (q.right - repair.now) * unitsPerPixel;
+  const float t = q.top * unitsPerPixel, b = q.bottom * unitsPerPixel;
+  add({l, t, 0}, q.color, {q.u0, q.v1});
+  add({r, t, 0}, q.color, {q.u1, q.v1});
+  add({r, b, 0}, q.color, {q.u1, q.v0});
+  add({l, b, 0}, q.color, {q.u0, q.v0});
 }
 
 // The token whose "[" is quad `q`: one square quad with its atlas cell.
+template <class Add>
 void AddEmoji(const TextQuad* quads, int count, int q, const EmojiInfo& info, float unitsPerPixel, Repair& repair,
-              engine::MeshBuilder& builder) {
+              const Add& add) {
   const TextQuad& first = quads[q];
   // As wide as the glyph is high: the left edge, top and bottom stay.
   const float d = (first.right - first.left) - (first.top - first.bottom);
@@ -75,15 +71,10 @@ void AddEmoji(const TextQuad* quads, int count, int q, const EmojiInfo& info, fl
   const float inset = info.size * 0.03125f * 0.5f;
   const float x0 = info.x + inset, x1 = info.x + info.size - inset;
   const float y0 = info.y + inset, y1 = info.y + info.size - inset;
-  std::array<MeshVertex, 4> quad = {MeshVertex::At({l, b, 0}, first.color, {first.u0, first.v0}),
-                                    MeshVertex::At({r, b, 0}, first.color, {first.u1, first.v0}),
-                                    MeshVertex::At({r, t, 0}, first.color, {first.u1, first.v1}),
-                                    MeshVertex::At({l, t, 0}, first.color, {first.u0, first.v1})};
-  quad[0].uv1 = {x0, y0};
-  quad[1].uv1 = {x1, y0};
-  quad[2].uv1 = {x1, y1};
-  quad[3].uv1 = {x0, y1};
-  builder.AddQuad(quad);
+  add({l, b, 0}, first.color, {first.u0, first.v0}, Vector2{x0, y0});
+  add({r, b, 0}, first.color, {first.u1, first.v0}, Vector2{x1, y0});
+  add({r, t, 0}, first.color, {first.u1, first.v1}, Vector2{x1, y1});
+  add({l, t, 0}, first.color, {first.u0, first.v1}, Vector2{x0, y1});
   repair.now = after;
 }
 
@@ -94,21 +85,37 @@ void AddEmojiQuads(const engine::TextLayout& layout, std::span<const EmojiAt> em
   const TextQuad* quads = layout.quads.data();
   const int count = layout.quadCount();
   if (count == 0) return;
+  // One quad per glyph, the token's other glyphs left out.
+  int total = count;
+  for (const EmojiAt& e : emoji)
+    if (e.quad >= 0 && e.quad < count) total -= std::min(std::max(e.info.len, 1), count - e.quad) - 1;
   Repair repair;
   repair.lineBottom = quads[0].bottom;
   size_t next = 0;
-  for (int q = 0; q < count;) {
-    while (next < emoji.size() && emoji[next].quad < q) ++next;
-    const int runEnd = next < emoji.size() ? std::min(emoji[next].quad, count) : count;
-    if (runEnd > q) {
-      AddGlyphs(quads, q, runEnd, unitsPerPixel, repair, builder);
-      q = runEnd;
-      continue;
+  // The quad of the next token (past the end when there is none), so that
+  // a glyph costs one comparison.
+  auto nextToken = [&](int from) {
+    while (next < emoji.size() && emoji[next].quad < from) ++next;
+    return next < emoji.size() ? emoji[next].quad : count;
+  };
+  int q = 0, token = nextToken(0);
+  builder.AddQuads(static_cast<size_t>(total), [&](size_t, const auto& add) {
+    if (q != token) {
+      AddGlyph(quads[q], unitsPerPixel, repair, add);
+      ++q;
+      return;
     }
-    const EmojiInfo& info = emoji[next++].info;
-    AddEmoji(quads, count, q, info, unitsPerPixel, repair, builder);
+    const EmojiInfo& info = emoji[next].info;
+    AddEmoji(quads, count, q, info, unitsPerPixel, repair, add);
     q += std::max(info.len, 1);
-  }
+    token = nextToken(q);
+  });
+}
+
+void AddEmojiTextQuads(std::string_view text, const engine::TextLayout& layout, const EmojiTable& table,
+                       float unitsPerPixel, engine::MeshBuilder& builder, EmojiMeshScratch& scratch) {
+  BuildEmojiVisibleIndex(text, layout.characters, table, scratch.emoji);
+  AddEmojiQuads(layout, scratch.emoji, unitsPerPixel, builder);
 }
 
 void AddOffsetQuads(const engine::TextLayout& layout, float unitsPerPixel, Vector2 offset,

@@ -8,6 +8,9 @@
 // Glyphs keep uv1 = (0, 0): a material that draws emoji tells them apart
 // by a non-zero uv1.
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/math.h"
 #include "shell/ui/text/emoji_tokens.h"
@@ -23,6 +26,16 @@ namespace shell {
 // `unitsPerPixel` from the layout's pixels to local units.
 void AddEmojiQuads(const engine::TextLayout& layout, std::span<const EmojiAt> emoji, float unitsPerPixel,
                    engine::MeshBuilder& builder);
+
+// What a build needs besides the layout, kept so that a rebuild allocates nothing.
+struct EmojiMeshScratch {
+  std::vector<EmojiAt> emoji;
+};
+
+// `layout` is the layout of `text` (the tokens as they are stored): finds
+// the tokens (BuildEmojiVisibleIndex) and adds the quads (AddEmojiQuads).
+void AddEmojiTextQuads(std::string_view text, const engine::TextLayout& layout, const EmojiTable& table,
+                       float unitsPerPixel, engine::MeshBuilder& builder, EmojiMeshScratch& scratch);
 
 // The layout's glyphs alone, scaled and then moved by `offset` (a text
 // off the pixel grid: no emoji).

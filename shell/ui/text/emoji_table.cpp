@@ -84,7 +84,22 @@ const EmojiTable& EmojiTable::Shared() {
 
 void EmojiTable::ForgetShared() { SharedSlot().reset(); }
 
+void EmojiTable::IndexSlots() {
+  size_t size = 16;
+  while (size < index_.size() * 2) size *= 2;
+  slots_.assign(size, nullptr);
+  for (const auto& entry : index_) {
+    size_t i = StringHash{}(std::string_view(entry.first)) & (size - 1);
+    while (slots_[i]) i = (i + 1) & (size - 1);
+    slots_[i] = &entry;
+  }
+}
+
 bool EmojiTable::Read(std::string_view text, std::string_view source, std::string* error) {
+  struct Reindex {
+    EmojiTable& table;
+    ~Reindex() { table.IndexSlots(); }
+  } reindex{*this};
   int lineNumber = 0;
   auto fail = [&](const std::string& why) {
     if (error)

@@ -9,9 +9,11 @@
 // separated columns: code points in hex joined by "-" (1F1FA-1F1F8), the
 // token with its brackets ([12]), a column not read, then x, y and size of
 // the atlas cell (its lower-left corner; texture coordinates).
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace shell {
 
@@ -22,10 +24,18 @@ struct EmojiInfo {
   int len = 0;  // token length in characters; 0 in the table
 };
 
+// FNV-1a: tokens are a few characters, looked up once per token of every
+// mesh build; the general string hash costs more than the rest of the look-up.
 struct StringHash {
   using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
+  template <class Char>
+  size_t operator()(std::basic_string_view<Char> s) const {
+    uint64_t h = 14695981039346656037ull;
+    for (Char c : s) h = (h ^ static_cast<uint64_t>(c)) * 1099511628211ull;
+    return static_cast<size_t>(h);
+  }
+  size_t operator()(const std::string& s) const { return (*this)(std::string_view(s)); }
+  size_t operator()(const std::u16string& s) const { return (*this)(std::u16string_view(s)); }
 };
 
 class EmojiTable {
@@ -48,9 +58,15 @@ class EmojiTable {
 
   const Index& index() const { return index_; }
   const Names& nameToToken() const { return names_; }
+  // Through an open-addressed table of the index's entries: this runs for
+  // every token of every mesh build.
   const EmojiInfo* Find(std::string_view token) const {
-    auto it = index_.find(token);
-    return it == index_.end() ? nullptr : &it->second;
+    if (slots_.empty()) return nullptr;
+    for (size_t i = StringHash{}(token) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      const Index::value_type* entry = slots_[i];
+      if (!entry) return nullptr;
+      if (entry->first == token) return &entry->second;
+    }
   }
   const std::string* TokenFor(std::u16string_view characters) const {
     auto it = names_.find(characters);
@@ -58,8 +74,11 @@ class EmojiTable {
   }
 
  private:
+  void IndexSlots();
+
   Index index_;
   Names names_;
+  std::vector<const Index::value_type*> slots_;  // a power of two, at most half full
 };
 
 }  // namespace shell

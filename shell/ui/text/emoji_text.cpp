@@ -2,7 +2,6 @@
 
 #include "engine/math.h"
 #include "engine/ui/mesh/mesh_builder.h"
-#include "engine/ui/text/rich_text_markup.h"
 #include "engine/ui_rect.h"
 #include "shell/ui/text/emoji_mesh.h"
 #include "shell/ui/text/emoji_table.h"
@@ -38,9 +37,7 @@ void EmojiText::OnPopulateMesh(engine::MeshBuilder& builder) {
     AddOffsetQuads(layout, unitsPerPixel, offset, builder);
     return;
   }
-  engine::DecodeUtf8(text(), codepoints_);
-  BuildEmojiVisibleIndex(codepoints_, layout.characters, table, emoji_);
-  AddEmojiQuads(layout, emoji_, unitsPerPixel, builder);
+  AddEmojiTextQuads(text(), layout, table, unitsPerPixel, builder, scratch_);
 }
 
 }  // namespace shell

@@ -13,10 +13,9 @@
 // grid, and its tokens then show as their characters.
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "engine/ui/text/text.h"
-#include "shell/ui/text/emoji_tokens.h"
+#include "shell/ui/text/emoji_mesh.h"
 
 namespace shell {
 
@@ -33,9 +32,7 @@ class EmojiText : public engine::Text {
   void OnPopulateMesh(engine::MeshBuilder& builder) override;
 
  private:
-  // Kept across builds so that a rebuild allocates nothing.
-  std::u32string codepoints_;
-  std::vector<EmojiAt> emoji_;
+  EmojiMeshScratch scratch_;
 };
 
 // Its description (templates, scripts); after the engine's Text.

@@ -21,10 +21,10 @@ namespace shell {
 // beyond the basic plane as 2; a variation selector after one stays.
 std::string ReplaceEmojiWithTokens(std::string_view text, const EmojiTable& table);
 
-// The length of the token starting at `start` ("[" there, the first "]"
-// after it, ASCII letters and digits between, a token of the table), with
-// its cell in `info`; 0 when there is none.
-int ReadEmojiToken(std::u32string_view text, size_t start, const EmojiTable& table, const EmojiInfo** info);
+// The length of the token starting at byte `start` ("[" there, the first
+// "]" after it, ASCII letters and digits between, a token of the table),
+// with its cell in `info`; 0 when there is none.
+int ReadEmojiToken(std::string_view text, size_t start, const EmojiTable& table, const EmojiInfo** info);
 
 // A token at glyph quad `quad` of the layout.
 struct EmojiAt {
@@ -37,7 +37,7 @@ struct EmojiAt {
 // as markup is what the layout took as a tag (its character info on line
 // -1), so a "<" that the layout shows as text counts as a glyph. Stops at
 // the end of `characters` (what the layout shows).
-void BuildEmojiVisibleIndex(std::u32string_view text, std::span<const engine::TextCharacterInfo> characters,
+void BuildEmojiVisibleIndex(std::string_view text, std::span<const engine::TextCharacterInfo> characters,
                             const EmojiTable& table, std::vector<EmojiAt>& out);
 
 }  // namespace shell

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "emoji_fixture.h"
-#include "engine/ui/text/rich_text_markup.h"
 #include "shell/ui/text/emoji_tokens.h"
 
 using engine::MeshVertex;
@@ -37,7 +36,7 @@ class EmojiMeshTest : public emojitest::EmojiTest {
   const TextQuad& Glyph(int q) { return Layout().quads[static_cast<size_t>(q)]; }
   std::vector<int> IndexedQuads() {
     std::vector<shell::EmojiAt> at;
-    shell::BuildEmojiVisibleIndex(engine::DecodeUtf8(text->text()), Layout().characters, shell::EmojiTable::Shared(),
+    shell::BuildEmojiVisibleIndex(text->text(), Layout().characters, shell::EmojiTable::Shared(),
                                   at);
     std::vector<int> quads;
     for (const auto& e : at) quads.push_back(e.quad);

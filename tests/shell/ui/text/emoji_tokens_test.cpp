@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "emoji_fixture.h"
-#include "engine/ui/text/rich_text_markup.h"
 
 namespace {
 
@@ -48,7 +47,7 @@ TEST(EmojiTokens, OnlyAWellFormedListedTokenIsRead) {
       {"x[12]", 0, 0},    {"[12]", 4, 0},     {"[US]", 0, 0},    // tokens match case
   };
   for (const Case& c : cases) {
-    const std::u32string text = engine::DecodeUtf8(c.text);
+    const std::string_view text = c.text;
     const shell::EmojiInfo* info = nullptr;
     EXPECT_EQ(shell::ReadEmojiToken(text, c.start, table, &info), c.length) << c.text << " at " << c.start;
     if (c.length) {
