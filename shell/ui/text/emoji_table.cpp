@@ -1,6 +1,7 @@
 #include "shell/ui/text/emoji_table.h"
 
 #include <charconv>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -63,7 +64,7 @@ bool CodePoints(std::string_view column, std::u16string& out, std::string_view* 
 bool Number(std::string_view column, float& out) {
   column = Trimmed(column);
   const auto [end, ec] = std::from_chars(column.data(), column.data() + column.size(), out);
-  return !column.empty() && ec == std::errc() && end == column.data() + column.size();
+  return !column.empty() && ec == std::errc() && end == column.data() + column.size() && std::isfinite(out);
 }
 
 }  // namespace

@@ -71,6 +71,7 @@ TEST(EmojiTableRead, AMalformedLineOrADuplicateStopsTheReadKeepingWhatCameBefore
       {"D800\t[2]\tb\t0\t0\t1", "Emoji table \"emoji\" line 3: \"D800\" is not a hexadecimal code point"},
       {"2764\t[2]\tb\t0,5\t0\t1", "Emoji table \"emoji\" line 3: x \"0,5\" is not a number"},
       {"2764\t[2]\tb\t0\t\t1", "Emoji table \"emoji\" line 3: y \"\" is not a number"},
+      {"2764\t[2]\tb\t0\tnan\t1", "Emoji table \"emoji\" line 3: y \"nan\" is not a number"},
       {"2764\t[2]\tb\t0\t0\tbig\x01", "Emoji table \"emoji\" line 3: size \"big\\x01\" is not a number"},
   };
   for (const Case& c : cases) {
