@@ -36,16 +36,6 @@ std::string_view Trimmed(std::string_view s) {
   return s;
 }
 
-void AppendUtf16(char32_t c, std::u16string& out) {
-  if (c < 0x10000) {
-    out.push_back(static_cast<char16_t>(c));
-  } else {
-    c -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-  }
-}
-
 // "1F1FA-1F1F8" -> its UTF-16 units; false when a part is no code point.
 bool CodePoints(std::string_view column, std::u16string& out, std::string_view* bad) {
   for (std::string_view part : Split(column, '-')) {
@@ -68,6 +58,16 @@ bool Number(std::string_view column, float& out) {
 }
 
 }  // namespace
+
+void AppendUtf16(char32_t c, std::u16string& out) {
+  if (c < 0x10000) {
+    out.push_back(static_cast<char16_t>(c));
+  } else {
+    c -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+  }
+}
 
 const EmojiTable& EmojiTable::Shared() {
   auto& table = SharedSlot();

@@ -81,4 +81,7 @@ class EmojiTable {
   std::vector<const Index::value_type*> slots_;  // a power of two, at most half full
 };
 
+// The emoji of the table are keyed by their UTF-16 units.
+void AppendUtf16(char32_t c, std::u16string& out);
+
 }  // namespace shell

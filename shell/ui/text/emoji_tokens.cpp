@@ -12,15 +12,7 @@ namespace {
 std::u16string ToUtf16(std::string_view utf8) {
   std::u16string out;
   out.reserve(utf8.size());
-  for (char32_t c : engine::DecodeUtf8(utf8)) {
-    if (c < 0x10000) {
-      out.push_back(static_cast<char16_t>(c));
-    } else {
-      c -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    }
-  }
+  for (char32_t c : engine::DecodeUtf8(utf8)) AppendUtf16(c, out);
   return out;
 }
 

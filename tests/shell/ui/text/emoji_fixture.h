@@ -4,6 +4,8 @@
 // with DejaVu Sans 20.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/log.h"
@@ -26,6 +28,13 @@ inline constexpr const char* kTable =
     "1F1FA-1F1F8\t[us]\tflag\t0.5\t0\t0.25\n"
     "1F1FA\t[u]\tregional U\t0.75\t0\t0.25\n"
     "263A\t[smile]\tsmile\t0\t0.25\t0.25\n";
+
+// A file of the demo package's built-in resources (its emoji table and atlas).
+inline std::string DemoResource(const std::string& name) {
+  std::ifstream in(std::string(APPCRADLE_SOURCE_DIR) + "/demo/package/Resources/" + name, std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  return {std::istreambuf_iterator<char>(in), {}};
+}
 
 class EmojiTest : public testsupport::PlatformTest {
  protected:

@@ -3,8 +3,6 @@
 // atlas), compared with an expected PNG.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "emoji_fixture.h"
@@ -16,19 +14,13 @@
 
 namespace {
 
-std::string DemoResource(const std::string& name) {
-  std::ifstream in(std::string(APPCRADLE_SOURCE_DIR) + "/demo/package/Resources/" + name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 constexpr engine::Color32 kHeartRed{220, 30, 50, 255};
 
 class EmojiSnapshotTest : public emojitest::EmojiTest {
  protected:
-  EmojiSnapshotTest() : EmojiTest(DemoResource("emoji.txt"), {"device.screen=[240,32]"}) {
-    package.Write("Resources/emoji_atlas.png", DemoResource("emoji_atlas.png"));
-    package.Write("Resources/Material/emoji.mat", DemoResource("Material/emoji.mat"));
+  EmojiSnapshotTest() : EmojiTest(emojitest::DemoResource("emoji.txt"), {"device.screen=[240,32]"}) {
+    package.Write("Resources/emoji_atlas.png", emojitest::DemoResource("emoji_atlas.png"));
+    package.Write("Resources/Material/emoji.mat", emojitest::DemoResource("Material/emoji.mat"));
     engine::Canvas* canvas = MakeCanvas();
     auto* background = engine::SceneObject::Create("Background", true);
     background->transform()->SetParent(canvas->transform(), false);

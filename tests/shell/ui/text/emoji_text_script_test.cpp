@@ -3,8 +3,6 @@
 // SetUITextThatHasEmoji converts, and a template's text and material load.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "../script_bound_fixture.h"
@@ -14,12 +12,6 @@
 #include "engine/templates/object_template.h"
 
 namespace {
-
-std::string DemoResource(const std::string& name) {
-  std::ifstream in(std::string(APPCRADLE_SOURCE_DIR) + "/demo/package/Resources/" + name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class EmojiScriptTest : public scriptbound::ScriptBoundTest {
  protected:
@@ -50,8 +42,8 @@ TEST_F(EmojiScriptTest, ScriptsWriteEmojiAndReadTokens) {
 }
 
 TEST_F(EmojiScriptTest, ATemplateTextIsStoredAsTokensAndItsMaterialFindsTheAtlas) {
-  package.Write("Resources/emoji_atlas.png", DemoResource("emoji_atlas.png"));
-  package.Write("Resources/Material/emoji.mat", DemoResource("Material/emoji.mat"));
+  package.Write("Resources/emoji_atlas.png", emojitest::DemoResource("emoji_atlas.png"));
+  package.Write("Resources/Material/emoji.mat", emojitest::DemoResource("Material/emoji.mat"));
   std::string error;
   auto prefab = engine::LoadObjectTemplate(R"({
     "name": "ChatLine", "ui": true,
