@@ -155,6 +155,18 @@ TEST_F(EmojiMeshTest, AWrappedTokenDropsItsGlyphsOnTheNextLineAndPullsTheLineLef
   EXPECT_FLOAT_EQ(MeshQuad(4)[0].position.x, Glyph(5).left);
 }
 
+TEST_F(EmojiMeshTest, ATokenCutOffWithItsHiddenLineStillShowsItsSquare) {
+  Show("abc[12]de");
+  const auto& chars = Layout().characters;
+  const float width = chars[5].cursorPos.x + chars[5].charWidth - chars[0].cursorPos.x - 0.5f;
+  text->uiRect()->SetSizeDelta({width, 30});  // one line high: "2]de" is not shown
+  Step();
+  ASSERT_EQ(Layout().lineCount(), 1);
+  ASSERT_EQ(Layout().quadCount(), 5);
+  ASSERT_EQ(MeshQuads(), 4);  // a b c, the emoji
+  ExpectEmoji(3, 3, {0, 0}, 0);
+}
+
 TEST_F(EmojiMeshTest, TheMeshIsInLocalUnitsOfAScaledCanvas) {
   canvas->SetScaleFactor(2);
   Show("[12]x");
