@@ -60,6 +60,7 @@ bool Number(std::string_view column, float& out) {
 }  // namespace
 
 void AppendUtf16(char32_t c, std::u16string& out) {
+  if (c > 0x10FFFF) c = 0xFFFD;  // beyond Unicode: no UTF-16 form
   if (c < 0x10000) {
     out.push_back(static_cast<char16_t>(c));
   } else {
