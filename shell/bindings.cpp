@@ -15,6 +15,7 @@ void BindShell(lua::State& state) {
   BindScriptBound(state);
   BindContent(state);
   BindPanelManager(state);
+  BindEmojiText(state);
 }
 
 }  // namespace shell

@@ -21,5 +21,6 @@ void BindEffects(lua::State& state);       // VHGradient, VHGreyImageAndText, Me
 void BindScriptBound(lua::State& state);   // LuaBehaviour, LuaFields, LuaClassName, ButtonLongPressListener, AnimationEventManager
 void BindContent(lua::State& state);       // WebRequestManager asset operations, Sprite, AutoLoadImage
 void BindPanelManager(lua::State& state);  // PanelManager
+void BindEmojiText(lua::State& state);     // EmojiText
 
 }  // namespace shell

@@ -16,6 +16,7 @@
 #include "shell/net/vh_const.h"
 #include "shell/ui/effects/effect_components.h"
 #include "shell/ui/lua_behaviour.h"
+#include "shell/ui/text/emoji_text.h"
 
 namespace shell {
 
@@ -28,6 +29,7 @@ void Install() {
   RegisterScriptBound();
   RegisterContent();
   RegisterLocalizedTextComponents();
+  RegisterEmojiText();
   AppFacade::Install();
   framework::LuaManager::AddBinder("shell", BindShell);
   lua::SetSnapshotFolder(&Util::DataPath);  // scripts name snapshots inside their data folder

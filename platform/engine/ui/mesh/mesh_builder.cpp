@@ -47,6 +47,7 @@ MeshVertex* MeshBuilder::GrowVertices(size_t count) {
   const size_t before = vertices_.size();
   MeshVertex* out = Grow(vertices_, vertexCount_, count);
   if (defaultsUpTo_ == before) defaultsUpTo_ = vertices_.size();
+  if (zeroUv1UpTo_ == before) zeroUv1UpTo_ = vertices_.size();
   return out;
 }
 
@@ -54,6 +55,7 @@ MeshVertex* MeshBuilder::WriteVertices(size_t count) {
   const size_t start = vertexCount_;
   MeshVertex* out = GrowVertices(count);
   defaultsUpTo_ = std::min(defaultsUpTo_, start);
+  zeroUv1UpTo_ = std::min(zeroUv1UpTo_, start);
   return out;
 }
 uint32_t* MeshBuilder::GrowIndices(size_t count) { return Grow(indices_, indexCount_, count); }
@@ -88,6 +90,7 @@ MeshVertex MeshBuilder::GetVertex(int index) const {
 void MeshBuilder::SetVertex(int index, const MeshVertex& v) {
   CheckIndex(index, vertexCount_, "MeshBuilder::SetVertex");
   defaultsUpTo_ = std::min(defaultsUpTo_, static_cast<size_t>(index));
+  zeroUv1UpTo_ = std::min(zeroUv1UpTo_, static_cast<size_t>(index));
   vertices_[static_cast<size_t>(index)] = v;
 }
 

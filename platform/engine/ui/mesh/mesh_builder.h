@@ -42,23 +42,33 @@ class MeshBuilder {
   void AddQuad(std::span<const MeshVertex, 4> quad);
   void AddQuad(const std::array<MeshVertex, 4>& quad) { AddQuad(std::span<const MeshVertex, 4>(quad)); }
   // Many quads in one go: `quad(i, add)` adds the four vertices of quad i
-  // (AddQuad's order) with add(position, color, uv0), the default normal
-  // and tangent. Each vertex is written once, and only in part where the
-  // storage already holds the defaults: the mesh of a long text is
-  // hundreds of kilobytes.
+  // (AddQuad's order) with add(position, color, uv0), or add(position,
+  // color, uv0, uv1), the default normal and tangent. Each vertex is written
+  // once, and only in part where the storage already holds the defaults:
+  // the mesh of a long text is hundreds of kilobytes.
   template <class FillQuad>
   void AddQuads(size_t count, FillQuad&& quad) {
     const size_t start = vertexCount_;
     MeshVertex* out = GrowVertices(count * 4);
-    // Slots still holding the default normal, tangent and uv1-uv3 get
-    // only what differs.
+    // Slots still holding the default normal, tangent and uv2-uv3 (a zero
+    // uv1) get only what differs.
     MeshVertex* const defaultsEnd = vertices_.data() + std::max(defaultsUpTo_, start);
-    const auto add = [&out, defaultsEnd](Vector3 position, Color32 color, Vector2 uv0) {
+    MeshVertex* const zeroUv1End = vertices_.data() + std::max(zeroUv1UpTo_, start);
+    bool uv1Written = false;
+    const auto add = [&out, defaultsEnd, zeroUv1End, &uv1Written](Vector3 position, Color32 color, Vector2 uv0,
+                                                                   auto... uv1) {
+      static_assert(sizeof...(uv1) <= 1, "add(position, color, uv0[, uv1])");
       if (out >= defaultsEnd) {
         static const MeshVertex kDefault;
         out->normal = kDefault.normal;
         out->tangent = kDefault.tangent;
-        out->uv1 = out->uv2 = out->uv3 = Vector2{};
+        out->uv2 = out->uv3 = Vector2{};
+      }
+      if constexpr (sizeof...(uv1) == 1) {
+        out->uv1 = Vector2(uv1...);
+        uv1Written = true;
+      } else if (out >= zeroUv1End) {
+        out->uv1 = Vector2{};
       }
       out->position = position;
       out->color = color;
@@ -67,6 +77,8 @@ class MeshBuilder {
     };
     for (size_t i = 0; i < count; ++i) quad(i, add);
     if (defaultsUpTo_ >= start) defaultsUpTo_ = std::max(defaultsUpTo_, vertexCount_);
+    if (uv1Written) zeroUv1UpTo_ = std::min(zeroUv1UpTo_, start);
+    else if (zeroUv1UpTo_ >= start) zeroUv1UpTo_ = std::max(zeroUv1UpTo_, vertexCount_);
     AddQuadIndices(static_cast<uint32_t>(start), count);
   }
 
@@ -101,8 +113,10 @@ class MeshBuilder {
   std::vector<MeshVertex> vertices_;
   std::vector<uint32_t> indices_;
   size_t vertexCount_ = 0, indexCount_ = 0;
-  // Storage slots [0, defaultsUpTo_) hold the default normal, tangent and uv1-uv3.
+  // Storage slots [0, defaultsUpTo_) hold the default normal, tangent and
+  // uv2-uv3; slots [0, zeroUv1UpTo_) a zero uv1.
   size_t defaultsUpTo_ = 0;
+  size_t zeroUv1UpTo_ = 0;
 };
 
 }  // namespace engine

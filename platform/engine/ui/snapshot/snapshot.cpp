@@ -1,6 +1,7 @@
 #include "engine/ui/snapshot/snapshot.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,6 +24,9 @@
 
 namespace engine {
 namespace {
+
+// The material texture that triangles with a non-zero uv1 sample (emoji).
+constexpr const char* kUv1AtlasProperty = "_EmojiTex";
 
 Rect Intersect(Rect a, Rect b) {
   const float x0 = std::max(a.xMin(), b.xMin()), y0 = std::max(a.yMin(), b.yMin());
@@ -140,7 +144,6 @@ class Painter {
     const std::shared_ptr<Material> material = graphic.materialForRendering();
     TextureBase* texture = graphic.mainTexture();
     if (!texture && material) texture = material->mainTexture();
-    // A material that draws uv1 from a second texture (emoji) picks it here.
     const Texture* pixels = PixelsOf(texture);
     Color tint = material ? material->color() : Color::white();
     tint.a *= alpha;
@@ -152,11 +155,29 @@ class Painter {
       const MeshVertex& v = mesh.vertices[i];
       screen_[i] = {ToScreen(toWorld.MultiplyPoint(v.position)), v.color, v.uv0};
     }
+    const Texture* uv1Atlas = material ? PixelsOf(material->GetTexture(kUv1AtlasProperty)) : nullptr;
     for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
       const uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
       if (a >= screen_.size() || b >= screen_.size() || c >= screen_.size()) continue;
+      if (uv1Atlas && DrawFromUv1Atlas(mesh, {a, b, c}, *uv1Atlas, tint)) continue;
       raster_.DrawTriangle(screen_[a], screen_[b], screen_[c], pixels, tint);
     }
+  }
+
+  // A triangle with a non-zero uv1 at any corner (an emoji of an emoji
+  // text) samples the material's second atlas there, in the atlas's own
+  // colours faded by the vertex alpha. False for any other triangle.
+  bool DrawFromUv1Atlas(const Mesh& mesh, std::array<uint32_t, 3> corners, const Texture& atlas, Color tint) {
+    bool uv1 = false;
+    for (uint32_t k : corners) uv1 = uv1 || mesh.vertices[k].uv1.x != 0 || mesh.vertices[k].uv1.y != 0;
+    if (!uv1) return false;
+    ScreenVertex v[3];
+    for (size_t k = 0; k < 3; ++k) {
+      const MeshVertex& m = mesh.vertices[corners[k]];
+      v[k] = {screen_[corners[k]].position, Color32{255, 255, 255, m.color.a}, m.uv1};
+    }
+    raster_.DrawTriangle(v[0], v[1], v[2], &atlas, tint);
+    return true;
   }
 
   Rasterizer raster_;

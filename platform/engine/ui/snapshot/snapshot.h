@@ -9,7 +9,10 @@
 // world units are pixels; a camera canvas is seen through its camera). Its
 // colours are the vertex colours times the texel of its main texture (the
 // material's when it has none) at uv0, times the material's colour, clipped
-// to the masks above it. A render texture shows what the canvases seen by
+// to the masks above it. A material with a "_EmojiTex" texture draws the
+// triangles whose uv1 is not zero (the emoji of an emoji text) from that
+// texture at uv1 instead, in its colours times the vertex alpha and the
+// material's colour. A render texture shows what the canvases seen by
 // its camera draw into it. The screen starts opaque black.
 //
 // Before drawing, the canvas update runs (as a frame would), so what was

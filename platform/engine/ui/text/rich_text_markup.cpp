@@ -16,29 +16,7 @@ void DecodeUtf8(std::string_view s, std::u32string& out) {
   // Never more codepoints than bytes: written in place, cut to size at the end.
   out.resize(s.size());
   char32_t* o = out.data();
-  for (size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      *o++ = b;
-      ++i;
-      continue;
-    }
-    int extra = (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-    char32_t c = extra == 1 ? b & 0x1F : extra == 2 ? b & 0x0F : b & 0x07;
-    bool ok = extra > 0 && i + static_cast<size_t>(extra) < s.size();
-    for (int k = 1; ok && k <= extra; ++k) {
-      const auto n = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-      if ((n >> 6) != 2) ok = false;
-      else c = (c << 6) | (n & 0x3F);
-    }
-    if (!ok) {
-      *o++ = 0xFFFD;
-      ++i;
-      continue;
-    }
-    *o++ = c;
-    i += static_cast<size_t>(extra) + 1;
-  }
+  for (size_t i = 0; i < s.size();) *o++ = ReadUtf8(s, i);
   out.resize(static_cast<size_t>(o - out.data()));
 }
 

@@ -80,6 +80,11 @@ TEST(MeshBuilderTest, QuadsAddedInOneGoAfterAnyKindOfChangeHoldTheDefaults) {
          const std::vector<MeshVertex> stream = {Marked(0), Marked(1), Marked(2)};
          b.SetTriangleStream(stream);
        }},
+      {"AddQuads with uv1", [](MeshBuilder& b) {
+         b.AddQuads(1, [](size_t, const auto& add) {
+           for (int corner = 0; corner < 4; ++corner) add(Vector3{}, Color32{}, Vector2{}, Vector2{9, 9});
+         });
+       }},
       {"AddVerticesAndTriangles", [](MeshBuilder& b) {
          const std::vector<MeshVertex> v = {Marked(0), Marked(1), Marked(2), Marked(3), Marked(4)};
          const std::vector<uint32_t> i = {0, 1, 2};
@@ -116,4 +121,27 @@ TEST(MeshBuilderTest, StreamsMayBeViewsOfTheBuildersOwnVertices) {
   builder.AddVerticesAndTriangles(builder.vertices(), twice);
   EXPECT_EQ(builder.vertexCount(), 12);
   EXPECT_EQ(builder.indices().back(), 8u);
+}
+
+// An emoji of a text: uv1 written among quads that leave it zero, the rest
+// of the vertex still the defaults, also over storage an effect changed.
+TEST(MeshBuilderTest, QuadsAddedInOneGoMayCarryAUv1) {
+  MeshBuilder builder;
+  for (int i = 0; i < 12; ++i) builder.AddVertex(Marked(static_cast<float>(i)));
+  for (int round = 0; round < 2; ++round) {
+    builder.Clear();
+    builder.AddQuads(3, [](size_t q, const auto& add) {
+      for (int corner = 0; corner < 4; ++corner) {
+        if (q == 1) add(Vector3{1, 2, 0}, Color32{5, 6, 7, 8}, Vector2{3, 4}, Vector2{0.25f, 0.5f});
+        else add(Vector3{1, 2, 0}, Color32{5, 6, 7, 8}, Vector2{3, 4});
+      }
+    });
+    ASSERT_EQ(builder.vertexCount(), 12);
+    for (int i = 0; i < 12; ++i) {
+      MeshVertex v = builder.GetVertex(i);
+      EXPECT_EQ(v.uv1, i / 4 == 1 ? Vector2(0.25f, 0.5f) : Vector2{}) << i;
+      v.uv1 = {};
+      ExpectDefaultBesides(v, {1, 2, 0}, {5, 6, 7, 8}, {3, 4});
+    }
+  }
 }

@@ -1,0 +1,61 @@
+// An emoji chat line as the snapshot renderer draws it: glyphs from the font
+// atlas, emoji from the material's emoji atlas (the demo package's table and
+// atlas), compared with an expected PNG.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "emoji_fixture.h"
+#include "engine/assets/asset_types.h"
+#include "engine/assets/builtin_resources.h"
+#include "engine/ui/graphics/image.h"
+#include "engine/ui/snapshot/snapshot.h"
+#include "support/expect_png.h"
+
+namespace {
+
+constexpr engine::Color32 kHeartRed{220, 30, 50, 255};
+
+class EmojiSnapshotTest : public emojitest::EmojiTest {
+ protected:
+  EmojiSnapshotTest() : EmojiTest(emojitest::DemoResource("emoji.txt"), {"device.screen=[240,32]"}) {
+    package.Write("Resources/emoji_atlas.png", emojitest::DemoResource("emoji_atlas.png"));
+    package.Write("Resources/Material/emoji.mat", emojitest::DemoResource("Material/emoji.mat"));
+    engine::Canvas* canvas = MakeCanvas();
+    auto* background = engine::SceneObject::Create("Background", true);
+    background->transform()->SetParent(canvas->transform(), false);
+    background->uiRect()->SetSizeDelta({240, 32});
+    background->AddComponent<engine::Image>()->SetColor({0.15f, 0.18f, 0.3f, 1});
+    text = MakeText(canvas, {232, 32});
+    text->SetFontSize(16);
+    text->SetAlignment(engine::TextAlign::MiddleLeft);
+    text->SetText("GG \U0001F600 spin \u2764 win \U0001F48E\U0001F1FA\U0001F1F8!");
+  }
+  int Count(const engine::Texture& picture, engine::Color32 colour) {
+    int n = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) n += picture.GetPixel(x, y) == colour;
+    return n;
+  }
+  shell::EmojiText* text;
+};
+
+TEST_F(EmojiSnapshotTest, AChatLineShowsItsEmojiFromTheMaterialsAtlas) {
+  text->SetMaterial(engine::BuiltinResources::Load<engine::Material>("Material/emoji"));
+  ASSERT_TRUE(text->customMaterial());
+  Step();
+  ASSERT_EQ(text->text(), "GG [1] spin [2] win [7][4]!");
+  auto picture = engine::Snapshot::Render();
+  ASSERT_TRUE(picture);
+  EXPECT_GT(Count(*picture, kHeartRed), 40);  // the heart, in the atlas's own colour
+  testsupport::ExpectMatchesPng(*picture, "tests/shell/ui/text/expected", "emoji_chat_line.png");
+}
+
+TEST_F(EmojiSnapshotTest, WithoutAnEmojiAtlasTheSquaresSampleTheFontAtlas) {
+  Step();
+  auto picture = engine::Snapshot::Render();
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(Count(*picture, kHeartRed), 0);
+}
+
+}  // namespace
