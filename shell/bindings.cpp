@@ -11,6 +11,7 @@ void BindShell(lua::State& state) {
   BindPubsub(state);
   BindWebSocket(state);
   BindScriptBound(state);
+  BindCircularScrollView(state);
 }
 
 }  // namespace shell

@@ -17,5 +17,6 @@ void BindServices(lua::State& state);      // GooglePlayManager, ThinkingAnalyti
 void BindPubsub(lua::State& state);        // PubnubChatConnection, PubnubUtil
 void BindWebSocket(lua::State& state);     // WebSocketManager
 void BindScriptBound(lua::State& state);   // LuaBehaviour, LuaFields, LuaClassName, ButtonLongPressListener, AnimationEventManager
+void BindCircularScrollView(lua::State& state);  // CircularScrollView
 
 }  // namespace shell

@@ -13,6 +13,7 @@
 #include "shell/net/pubnub_chat_connection.h"
 #include "shell/net/vh_const.h"
 #include "shell/ui/lua_behaviour.h"
+#include "shell/ui/widgets/circular_scroll_view.h"
 
 namespace shell {
 
@@ -22,6 +23,7 @@ void Install() {
   RegisterDevelopPanel();
   RegisterPubnubChatConnection();
   RegisterScriptBound();
+  RegisterCircularScrollView();
   AppFacade::Install();
   framework::LuaManager::AddBinder("shell", BindShell);
   lua::SetSnapshotFolder(&Util::DataPath);  // scripts name snapshots inside their data folder
