@@ -107,7 +107,8 @@ class CircularScrollView : public engine::Behaviour,
   engine::Vector2 cellSize() const { return {m_CellObjectWidth, m_CellObjectHeight}; }
   engine::Vector2 planeSize() const { return {m_PlaneWidth, m_PlaneHeight}; }
   engine::Vector2 contentSize() const { return {m_ContentWidth, m_ContentHeight}; }
-  int poolCount() const { return static_cast<int>(poolsObj.size()); }
+  // Inactive objects ready for reuse; the last is taken first.
+  const std::vector<engine::Ref<engine::SceneObject>>& pool() const { return poolsObj; }
   engine::ScrollView* scrollRect() const { return m_ScrollRect.Get(); }
   const ClickCallback& onClickCallBack() const { return m_FuncOnClickCallBack; }
   const ButtonClickCallback& onButtonClickCallBack() const { return m_FuncOnButtonClickCallBack; }
