@@ -74,7 +74,11 @@ class CircularListTest : public scriptbound::ScriptBoundTest {
     view->m_Direction = direction;
     view->m_Row = row;
     view->m_Spacing = spacing;
-    ASSERT_TRUE(view->Init([this](engine::SceneObject* go, int index) { fills.emplace_back(go, index); }))
+    ASSERT_TRUE(view->Init([this](engine::SceneObject* go, int index) {
+      fills.emplace_back(go, index);
+      const auto& cells = view->cellInfos();
+      if (index < 1 || index > static_cast<int>(cells.size()) || cells[index - 1].obj.Get() != go) ++fillsNotHeld;
+    }))
         << luatest::Joined(log);
   }
 
@@ -128,6 +132,7 @@ class CircularListTest : public scriptbound::ScriptBoundTest {
   engine::SceneObject* cell = nullptr;
   shell::CircularScrollView* view = nullptr;
   std::vector<std::pair<engine::SceneObject*, int>> fills;
+  int fillsNotHeld = 0;  // fill calls for an object its cell did not hold at the time
 };
 
 }  // namespace circulartest
