@@ -11,8 +11,8 @@
 
 namespace snapshottest {
 
-void ExpectMatchesPng(const engine::Texture& picture, const std::string& name) {
-  const std::string expectedPath = std::string(APPCRADLE_SOURCE_DIR) + "/tests/engine/ui/snapshot/expected/" + name;
+void ExpectMatchesPng(const engine::Texture& picture, const std::string& name, const std::string& folder) {
+  const std::string expectedPath = std::string(APPCRADLE_SOURCE_DIR) + "/" + folder + "/" + name;
   if (std::getenv("APPCRADLE_UPDATE_SNAPSHOTS")) {
     std::ofstream(expectedPath, std::ios::binary) << picture.EncodeToPNG();
     std::cout << "snapshot: wrote " << expectedPath << "\n";
