@@ -89,29 +89,25 @@ TEST_F(CircularFailureTest, CellObjectsDestroyedOrRenamedByScriptsAreReplacedOrS
 }
 
 TEST_F(CircularFailureTest, CallbacksMayChangeTheListMoveTheContentOrDestroyTheView) {
+  // Each acts once, from the fill of the cell with the given 1-based index.
   struct Case {
     const char* name;
-    std::function<void(ListParts&, int index)> onFill;
+    int at;
+    std::function<void(ListParts&)> act;
   };
   const Case cases[] = {
-      {"a new list", [](ListParts& t, int index) { if (index == 13) t.view->ShowList(8); }},
-      {"a new longer list", [](ListParts& t, int index) { if (index == 12) t.view->ShowList(40); }},
-      {"the content moved", [](ListParts& t, int index) {
-         if (index == 12) t.content->SetAnchoredPosition({0, 400});
+      {"a new list", 13, [](ListParts& t) { t.view->ShowList(8); }},
+      {"a new longer list", 12, [](ListParts& t) { t.view->ShowList(40); }},
+      {"the content moved", 12, [](ListParts& t) { t.content->SetAnchoredPosition({0, 400}); }},
+      {"a range check inside", 12,
+       [](ListParts& t) {
+         t.content->SetAnchoredPosition({0, 300});
+         t.scroll->onValueChanged.Invoke({0, 0});
        }},
-      {"a range check inside", [](ListParts& t, int index) {
-         if (index == 12) {
-           t.content->SetAnchoredPosition({0, 300});
-           t.scroll->onValueChanged.Invoke({0, 0});
-         }
-       }},
-      {"the list updated", [](ListParts& t, int index) { if (index == 12) t.view->UpdateList(); }},
-      {"the view destroyed", [](ListParts& t, int index) {
-         if (index == 12) engine::Object::DestroyImmediate(t.view);
-       }},
-      {"the list object destroyed", [](ListParts& t, int index) {
-         if (index == 12) engine::Object::DestroyImmediate(t.list);
-       }},
+      {"the list updated", 12, [](ListParts& t) { t.view->UpdateList(); }},
+      {"the fill callback replaced", 12, [](ListParts& t) { t.view->Init({}); }},
+      {"the view destroyed", 12, [](ListParts& t) { engine::Object::DestroyImmediate(t.view); }},
+      {"the list object destroyed", 12, [](ListParts& t) { engine::Object::DestroyImmediate(t.list); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,7 +118,12 @@ TEST_F(CircularFailureTest, CallbacksMayChangeTheListMoveTheContentOrDestroyTheV
     view = parts.view;
     view->m_Direction = Direction::Vertical;
     scroll->horizontal = false;
-    ASSERT_TRUE(view->Init([&parts, &c](SceneObject*, int index) { c.onFill(parts, index); }));
+    bool acted = false;
+    ASSERT_TRUE(view->Init([&](SceneObject*, int index) {
+      if (index != c.at || acted) return;
+      acted = true;
+      c.act(parts);
+    }));
     const engine::Ref<shell::CircularScrollView> alive(view);
     const engine::Ref<SceneObject> listAlive(list);
     Step();  // the scroll view's first look
@@ -130,6 +131,7 @@ TEST_F(CircularFailureTest, CallbacksMayChangeTheListMoveTheContentOrDestroyTheV
     content->SetAnchoredPosition({0, 120});
     Step();  // the range check fills cells 12 and 13
     Step();  // and sees where a callback moved the content
+    EXPECT_TRUE(acted);
     if (alive.Get() && listAlive.Get()) {
       view->UpdateCheck();
       EXPECT_TRUE(Consistent()) << Held() << " at " << content->anchoredPosition().y;
