@@ -122,13 +122,23 @@ TEST_F(CircularLuaTest, ABotScrollsAThousandRowsToTheEnd) {
     assert(Automation.FindByText("Row 1000") ~= nil)
     assert(Automation.FindByText("Row 995") ~= nil)
     assert(calls >= 1000, calls)
+    local content = SceneObject.Find("List").transform:Find("Content")
+    assert(content.childCount <= 12, content.childCount)  -- a thousand rows, a view's worth of objects
+    -- Back to the top in one jump of the scroll view. The cells coming in
+    -- come first in index order, before those leaving give their objects
+    -- back, so a second view's worth is made.
+    shown[1] = nil
+    SceneObject.Find("List"):GetComponent("ScrollView").verticalNormalizedPosition = 1
+    Automation.WaitFrames(2)
+    assert(shown[1] == "0" and Automation.FindByText("Row 1") ~= nil)
+    Automation.WaitSeconds(1)
   )lua");
   ASSERT_EQ(status, lua::AutomationScript::Status::Finished) << script->failure() << "\n" << luatest::Joined(log);
-  EXPECT_LE(ObjectCount(), 12);  // a thousand rows, a view's worth of objects
+  EXPECT_LE(ObjectCount(), 24);
   EXPECT_EQ(view->maxCount(), 1000);
   EXPECT_TRUE(Consistent());
-  EXPECT_TRUE(ObjectOf(999));
-  EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0, 1e-3f);
+  EXPECT_TRUE(ObjectOf(0));
+  EXPECT_NEAR(scroll->verticalNormalizedPosition(), 1, 1e-3f);
 }
 
 }  // namespace
