@@ -15,17 +15,20 @@
 //
 // The range check visits only the cells that hold an object and the cells
 // in range, found by bisection while the cells' places run in index order
-// (they always do unless m_Row or m_Spacing changed between two ShowList
-// calls, which carries the old places of the kept cells over); otherwise it
-// walks every cell. Either way the callbacks come in index order, as a
-// walk over every cell gives them.
+// along the scroll axis (they always do unless m_Row, m_Spacing or
+// m_Direction changed between two ShowList calls, which carries the old
+// places of the kept cells over); otherwise it walks every cell. Either way
+// the cells change, and the callbacks come, in index order, exactly as a
+// walk over every cell does it. Callbacks may call anything: a ShowList
+// inside one ends the walk it ran in, a range check asked for inside one
+// runs once the current one has ended.
 //
 // The click and button callbacks are stored for the scripts' sake and not
 // called here; OnClickCell, OnClickExpand and SetToPageIndex do nothing. A
 // derived view may give them a meaning (they are virtual and the stored
 // callbacks are readable).
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
