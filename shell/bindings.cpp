@@ -16,6 +16,7 @@ void BindShell(lua::State& state) {
   BindContent(state);
   BindPanelManager(state);
   BindEmojiText(state);
+  BindCircularScrollView(state);
 }
 
 }  // namespace shell

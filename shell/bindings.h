@@ -22,5 +22,6 @@ void BindScriptBound(lua::State& state);   // LuaBehaviour, LuaFields, LuaClassN
 void BindContent(lua::State& state);       // WebRequestManager asset operations, Sprite, AutoLoadImage
 void BindPanelManager(lua::State& state);  // PanelManager
 void BindEmojiText(lua::State& state);     // EmojiText
+void BindCircularScrollView(lua::State& state);  // CircularScrollView
 
 }  // namespace shell

@@ -17,6 +17,7 @@
 #include "shell/ui/effects/effect_components.h"
 #include "shell/ui/lua_behaviour.h"
 #include "shell/ui/text/emoji_text.h"
+#include "shell/ui/widgets/circular_scroll_view.h"
 
 namespace shell {
 
@@ -30,6 +31,7 @@ void Install() {
   RegisterContent();
   RegisterLocalizedTextComponents();
   RegisterEmojiText();
+  RegisterCircularScrollView();
   AppFacade::Install();
   framework::LuaManager::AddBinder("shell", BindShell);
   lua::SetSnapshotFolder(&Util::DataPath);  // scripts name snapshots inside their data folder

@@ -191,6 +191,7 @@ void ScrollView::LateUpdate() {
     velocity_ = Vector2::Lerp(velocity_, moved, std::min(1.f, dt * 10));
   }
   Measure();
+  scrolling_ = false;
   if (!havePrev_ || view_ != prevView_ || content_ != prevContent_ || c->anchoredPosition() != prevPosition_) {
     UpdateScrollbars(OffsetFor({}));
     prevView_ = view_;
@@ -198,10 +199,10 @@ void ScrollView::LateUpdate() {
     prevPosition_ = c->anchoredPosition();
     const bool first = !havePrev_;
     havePrev_ = true;
-    // The first measurement is where the view starts, not a change.
+    // The first measurement is where the view starts, not a change. A
+    // listener may destroy the view at once: nothing of it is touched after.
     if (!first) onValueChanged.Invoke(normalizedPosition());
   }
-  scrolling_ = false;
 }
 
 void ScrollView::UpdateScrollbars(Vector2 offset) {
