@@ -1,6 +1,8 @@
 // The demo end to end, as `make demo` runs it: the development server with
-// the demo's content, fixtures and greetings, and the shell on the demo
-// package from an empty data folder, each step seen in the log.
+// the demo's content, graphics, fixtures and greetings, and the shell on the
+// demo package from an empty data folder, played by the demo's tour script;
+// each step seen in the log. A second run on the same data folder, against
+// a new server, takes what the first one downloaded from the cache.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,40 +24,8 @@ size_t IndexOf(const std::vector<std::string>& texts, const std::string& text) {
   return static_cast<size_t>(std::find(texts.begin(), texts.end(), text) - texts.begin());
 }
 
-TEST(DemoRunTest, TheDemoStartsLogsInJoinsChannelAndChatAndShutsDownInOrder) {
-  testsupport::TempDir root;
-  std::string error;
-  auto command = devtools::ParseDevServerCommandLine(
-      {"--settings", kSource + "/demo/package/settings.json", "--port", "0", "--content",
-       kSource + "/demo/server/content", "--fixtures", kSource + "/demo/server/fixtures.json", "--greetings",
-       kSource + "/demo/server/greetings.json", "--certs", root.str() + "/certs"},
-      &error);
-  ASSERT_TRUE(command) << error;
-  auto server = devtools::DevServer::Start(std::move(command->options), &error);
-  ASSERT_TRUE(server) << error;
-
-  engine::LogCapture log;
-  std::ostringstream out, err;
-  const std::string url = server->url();
-  const int code = app::Run({"--package", kSource + "/demo/package", "--data", root.str() + "/data", "--fast",
-                             "--seconds", "60", "--update", "accept", "--set", "servers.prod_url=" + url + "/vesperhold",
-                             "--set", "servers.dev_server_url=" + url, "--set", "servers.content_url=" + url, "--set",
-                             "tls.ca_file=" + server->caFile(), "--set", "channel.address=" + server->channelUrl(),
-                             "--set", "pubnub.origin=" + url.substr(std::string("https://").size())},
-                            {"", root.str(), false, false}, out, err);
-  server->Stop();
-  EXPECT_EQ(code, 0) << err.str();
-
-  const auto texts = log.texts();
-  const std::vector<std::string> steps = {
-      "开始释放本地文件",
-      "完成释放本地文件",
-      "Game.OnInitOK: start-up complete, running the server's content 1.0.0",
-      "Game: the server says: Welcome back to the demo casino!",
-      "Game: demo complete",
-      "WebRequest.Unload",
-      "~GameManager was destroyed",
-  };
+// Each text in `steps` is logged, in that order.
+void ExpectInOrder(const std::vector<std::string>& texts, const std::vector<std::string>& steps) {
   size_t last = 0;
   for (const auto& step : steps) {
     const size_t at = IndexOf(texts, step);
@@ -63,9 +33,106 @@ TEST(DemoRunTest, TheDemoStartsLogsInJoinsChannelAndChatAndShutsDownInOrder) {
     EXPECT_GE(at, last) << "out of order: " << step;
     last = at;
   }
-  EXPECT_TRUE(log.Contains("Game: lobby channel says: Jackpot tournament starts in 5 minutes!"));
-  EXPECT_TRUE(log.Contains(
-      R"(Game: chat room message: {"from":"dealer","text":"Welcome to the demo room, good luck at the tables!"})"));
+}
+
+class DemoRunTest : public ::testing::Test {
+ protected:
+  DemoRunTest() { StartServer(); }
+  ~DemoRunTest() override {
+    if (server) server->Stop();
+  }
+
+  // The server greets a channel and a chat room once: each run gets a new one.
+  void StartServer() {
+    if (server) server->Stop();
+    server.reset();
+    std::string error;
+    auto command = devtools::ParseDevServerCommandLine(
+        {"--settings", kSource + "/demo/package/settings.json", "--port", "0", "--content",
+         kSource + "/demo/server/content", "--graphics", kSource + "/demo/server/graphics", "--fixtures",
+         kSource + "/demo/server/fixtures.json", "--greetings", kSource + "/demo/server/greetings.json", "--certs",
+         root.str() + "/certs"},
+        &error);
+    ASSERT_TRUE(command) << error;
+    command->options.keepRequests = true;
+    server = devtools::DevServer::Start(std::move(command->options), &error);
+    ASSERT_TRUE(server) << error;
+  }
+
+  // One run of the demo with its tour on the test's data folder.
+  int RunDemo(std::string* err) {
+    std::ostringstream out, errors;
+    const std::string url = server->url();
+    const int code = app::Run(
+        {"--package", kSource + "/demo/package", "--data", root.str() + "/data", "--fast", "--seconds", "90",
+         "--update", "accept", "--script", kSource + "/demo/automation/tour.lua", "--set",
+         "servers.prod_url=" + url + "/vesperhold", "--set", "servers.dev_server_url=" + url, "--set",
+         "servers.content_url=" + url, "--set", "tls.ca_file=" + server->caFile(), "--set",
+         "channel.address=" + server->channelUrl(), "--set",
+         "pubnub.origin=" + url.substr(std::string("https://").size())},
+        {"", root.str(), false, false}, out, errors);
+    *err = errors.str();
+    return code;
+  }
+
+  // Requests for the graphics server's files, by path.
+  std::vector<std::string> GraphicsRequests() const {
+    std::vector<std::string> paths;
+    for (const auto& r : server->requests())
+      if (r.path.rfind("/graphics/", 0) == 0 && r.path.find("/unityasset/") == std::string::npos)
+        paths.push_back(r.path);
+    std::sort(paths.begin(), paths.end());
+    return paths;
+  }
+
+  testsupport::TempDir root;
+  std::unique_ptr<devtools::DevServer> server;
+};
+
+TEST_F(DemoRunTest, TheTourPlaysTheScreensAndTheSecondRunTakesTheDownloadsFromTheCache) {
+  ASSERT_TRUE(server);
+  std::string err;
+  {
+    engine::LogCapture log;
+    EXPECT_EQ(RunDemo(&err), 0) << err;
+    ExpectInOrder(log.texts(), {
+                                   "开始释放本地文件",
+                                   "完成释放本地文件",
+                                   "Game.OnInitOK: start-up complete, running the server's content 1.0.0",
+                                   "Game: the server says: Welcome back to the demo casino!",
+                                   "tour: the controls panel is open",
+                                   "tour: the panel's table received:",
+                                   "tour:   1. Start",
+                                   "tour:   2. click on Play",
+                                   "tour:   3. long press on Play",
+                                   "tour:   4. click on Play",  // the release after a long press still clicks
+                                   "tour:   5. Sound is off",
+                                   "tour:   6. volume set to 9",
+                                   "tour:   7. name entered: Ada Lovelace",  // the "!" is refused as typed
+                                   "tour: the panel's title reads \"Table controls\"",
+                                   "tour: the panel's title reads \"Commandes de la table\"",
+                                   "tour: done",
+                                   "WebRequest.Unload",
+                                   "~GameManager was destroyed",
+                               });
+    EXPECT_TRUE(log.Contains("Game: demo complete"));
+    EXPECT_TRUE(log.Contains("Game: lobby channel says: Jackpot tournament starts in 5 minutes!"));
+    EXPECT_TRUE(log.Contains(
+        R"(Game: chat room message: {"from":"dealer","text":"Welcome to the demo room, good luck at the tables!"})"));
+    EXPECT_TRUE(log.Contains("Game: the news popup came from the graphics server"));
+    EXPECT_TRUE(
+        log.Contains("Lobby: today's offers: Starter pack: 50000 coins for 0.99; High roller: 1000000 coins for 9.99"));
+  }
+  EXPECT_EQ(GraphicsRequests(), (std::vector<std::string>{"/graphics/data/offers.json", "/graphics/images/coin.png",
+                                                           "/graphics/newspopup.unity3d"}));
+
+  StartServer();
+  ASSERT_TRUE(server);
+  engine::LogCapture log;
+  EXPECT_EQ(RunDemo(&err), 0) << err;
+  EXPECT_TRUE(log.Contains("Game: the news popup came from the graphics server"));
+  EXPECT_TRUE(log.Contains("tour: done"));
+  EXPECT_EQ(GraphicsRequests(), std::vector<std::string>{}) << "the second run fetched again what the cache holds";
 }
 
 }  // namespace

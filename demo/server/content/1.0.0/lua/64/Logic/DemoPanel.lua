@@ -13,15 +13,9 @@ local function note(line)
   end
 end
 
--- The template names its controls in a LuaFields list.
-local function fieldsOf(go)
-  local fields, byKey = go:GetComponent("LuaFields"), {}
-  for i = 0, fields.Length - 1 do byKey[fields:GetKey(i)] = fields:GetObj(i) end
-  return byKey
-end
-
 function DemoPanel.Awake(go)
-  local f = fieldsOf(go)
+  local f = Lobby.FieldsOf(go)
+  Lobby.AddLabel(f.title)
   local panel = go:GetComponent("LuaBehaviour")
   local play, sound = f.play.sceneObject, f.sound
   local volume, name = f.volume.sceneObject, f.name
