@@ -159,7 +159,9 @@ std::shared_ptr<Object> CreateAsset(std::string_view typeName, const std::string
   }
   if (!asset && error) {
     if (why.empty()) why = "cannot be made";
-    *error = std::string(typeName) + " '" + name + "': " + why;
+    // Some factories name the asset themselves: said once is enough.
+    const std::string prefix = std::string(typeName) + " '" + name + "': ";
+    *error = why.rfind(prefix, 0) == 0 ? why : prefix + why;
   }
   return asset;
 }

@@ -166,6 +166,9 @@ TEST(Font, KeepsFontFileBytes) {
   EXPECT_GT(font->data().size(), 10000u);
   EXPECT_FALSE(engine::Font::FromBytes("Arial@en", "not a font file", &error));
   EXPECT_EQ(error, "Font 'Arial@en': not a TrueType or OpenType font file");
+  // Through the asset types the font is named once.
+  EXPECT_FALSE(engine::CreateAsset("Font", "Arial@en", "not a font file", &error));
+  EXPECT_EQ(error, "Font 'Arial@en': not a TrueType or OpenType font file");
 }
 
 }  // namespace
