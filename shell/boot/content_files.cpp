@@ -123,15 +123,11 @@ bool IsTemporaryName(std::string_view fileName) {
   return true;
 }
 
-size_t RemoveTemporaryFiles(const std::string& root, const std::string& skip, std::string* why) {
+size_t RemoveTemporaryFiles(const std::string& root, std::string* why) {
   std::error_code ec;
   std::vector<fs::path> found;
   fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
-    if (it.depth() == 0 && it->path().filename() == skip) {
-      it.disable_recursion_pending();
-      continue;
-    }
     std::error_code typeError;
     if (!it->is_directory(typeError) || it->is_symlink(typeError)) {
       if (IsTemporaryName(it->path().filename().string())) found.push_back(it->path());

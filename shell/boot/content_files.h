@@ -34,9 +34,9 @@ bool EmptyFolderExcept(const std::string& root, const std::string& keep, std::st
 bool IsTemporaryName(std::string_view fileName);
 
 // Removes the temporary files a killed run left below `root` (links are not
-// followed; the top-level folder `skip` is left alone). Returns how many
-// went; what cannot be removed is named in `why` and skipped.
-size_t RemoveTemporaryFiles(const std::string& root, const std::string& skip, std::string* why);
+// followed). Returns how many went; what cannot be removed is named in
+// `why` and skipped.
+size_t RemoveTemporaryFiles(const std::string& root, std::string* why);
 
 }  // namespace ContentFiles
 }  // namespace shell

@@ -149,10 +149,10 @@ engine::Routine ContentUpdate::Start() {
   const std::string dataPath = Util::DataPath();
   std::error_code ec;
   if (fs::is_directory(dataPath, ec)) {
-    // A run killed while writing leaves its temporary files; every kill
-    // would add more. The download cache keeps its own.
+    // A run killed while writing leaves its temporary files (the update's
+    // and the download cache's); every kill would add more.
     std::string why;
-    const size_t removed = ContentFiles::RemoveTemporaryFiles(dataPath, VHConst::AssetCacheDir, &why);
+    const size_t removed = ContentFiles::RemoveTemporaryFiles(dataPath, &why);
     if (removed > 0)
       engine::Log::Info("Removed " + std::to_string(removed) + " temporary file(s) of an interrupted run");
     if (!why.empty()) engine::Log::Warning("Temporary files of an interrupted run stay: " + why);

@@ -157,18 +157,20 @@ TEST_F(ContentUpdateTest, LeftoverTemporaryFilesAreNotTakenForContentAndGo) {
   data.Write("appcradle/lua/64/Main.lua.part-Xk2p9Q", "function Ma");
   data.Write("appcradle/files.txt.part-a1b2c3", "lua/64/Main.lua|0123");
   data.Write("appcradle/lua/64/notes.part-1", "not ours: kept");
-  data.Write("appcradle/Cache/x.png.part-abcdef", "the cache's own");
+  data.Write("appcradle/Cache/icons/x.png.part-abcdef", "the cache's, cut short");
+  data.Write("appcradle/Cache/icons/y.png", "a cached picture");
   ServePackaged();
   Start();
   ASSERT_TRUE(RunUntilStarted());
   EXPECT_EQ(prompt(), nullptr);
   EXPECT_EQ(scriptOrder(), kOldOrder);
   EXPECT_EQ(ReadData("files.txt"), ListOf(packaged));
-  EXPECT_TRUE(log.Contains("Removed 2 temporary file(s) of an interrupted run"));
+  EXPECT_TRUE(log.Contains("Removed 3 temporary file(s) of an interrupted run"));
   EXPECT_FALSE(DataExists("lua/64/Main.lua.part-Xk2p9Q"));
   EXPECT_FALSE(DataExists("files.txt.part-a1b2c3"));
   EXPECT_EQ(ReadData("lua/64/notes.part-1"), "not ours: kept");
-  EXPECT_EQ(ReadData("Cache/x.png.part-abcdef"), "the cache's own");
+  EXPECT_FALSE(DataExists("Cache/icons/x.png.part-abcdef"));
+  EXPECT_EQ(ReadData("Cache/icons/y.png"), "a cached picture");
 }
 
 // ---- stalls -------------------------------------------------------------------------------
