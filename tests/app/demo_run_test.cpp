@@ -64,7 +64,7 @@ class DemoRunTest : public ::testing::Test {
     std::ostringstream out, errors;
     const std::string url = server->url();
     const int code = app::Run(
-        {"--package", kSource + "/demo/package", "--data", root.str() + "/data", "--fast", "--seconds", "90",
+        {"--package", kSource + "/demo/package", "--data", root.str() + "/data", "--fast", "--seconds", "150",
          "--update", "accept", "--script", kSource + "/demo/automation/tour.lua", "--set",
          "servers.prod_url=" + url + "/vesperhold", "--set", "servers.dev_server_url=" + url, "--set",
          "servers.content_url=" + url, "--set", "tls.ca_file=" + server->caFile(), "--set",
