@@ -83,14 +83,8 @@ struct Rig {
   }
 };
 
-std::unique_ptr<Rig>& RigSlot() {
-  static std::unique_ptr<Rig> rig;
-  return rig;
-}
-Rig& TheRig() {
-  if (!RigSlot()) RigSlot() = std::make_unique<Rig>();
-  return *RigSlot();
-}
+std::unique_ptr<Rig>& RigSlot() { return benchsupport::RigSlot<Rig>(); }
+Rig& TheRig() { return benchsupport::TheRig<Rig>(); }
 
 // Served from the cache folder: the shared image is cached by now.
 void BM_CachedSprite(benchmark::State& state) {

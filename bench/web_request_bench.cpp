@@ -104,15 +104,8 @@ struct Rig {
   }
 };
 
-// Made on first use, ended by main before the statics go.
-std::unique_ptr<Rig>& RigSlot() {
-  static std::unique_ptr<Rig> rig;
-  return rig;
-}
-Rig& TheRig() {
-  if (!RigSlot()) RigSlot() = std::make_unique<Rig>();
-  return *RigSlot();
-}
+std::unique_ptr<Rig>& RigSlot() { return benchsupport::RigSlot<Rig>(); }
+Rig& TheRig() { return benchsupport::TheRig<Rig>(); }
 
 void BM_SendMessage(benchmark::State& state) {
   Rig& rig = TheRig();

@@ -66,4 +66,17 @@ struct ShellRig {
   ShellRig& operator=(const ShellRig&) = delete;
 };
 
+// A benchmark's one rig, made on first use; main resets the slot before the
+// statics go.
+template <class Rig>
+std::unique_ptr<Rig>& RigSlot() {
+  static std::unique_ptr<Rig> rig;
+  return rig;
+}
+template <class Rig>
+Rig& TheRig() {
+  if (!RigSlot<Rig>()) RigSlot<Rig>() = std::make_unique<Rig>();
+  return *RigSlot<Rig>();
+}
+
 }  // namespace benchsupport

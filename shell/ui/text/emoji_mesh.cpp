@@ -118,18 +118,4 @@ void AddEmojiTextQuads(std::string_view text, const engine::TextLayout& layout, 
   AddEmojiQuads(layout, scratch.emoji, unitsPerPixel, builder);
 }
 
-void AddOffsetQuads(const engine::TextLayout& layout, float unitsPerPixel, Vector2 offset,
-                    engine::MeshBuilder& builder) {
-  const TextQuad* quads = layout.quads.data();
-  builder.AddQuads(layout.quads.size(), [&](size_t i, const auto& add) {
-    const TextQuad& q = quads[i];
-    const float l = q.left * unitsPerPixel + offset.x, r = q.right * unitsPerPixel + offset.x;
-    const float t = q.top * unitsPerPixel + offset.y, b = q.bottom * unitsPerPixel + offset.y;
-    add({l, t, 0}, q.color, {q.u0, q.v1});
-    add({r, t, 0}, q.color, {q.u1, q.v1});
-    add({r, b, 0}, q.color, {q.u1, q.v0});
-    add({l, b, 0}, q.color, {q.u0, q.v0});
-  });
-}
-
 }  // namespace shell

@@ -37,9 +37,4 @@ struct EmojiMeshScratch {
 void AddEmojiTextQuads(std::string_view text, const engine::TextLayout& layout, const EmojiTable& table,
                        float unitsPerPixel, engine::MeshBuilder& builder, EmojiMeshScratch& scratch);
 
-// The layout's glyphs alone, scaled and then moved by `offset` (a text
-// off the pixel grid: no emoji).
-void AddOffsetQuads(const engine::TextLayout& layout, float unitsPerPixel, engine::Vector2 offset,
-                    engine::MeshBuilder& builder);
-
 }  // namespace shell

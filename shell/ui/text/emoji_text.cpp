@@ -2,6 +2,7 @@
 
 #include "engine/math.h"
 #include "engine/ui/mesh/mesh_builder.h"
+#include "engine/ui/text/text_graphic.h"
 #include "engine/ui_rect.h"
 #include "shell/ui/text/emoji_mesh.h"
 #include "shell/ui/text/emoji_table.h"
@@ -34,7 +35,7 @@ void EmojiText::OnPopulateMesh(engine::MeshBuilder& builder) {
   const engine::Vector2 offset{adjusted.x - reference.x, adjusted.y - reference.y};
   builder.Clear();
   if (offset.x * offset.x + offset.y * offset.y >= 1e-10f) {
-    AddOffsetQuads(layout, unitsPerPixel, offset, builder);
+    engine::AddLayoutQuads(layout, unitsPerPixel, builder, offset);  // off the grid: glyphs alone, no emoji
     return;
   }
   AddEmojiTextQuads(text(), layout, table, unitsPerPixel, builder, scratch_);
