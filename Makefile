@@ -18,7 +18,7 @@ configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
 build: configure
-	@ninja -C $(BUILD)
+	@ninja -C $(BUILD) -j $(JOBS)
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -26,7 +26,7 @@ test: build
 test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DAPPCRADLE_SANITIZE=ON -DAPPCRADLE_BENCH=OFF >/dev/null
-	@ninja -C $(SANITIZE_BUILD)
+	@ninja -C $(SANITIZE_BUILD) -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
@@ -35,7 +35,7 @@ test-sanitize: deps
 fuzz-build: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DAPPCRADLE_FUZZ=ON -DCMAKE_BUILD_TYPE=Fuzz \
 	  -DCMAKE_C_FLAGS_FUZZ="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_FUZZ="-O1 -gline-tables-only" >/dev/null
-	@ninja -C $(FUZZ_BUILD)
+	@ninja -C $(FUZZ_BUILD) -j $(JOBS)
 
 fuzz: fuzz-build
 	@scripts/fuzz $(FUZZ_SECONDS)
