@@ -25,7 +25,12 @@
 #include "engine/ui/snapshot/snapshot.h"
 #include "lua/script_errors.h"
 #include "shell/boot/boot_console.h"
+#include "engine/log.h"
+#include "engine/scene_object.h"
+#include "shell/boot/content_update.h"
 #include "shell/boot/game_manager.h"
+#include "shell/boot/names.h"
+#include "shell/boot/util.h"
 #include "shell/install.h"
 
 namespace app {
@@ -162,6 +167,9 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
     TrustExtraCa(settings);
     shell::CheckSettings();
     engine::Package::SetCurrent(package);
+    shell::ContentUpdate::reextract = cl.reextract;
+    engine::Log::Info("Data folder: " + shell::Util::DataPath() + " (content, Cache/, snapshots; preferences in " +
+                      engine::Preferences::filePath() + ")");
   } catch (const StartupError& e) {
     err << "appcradle: " << e.what() << std::endl;
     return kExitStartup;
@@ -196,6 +204,12 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
       StartupWatch watch(player, cl.scene);  // its check runs after the load
       player.Run({cl.frames, cl.seconds, !cl.fast});
       startupFailure = watch.failure();
+      // A limit that ends the content check looks like a run that did nothing.
+      if (startupFailure.empty() && !player.quitRequested() && !shell::GameManager::initialize &&
+          engine::SceneObject::Find(shell::ManagerName::Game))
+        err << "appcradle: the run reached its " << (cl.frames >= 0 ? "--frames" : "--seconds")
+            << " limit before the game's scripts started (the content check and update were still running)"
+            << std::endl;
       if (script) scriptFailure = script->failure();
     }
     watchdog.Stopping();

@@ -30,7 +30,40 @@ std::optional<double> ParseSeconds(const std::string& s) {
   return v;
 }
 
+// "https://host:port" (a path allowed), without a trailing "/".
+std::string ServerBase(const std::string& option, std::string url) {
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  const size_t scheme = url.find("://");
+  const std::string name = scheme == std::string::npos ? "" : url.substr(0, scheme);
+  if ((name != "https" && name != "http" && name != "wss" && name != "ws") || scheme + 3 >= url.size() ||
+      url.find_first_of(" \t\r\n?#") != std::string::npos)
+    throw UsageError(option + ": " + Quoted(url) + " is not a server address such as https://127.0.0.1:8443");
+  return url;
+}
+
 }  // namespace
+
+std::vector<std::string> ServerOverrides(const std::string& server, const std::string& channel,
+                                         const std::string& ca) {
+  std::vector<std::string> sets;
+  if (!server.empty()) {
+    const std::string base = ServerBase("--server", server);
+    if (base.rfind("https://", 0) != 0)
+      throw UsageError("--server: " + Quoted(base) + " is not an https address (content is fetched over https only)");
+    const std::string authority = base.substr(std::string("https://").size());
+    const std::string host = authority.substr(0, authority.find('/'));
+    sets = {"servers.prod_url=" + base + "/vesperhold", "servers.dev_server_url=" + base,
+            "servers.content_url=" + base, "channel.address=wss://" + host + "/acc", "pubnub.origin=" + host};
+  }
+  if (!channel.empty()) {
+    const std::string address = ServerBase("--channel", channel);
+    if (address.rfind("wss://", 0) != 0 && address.rfind("ws://", 0) != 0)
+      throw UsageError("--channel: " + Quoted(address) + " is not a WebSocket address (wss://HOST:PORT/PATH)");
+    sets.push_back("channel.address=" + address);
+  }
+  if (!ca.empty()) sets.push_back("tls.ca_file=" + ca);
+  return sets;
+}
 
 const char* UpdateModeName(UpdateMode mode) {
   switch (mode) {
@@ -66,6 +99,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const Environ
     }
 
   bool updateGiven = false, dataGiven = false;
+  std::string server, channel, ca;
   std::set<std::string> seen;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -132,12 +166,25 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const Environ
       cl.failOnScriptError = true;
     } else if (name == "--script") {
       cl.script = value();
+    } else if (name == "--reextract") {
+      flag();
+      cl.reextract = true;
+    } else if (name == "--server") {
+      server = value();
+    } else if (name == "--channel") {
+      channel = value();
+    } else if (name == "--ca") {
+      ca = value();
     } else {
       throw UsageError("unknown option " + Quoted(name) + " (see --help)");
     }
   }
 
   if (cl.package.empty()) throw UsageError("--package PACKAGE is required (see --help)");
+  // An explicit --set wins over what --server stands for.
+  std::vector<std::string> sets = ServerOverrides(server, channel, ca);
+  sets.insert(sets.end(), cl.overrides.begin(), cl.overrides.end());
+  cl.overrides = std::move(sets);
   if (!dataGiven) cl.data = DefaultDataFolder(env);
   if (!updateGiven) cl.update = env.stdinIsTerminal ? UpdateMode::Ask : UpdateMode::Accept;
   return cl;
@@ -154,9 +201,13 @@ Options:
   --package PACKAGE   the application package: a folder or a zip archive
                       holding settings.json, assets/, Resources/ and scenes/
                       (required)
-  --data DIR          the persistent data folder: content, caches and
-                      preferences live here (default:
-                      $XDG_DATA_HOME/appcradle, or ~/.local/share/appcradle)
+  --data DIR          the persistent data folder (default:
+                      $XDG_DATA_HOME/appcradle, or ~/.local/share/appcradle).
+                      The game's own folder is DIR/appcradle/: the extracted
+                      and updated content, the download cache (Cache/),
+                      script snapshots and the client identifier; the
+                      preferences are DIR/playerprefs.json. The run logs the
+                      folder it uses once at start
   --settings FILE     read the settings from FILE instead of the package's
                       settings.json
   --set SECTION.KEY=VALUE
@@ -165,6 +216,19 @@ Options:
                       a number, true/false, or a JSON list/object. A new key
                       takes VALUE as JSON when it parses, as text otherwise;
                       quote it ('"1.0"') to force text.
+  --server URL        the game's server, as the development server serves
+                      it: the API at URL/vesperhold, content at URL, the
+                      channel at wss://HOST:PORT/acc and chat at HOST:PORT
+                      (servers.prod_url, servers.dev_server_url,
+                      servers.content_url, channel.address, pubnub.origin;
+                      a --set of one of these wins)
+  --channel URL       the WebSocket channel when it listens elsewhere
+                      (channel.address; appcradle-devserver prints it)
+  --ca FILE           also trust the CA certificate in FILE (tls.ca_file)
+  --reextract         copy the package's content into the data folder
+                      again, as after a new version: content is extracted
+                      once per version, so edits to a package's scripts
+                      reach a data folder only this way
   --frames N          stop after N frames
   --seconds S         stop after S seconds of real time
                       (with both limits, the first one reached stops the run)
@@ -187,7 +251,8 @@ Options:
                       the game's start-up finished (Game.OnInitOK ran). Its
                       Automation actions (Click, LongPress, Drag, Pinch,
                       Scroll, Type, WaitSeconds, WaitFrames, WaitUntil, Find,
-                      FindByText) inject real input and wait across frames.
+                      FindByText) inject real input and wait across frames;
+                      ScreenPoint(target) gives a target's screen position.
                       When the script returns, the run ends; an error in it
                       (a failed assert among them) ends the run with exit
                       status 1 and one line "script FILE:LINE: message", and

@@ -35,7 +35,13 @@ struct CommandLine {
   bool failOnScriptError = false;  // a logged script error makes the exit status 1
   std::string script;              // --script: an automation script run beside the game's
   std::string snapshot;            // --snapshot: a PNG of the screen when the run ends
+  bool reextract = false;          // --reextract: copy the package's content again
 };
+
+// --server URL [--channel URL] [--ca FILE] as the settings they stand for,
+// in the order they are applied (before every --set). Throws UsageError.
+std::vector<std::string> ServerOverrides(const std::string& server, const std::string& channel,
+                                         const std::string& ca);
 
 // One line for the user, without the "appcradle: " prefix.
 class UsageError : public std::runtime_error {

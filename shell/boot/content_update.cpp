@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/device/application.h"
 #include "engine/device/preferences.h"
@@ -159,7 +160,9 @@ engine::Routine ContentUpdate::Start() {
   }
   const bool extracted = fs::is_directory(dataPath, ec) && fs::is_directory(dataPath + "lua/", ec) &&
                          fs::exists(dataPath + "files.txt", ec);
-  if (!extracted) return Extract(false);
+  const bool again = std::exchange(reextract, false);
+  if (extracted && again) engine::Log::Info("Extracting the packaged content again (--reextract)");
+  if (!extracted || again) return Extract(false);
   return versionChanged ? Extract(true) : CheckServerList();
 }
 

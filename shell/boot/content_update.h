@@ -34,6 +34,10 @@ class GameManager;
 
 class ContentUpdate {
  public:
+  // The next Start extracts the packaged content afresh, as on a first run
+  // (content is extracted once per version, so edits to a package's files
+  // reach a data folder only this way). Start clears it.
+  static inline bool reextract = false;
   // A download that receives less than `stallBytes` in `stallSeconds` (real
   // seconds on the engine clock) has stalled and fails.
   static inline float stallSeconds = 30;

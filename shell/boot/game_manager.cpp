@@ -2,6 +2,7 @@
 
 #include "engine/assets/builtin_resources.h"
 #include "engine/device/application.h"
+#include "engine/device/preferences.h"
 #include "engine/device/screen.h"
 #include "engine/log.h"
 #include "engine/scene_object.h"
@@ -228,6 +229,10 @@ void GameManager::OnResourceInited() {
 }
 
 void GameManager::OnInitialize() {
+  // Edits to a package's scripts do not reach a data folder that already
+  // holds this version: say which copy runs.
+  engine::Log::Info("Running content " + engine::Preferences::GetString("version", "(not recorded)") + " from " +
+                    Util::LuaCodePath() + " (extracted once per version; --reextract copies the package again)");
   if (auto* lua = GetLuaManager()) {
     std::string searchPath = Util::LuaCodePath();
     searchPath.pop_back();  // the folder, without its trailing "/"

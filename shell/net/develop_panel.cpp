@@ -29,6 +29,15 @@ std::optional<std::string> ServerUrlOfOption(const engine::Dropdown& dropdown, i
   return VHConst::FindServerUrl(dropdown.options[static_cast<size_t>(index)].text);
 }
 
+// "Canvas/DevelopPanel/Enter", as automation finds it.
+std::string PathOf(const engine::SceneObject* object) {
+  if (!object) return "the panel's button";
+  std::string path = object->name;
+  for (const engine::Transform* t = object->transform()->parent(); t; t = t->parent())
+    path = t->sceneObject()->name + "/" + path;
+  return "\"" + path + "\"";
+}
+
 }  // namespace
 
 void DevelopPanel::ReportMissingControls() const {
@@ -86,6 +95,9 @@ void DevelopPanel::Start() {
       engine::Log::Info("server url error");
   }
   if (timestamp) timestamp->SetText(VHConst::TIMESTAMP());
+  // Nothing happens until someone presses Enter: say so, for a run without a window.
+  engine::Log::Info("DevelopPanel: waiting for a click on " + PathOf(button ? button->sceneObject() : nullptr) +
+                    " to load " + kMainScene + " (a --script can do it: Automation.Click(path))");
 }
 
 void DevelopPanel::Update() {

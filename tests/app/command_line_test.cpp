@@ -78,6 +78,8 @@ TEST(CommandLineTest, EachFlagInBothForms) {
       {{"--script", "bots/login.lua"}, [](auto& cl) { EXPECT_EQ(cl.script, "bots/login.lua"); }},
       {{"--script=bot.lua"}, [](auto& cl) { EXPECT_EQ(cl.script, "bot.lua"); }},
       {{"--snapshot", "out/screen.png"}, [](auto& cl) { EXPECT_EQ(cl.snapshot, "out/screen.png"); }},
+      {{"--reextract"}, [](auto& cl) { EXPECT_TRUE(cl.reextract); }},
+      {{"--ca=certs/ca.pem"}, [](auto& cl) { EXPECT_EQ(cl.overrides, (std::vector<std::string>{"tls.ca_file=certs/ca.pem"})); }},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"--package", "p"};
@@ -129,12 +131,47 @@ TEST(CommandLineTest, BadArgumentsAreOneLineErrors) {
       {{"--package", "a", "--update", "maybe"}, "--update: \"maybe\" is not one of accept, skip, ask"},
       {{"--package", "a", "--scene", "../secret"}, "--scene: \"../secret\" is not a scene name"},
       {{"--package", "a", "--set"}, "--set needs a value"},
+      {{"--package", "a", "--reextract=yes"}, "--reextract takes no value"},
+      {{"--package", "a", "--server", "127.0.0.1:8443"},
+       "--server: \"127.0.0.1:8443\" is not a server address such as https://127.0.0.1:8443"},
+      {{"--package", "a", "--server", "https://"},
+       "--server: \"https:\" is not a server address such as https://127.0.0.1:8443"},
+      {{"--package", "a", "--server", "https://h:1/?x=1"},
+       "--server: \"https://h:1/?x=1\" is not a server address such as https://127.0.0.1:8443"},
+      {{"--package", "a", "--server", "http://h:1"},
+       "--server: \"http://h:1\" is not an https address (content is fetched over https only)"},
+      {{"--package", "a", "--channel", "https://h:1/acc"},
+       "--channel: \"https://h:1/acc\" is not a WebSocket address (wss://HOST:PORT/PATH)"},
+      {{"--package", "a", "--server", "https://a", "--server", "https://b"}, "--server given twice"},
   };
   for (const auto& c : cases) {
     const std::string error = ErrorOf(c.args);
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(error.find('\n'), std::string::npos);
   }
+}
+
+// One option stands for the addresses the development server serves; an
+// explicit --set of one of them wins, whatever the order.
+TEST(CommandLineTest, ServerStandsForEveryAddressItServes) {
+  const CommandLine cl = Parse({"--package", "p", "--set", "channel.address=wss://elsewhere/acc", "--server",
+                                "https://127.0.0.1:8443/", "--ca", "/tmp/ca.pem"});
+  EXPECT_EQ(cl.overrides, (std::vector<std::string>{
+                              "servers.prod_url=https://127.0.0.1:8443/vesperhold",
+                              "servers.dev_server_url=https://127.0.0.1:8443",
+                              "servers.content_url=https://127.0.0.1:8443",
+                              "channel.address=wss://127.0.0.1:8443/acc",
+                              "pubnub.origin=127.0.0.1:8443",
+                              "tls.ca_file=/tmp/ca.pem",
+                              "channel.address=wss://elsewhere/acc",
+                          }));
+  EXPECT_EQ(Parse({"--package", "p", "--server", "https://game.test/base", "--channel", "wss://game.test:9000/acc"})
+                .overrides,
+            (std::vector<std::string>{"servers.prod_url=https://game.test/base/vesperhold",
+                                      "servers.dev_server_url=https://game.test/base",
+                                      "servers.content_url=https://game.test/base",
+                                      "channel.address=wss://game.test/acc", "pubnub.origin=game.test",
+                                      "channel.address=wss://game.test:9000/acc"}));
 }
 
 TEST(CommandLineTest, HelpWinsOverEverythingElse) {
@@ -146,7 +183,8 @@ TEST(CommandLineTest, HelpDocumentsEveryFlag) {
   const std::string help = app::HelpText();
   for (const char* flag : {"--package PACKAGE", "--data DIR", "--settings FILE", "--set SECTION.KEY=VALUE",
                            "--frames N", "--seconds S", "--fast", "--update MODE", "--scene NAME",
-                           "--print-settings", "--fail-on-script-error", "--snapshot FILE", "--help", "accept, skip", "XDG_DATA_HOME",
+                           "--print-settings", "--fail-on-script-error", "--snapshot FILE", "--help",
+                           "--server URL", "--channel URL", "--ca FILE", "--reextract", "DIR/appcradle/", "accept, skip", "XDG_DATA_HOME",
                            "Exit status"})
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }

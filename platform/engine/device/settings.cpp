@@ -395,6 +395,11 @@ std::string Settings::GetJson(std::string_view key) const {
 bool Settings::IsSecretKey(std::string_view section, std::string_view key) {
   if (section == "secrets") return true;
   const std::string k = Lower(key);
+  // "token_delay" is a time, not a token: a key named for a duration holds none.
+  const size_t cut = k.find_last_of('_');
+  if (cut != std::string::npos)
+    for (const char* duration : {"delay", "timeout", "seconds", "interval"})
+      if (k.compare(cut + 1, std::string::npos, duration) == 0) return false;
   for (const char* word : {"key", "salt", "secret", "password", "passwd", "token", "credential", "private"})
     if (k.find(word) != std::string::npos) return true;
   return false;

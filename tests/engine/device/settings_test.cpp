@@ -251,6 +251,9 @@ TEST(SettingsTest, SecretKeyNames) {
   EXPECT_TRUE(Settings::IsSecretKey("x", "Server_Salt"));
   EXPECT_TRUE(Settings::IsSecretKey("x", "PASSWORD"));
   EXPECT_FALSE(Settings::IsSecretKey("servers", "prod_url"));
+  EXPECT_FALSE(Settings::IsSecretKey("sdk", "token_delay"));  // a duration
+  EXPECT_TRUE(Settings::IsSecretKey("sdk", "firebase_token"));
+  EXPECT_TRUE(Settings::IsSecretKey("secrets", "token_delay"));
   EXPECT_FALSE(Settings::IsSecretKey("analytics", "APP_ID"));
 }
 

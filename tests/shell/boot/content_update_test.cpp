@@ -12,6 +12,7 @@
 #include "engine/device/preferences.h"
 #include "engine/net/web_request.h"
 #include "engine/scene_object.h"
+#include "shell/boot/content_update.h"
 #include "shell/boot/game_manager.h"
 
 using namespace boottest;
@@ -66,6 +67,29 @@ TEST_F(ContentUpdateTest, DataFolderWithoutLuaIsWipedAndExtractedAgain) {
   EXPECT_TRUE(log.Contains("开始释放本地文件"));
   EXPECT_FALSE(DataExists("stray.bin"));
   EXPECT_EQ(ReadData("lua/64/Main.lua"), packaged["lua/64/Main.lua"]);
+}
+
+// The same version runs what was extracted, even after the package's
+// scripts changed; a re-extraction asked for takes the package's again, and
+// the run says which copy it starts.
+TEST_F(ContentUpdateTest, ReextractTakesThePackagesEditedScriptsOfTheSameVersion) {
+  Files extracted = packaged;
+  extracted["lua/64/Logic/Game.lua"] = "-- extracted before the edit";
+  SeedDataFolder(extracted, "1.0.0");
+  WritePackage();
+  ServePackaged();
+  struct Reset {
+    ~Reset() { shell::ContentUpdate::reextract = false; }
+  } reset;
+  shell::ContentUpdate::reextract = true;
+  Start();
+  ASSERT_TRUE(RunUntilStarted());
+  EXPECT_FALSE(shell::ContentUpdate::reextract);  // once
+  EXPECT_TRUE(log.Contains("Extracting the packaged content again (--reextract)"));
+  EXPECT_TRUE(log.Contains("开始释放本地文件"));
+  EXPECT_EQ(ReadData("lua/64/Logic/Game.lua"), packaged["lua/64/Logic/Game.lua"]);
+  EXPECT_TRUE(log.Contains("Running content 1.0.0 from " + DataPath() +
+                           "lua/64/ (extracted once per version; --reextract copies the package again)"));
 }
 
 TEST_F(ContentUpdateTest, UpgradeRefreshesOnlyChangedPackagedFilesOnce) {

@@ -154,7 +154,8 @@ TEST_F(DevelopBuildPanelTest, StartListsTheServersAndAppliesTheStoredChoice) {
   EXPECT_EQ(VHConst::SERVER_URL(), kBen);
   EXPECT_EQ(stamp->text(), "1766400000");
   EXPECT_FALSE(panel->async);
-  EXPECT_TRUE(log.entries().empty()) << log.texts().front();
+  // Nothing happens until Enter is pressed: a run without a window says so.
+  EXPECT_EQ(log.texts(), (std::vector<std::string>{"DevelopPanel: waiting for a click on \"DevelopPanel/Enter\" to load VesperholdScene (a --script can do it: Automation.Click(path))"}));
 
   // The handlers are wired: picking a server applies it at once.
   EXPECT_TRUE(list->Choose(4));
@@ -183,7 +184,7 @@ TEST_F(DevelopPanelTest, AReleaseBuildStaysOnProdWhateverIsChosen) {
   EXPECT_EQ(VHConst::SERVER_URL(), kProd);
   list->Choose(4);
   EXPECT_EQ(VHConst::SERVER_URL(), kProd);
-  EXPECT_TRUE(log.entries().empty());
+  EXPECT_EQ(log.texts(), (std::vector<std::string>{"DevelopPanel: waiting for a click on \"DevelopPanel/Enter\" to load VesperholdScene (a --script can do it: Automation.Click(path))"}));
 }
 
 // An option placed in the scene names no server: logged, the URL kept.
@@ -325,6 +326,8 @@ TEST_F(DevelopBuildPanelTest, TheDemoDevelopSceneRunsThePanel) {
   const std::string json = ReadFile(scene);
   ASSERT_FALSE(json.empty()) << scene;
   package.Write("scenes/DevelopScene.json", json);
+  package.Write("Resources/UI/white.png",
+                ReadFile(std::filesystem::path(APPCRADLE_SOURCE_DIR) / "demo/package/Resources/UI/white.png"));
   Preferences::SetInt(DevelopPanel::kServerId, 1);
   Preferences::SetInt(DevelopPanel::kModDvid, 1);
   Preferences::SetString(DevelopPanel::kCustomDvid, "tester-01");
@@ -335,7 +338,13 @@ TEST_F(DevelopBuildPanelTest, TheDemoDevelopSceneRunsThePanel) {
   ASSERT_TRUE(panelObject) << (log.texts().empty() ? "" : log.texts().front());
   auto* p = panelObject->GetComponent<DevelopPanel>();
   ASSERT_TRUE(p && p->button && p->dropdown && p->progress && p->avaliableDvid && p->dvidInput && p->timestamp);
-  EXPECT_TRUE(log.entries().empty()) << log.texts().front();
+  EXPECT_EQ(log.texts(), (std::vector<std::string>{"DevelopPanel: waiting for a click on \"Canvas/DevelopPanel/Enter\" "
+                                                   "to load VesperholdScene (a --script can do it: "
+                                                   "Automation.Click(path))"}));
+  // The bar's fill is a sprite's, so the fill amount shows; the check mark and the placeholder are wired.
+  EXPECT_TRUE(p->progress->sprite());
+  EXPECT_TRUE(p->avaliableDvid->graphic);
+  EXPECT_TRUE(p->dvidInput->placeholder);
   EXPECT_EQ(p->dropdown->captionText->text(), "ben");
   EXPECT_EQ(VHConst::SERVER_URL(), kBen);
   EXPECT_TRUE(p->avaliableDvid->isOn());
