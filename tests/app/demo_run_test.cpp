@@ -60,16 +60,14 @@ class DemoRunTest : public ::testing::Test {
   }
 
   // One run of the demo with its tour on the test's data folder.
-  int RunDemo(std::string* err) {
+  int RunDemo(std::string* err, const std::string& update = "accept",
+              const std::string& script = kSource + "/demo/automation/tour.lua") {
     std::ostringstream out, errors;
     const std::string url = server->url();
     const int code = app::Run(
         {"--package", kSource + "/demo/package", "--data", root.str() + "/data", "--fast", "--seconds", "150",
-         "--update", "accept", "--script", kSource + "/demo/automation/tour.lua", "--set",
-         "servers.prod_url=" + url + "/vesperhold", "--set", "servers.dev_server_url=" + url, "--set",
-         "servers.content_url=" + url, "--set", "tls.ca_file=" + server->caFile(), "--set",
-         "channel.address=" + server->channelUrl(), "--set",
-         "pubnub.origin=" + url.substr(std::string("https://").size())},
+         "--update", update, "--script", script, "--server", url, "--channel", server->channelUrl(), "--ca",
+         server->caFile()},
         {"", root.str(), false, false}, out, errors);
     *err = errors.str();
     return code;
@@ -133,6 +131,24 @@ TEST_F(DemoRunTest, TheTourPlaysTheScreensAndTheSecondRunTakesTheDownloadsFromTh
   EXPECT_TRUE(log.Contains("Game: the news popup came from the graphics server"));
   EXPECT_TRUE(log.Contains("tour: done"));
   EXPECT_EQ(GraphicsRequests(), std::vector<std::string>{}) << "the second run fetched again what the cache holds";
+}
+
+// A player who declines the update still gets a game: the packaged scripts
+// open the packaged lobby, which says it is offline, and the run goes on.
+TEST_F(DemoRunTest, DecliningTheUpdateOpensThePackagedLobbyOffline) {
+  ASSERT_TRUE(server);
+  const std::string bot = root.Write("offline.lua", R"(
+Automation.WaitUntil(function() return Automation.FindByText("No offers while offline") ~= nil end, 20)
+Automation.WaitSeconds(1)  -- a failed request does not end the run
+assert(Automation.FindByText("Offline") ~= nil, "the top bar does not say it is offline")
+print("offline: the lobby is open")
+)");
+  engine::LogCapture log;
+  std::string err;
+  EXPECT_EQ(RunDemo(&err, "skip", bot), 0) << err;
+  ExpectInOrder(log.texts(), {"Game.OnInitOK: start-up complete, running the packaged content (offline)",
+                              "Game: the lobby is open, offline", "offline: the lobby is open"});
+  EXPECT_FALSE(log.Contains("Game: the server says: Welcome back to the demo casino!"));
 }
 
 }  // namespace

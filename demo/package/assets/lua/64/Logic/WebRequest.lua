@@ -14,9 +14,9 @@ function WebRequest.OnWebResponse(action, data)
   if Game and Game.OnAnswer then Game.OnAnswer(action, answered) end
 end
 
+-- Offline, every request fails: the packaged lobby stays open.
 function WebRequest.OnWebError(action, message)
   print("WebRequest.OnWebError: " .. tostring(action) .. ": " .. tostring(message))
-  Application.Quit()
 end
 
 function WebRequest.Unload()
