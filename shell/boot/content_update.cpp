@@ -340,6 +340,12 @@ engine::Routine ContentUpdate::CheckServerList() {
   www->downloadHandler = std::make_shared<BoundedBuffer>(listLimitBytes, "the server's file list");
   co_await www->SendWebRequest();
   if (www->result() != engine::WebRequest::Result::Success) {
+    // The TLS error alone does not say which trust was missing.
+    if (www->error() == "Unable to complete SSL connection") {
+      const std::string& ca = engine::WebRequest::extraCaFile();
+      engine::Log::Warning("The content server's certificate was not accepted; trusted besides the system's: " +
+                           (ca.empty() ? std::string("no CA file (tls.ca_file, --ca)") : "tls.ca_file " + ca));
+    }
     host_.OnUpdateFailed(www->error().empty() ? "cannot fetch " + url : www->error());
     co_return;
   }

@@ -289,6 +289,8 @@ TEST_F(ContentUpdateTest, UntrustedServerCertificateStartsOnLocalContent) {
   Start();
   ASSERT_TRUE(RunUntilStarted());
   EXPECT_TRUE(log.ContainsSubstring("更新失败!>"));
+  EXPECT_TRUE(log.Contains("The content server's certificate was not accepted; trusted besides the system's: "
+                           "no CA file (tls.ca_file, --ca)"));
   EXPECT_FALSE(DataExists("files2.txt"));
 }
 
