@@ -304,27 +304,30 @@ TEST(ContentFilesTest, EmptyFolderExceptKeepsOneEntryAndRemovesLinksNotTheirTarg
 
 // ---- the demo package -----------------------------------------------------------
 
-// The committed list must describe the packaged content folder exactly. Run
-// with APPCRADLE_WRITE_FILES_TXT=1 to write it anew after changing the content.
+// The committed list must describe the packaged content folder exactly (the
+// demo's and the example game's). Run with APPCRADLE_WRITE_FILES_TXT=1 to
+// write it anew after changing the content.
 TEST(DemoPackageTest, FilesTxtListsThePackagedContent) {
-  const fs::path assets = fs::path(APPCRADLE_SOURCE_DIR) / "demo/package/assets";
-  std::vector<std::string> names;
-  for (auto& entry : fs::recursive_directory_iterator(assets)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string name = fs::relative(entry.path(), assets).generic_string();
-    if (name != "files.txt") names.push_back(name);
+  for (const char* package : {"demo/package/assets", "examples/hello/assets"}) {
+    SCOPED_TRACE(package);
+    const fs::path assets = fs::path(APPCRADLE_SOURCE_DIR) / package;
+    std::vector<std::string> names;
+    for (auto& entry : fs::recursive_directory_iterator(assets)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string name = fs::relative(entry.path(), assets).generic_string();
+      if (name != "files.txt") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    std::string expected;
+    for (auto& name : names) expected += name + "|" + Util::md5file((assets / name).string()) + "\n";
+    if (const char* write = std::getenv("APPCRADLE_WRITE_FILES_TXT"); write && std::string(write) == "1") {
+      std::string why;
+      ASSERT_TRUE(WriteFileAtomically((assets / "files.txt").string(), expected, &why)) << why;
+    }
+    std::ifstream in(assets / "files.txt", std::ios::binary);
+    std::string actual((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(actual, expected) << package << "/files.txt is stale; run this test with APPCRADLE_WRITE_FILES_TXT=1";
   }
-  std::sort(names.begin(), names.end());
-  std::string expected;
-  for (auto& name : names) expected += name + "|" + Util::md5file((assets / name).string()) + "\n";
-  if (const char* write = std::getenv("APPCRADLE_WRITE_FILES_TXT"); write && std::string(write) == "1") {
-    std::string why;
-    ASSERT_TRUE(WriteFileAtomically((assets / "files.txt").string(), expected, &why)) << why;
-  }
-  std::ifstream in(assets / "files.txt", std::ios::binary);
-  std::string actual((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(actual, expected) << "demo/package/assets/files.txt is stale; run this test with "
-                                 "APPCRADLE_WRITE_FILES_TXT=1";
 }
 
 }  // namespace
