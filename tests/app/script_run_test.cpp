@@ -83,7 +83,10 @@ TEST_F(ScriptRunTest, AFailedAssertIsExitOneWithTheScriptLine) {
 TEST_F(ScriptRunTest, ARunThatEndsFirstIsAFailure) {
   const int code = Run("Automation.WaitSeconds(1000)\n", {"--frames", "20"});
   EXPECT_EQ(code, 1);
-  EXPECT_EQ(err.str(), "appcradle: script " + scriptPath() + ": the run ended before the script finished\n");
+  EXPECT_EQ(err.str(),
+            "appcradle: the run reached its --frames limit before the game's scripts started (the content check and "
+            "update were still running)\nappcradle: script " +
+                scriptPath() + ": the run ended before the script finished\n");
 }
 
 TEST_F(ScriptRunTest, AMissingScriptIsAStartUpError) {

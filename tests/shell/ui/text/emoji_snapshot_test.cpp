@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr engine::Color32 kHeartRed{220, 30, 50, 255};
+// The heart of the colour emoji font: a strong red, which no glyph of the
+// white text and no grey of the font atlas comes near.
+bool HeartRed(engine::Color32 c) { return c.r > 170 && c.g < 90 && c.b < 100; }
 
 class EmojiSnapshotTest : public emojitest::EmojiTest {
  protected:
@@ -31,10 +33,10 @@ class EmojiSnapshotTest : public emojitest::EmojiTest {
     text->SetAlignment(engine::TextAlign::MiddleLeft);
     text->SetText("GG \U0001F600 spin \u2764 win \U0001F48E\U0001F1FA\U0001F1F8!");
   }
-  int Count(const engine::Texture& picture, engine::Color32 colour) {
+  int CountHeartRed(const engine::Texture& picture) {
     int n = 0;
     for (int y = 0; y < picture.height(); ++y)
-      for (int x = 0; x < picture.width(); ++x) n += picture.GetPixel(x, y) == colour;
+      for (int x = 0; x < picture.width(); ++x) n += HeartRed(picture.GetPixel(x, y));
     return n;
   }
   shell::EmojiText* text;
@@ -47,7 +49,7 @@ TEST_F(EmojiSnapshotTest, AChatLineShowsItsEmojiFromTheMaterialsAtlas) {
   ASSERT_EQ(text->text(), "GG [1] spin [2] win [7][4]!");
   auto picture = engine::Snapshot::Render();
   ASSERT_TRUE(picture);
-  EXPECT_GT(Count(*picture, kHeartRed), 40);  // the heart, in the atlas's own colour
+  EXPECT_GT(CountHeartRed(*picture), 40);  // the heart, in the atlas's own colour
   testsupport::ExpectMatchesPng(*picture, "tests/shell/ui/text/expected", "emoji_chat_line.png");
 }
 
@@ -55,7 +57,7 @@ TEST_F(EmojiSnapshotTest, WithoutAnEmojiAtlasTheSquaresSampleTheFontAtlas) {
   Step();
   auto picture = engine::Snapshot::Render();
   ASSERT_TRUE(picture);
-  EXPECT_EQ(Count(*picture, kHeartRed), 0);
+  EXPECT_EQ(CountHeartRed(*picture), 0);
 }
 
 }  // namespace

@@ -59,8 +59,8 @@ TEST_F(EmojiScriptTest, ATemplateTextIsStoredAsTokensAndItsMaterialFindsTheAtlas
   ASSERT_TRUE(text->customMaterial());
   auto* atlas = dynamic_cast<engine::Texture*>(text->customMaterial()->GetTexture("_EmojiTex"));
   ASSERT_TRUE(atlas);
-  EXPECT_EQ(atlas->width(), 128);
-  EXPECT_EQ(atlas->height(), 128);
+  EXPECT_EQ(atlas->width(), 96);  // the demo's atlas: 4 x 4 cells of 24 pixels
+  EXPECT_EQ(atlas->height(), 96);
 }
 
 }  // namespace
