@@ -125,5 +125,6 @@ int main(int argc, char** argv) {
     if (walk > 0 && step > 0)
       std::printf("scroll step: %.2f us; / range test over every cell: %.4f (goal: <= 0.05; %d cells)\n", step * 1e6,
                   step / walk, kCells);
+    if (walk > 0 && step > 0) benchsupport::Goal("scroll step / range test over every cell", step / walk, 0.05);
   });
 }

@@ -125,6 +125,8 @@ int main(int argc, char** argv) {
     const double base = runs.Seconds("BM_PlainCurveWrites"), mine = runs.Seconds("BM_ClipPlayersFrame");
     if (base > 0 && mine > 0)
       std::printf("clip players frame / plain curve writes time ratio: %.3f (%d players)\n", mine / base, kPlayers);
-    std::printf("heap allocations per playing frame: %.3f (goal: 0)\n", AllocationsPerPlayingFrame());
+    const double allocations = AllocationsPerPlayingFrame();
+    std::printf("heap allocations per playing frame: %.3f (goal: 0)\n", allocations);
+    benchsupport::Goal("heap allocations per playing clip frame", allocations, 0);
   });
 }

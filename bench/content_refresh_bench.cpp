@@ -163,5 +163,6 @@ int main(int argc, char** argv) {
     if (base > 0 && mine > 0)
       std::printf("refresh check / OpenSSL hashing time ratio over %d files: %.3f (goal: at most 1.10)\n", kFiles,
                   mine / base);
+    if (base > 0 && mine > 0) benchsupport::Goal("content refresh check / OpenSSL hashing", mine / base, 1.10);
   });
 }

@@ -104,6 +104,8 @@ int main(int argc, char** argv) {
     const double base = runs.Seconds("BM_PlainUpdateLoop"), mine = runs.Seconds("BM_PlayerIdleFrame");
     if (base > 0 && mine > 0)
       std::printf("idle frame / plain update loop time ratio: %.3f (%d objects)\n", mine / base, Scene().objects);
-    std::printf("heap allocations per idle frame: %.3f (goal: 0)\n", AllocationsPerIdleFrame());
+    const double allocations = AllocationsPerIdleFrame();
+    std::printf("heap allocations per idle frame: %.3f (goal: 0)\n", allocations);
+    benchsupport::Goal("heap allocations per idle frame", allocations, 0);
   });
 }

@@ -73,6 +73,9 @@ BENCHMARK(BM_UtilMd5file)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 int main(int argc, char** argv) {
   return benchsupport::RunBenchmarks(argc, argv, [](const benchsupport::SummaryReporter& runs) {
     const double base = runs.Seconds("BM_OpenSslOneShotInMemory"), mine = runs.Seconds("BM_UtilMd5file");
-    if (base > 0 && mine > 0) std::printf("md5file / one-shot MD5 time ratio: %.3f (goal: at most 1.05)\n", mine / base);
+    if (base > 0 && mine > 0) {
+      std::printf("md5file / one-shot MD5 time ratio: %.3f (goal: at most 1.05)\n", mine / base);
+      benchsupport::Goal("md5file / one-shot MD5", mine / base, 1.05);
+    }
   });
 }

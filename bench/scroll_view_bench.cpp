@@ -122,6 +122,8 @@ int main(int argc, char** argv) {
     if (idle > 0 && scroll > 0)
       std::printf("inertial scroll frame: %.1f us; / idle frame time ratio: %.3f (%d rows)\n", scroll * 1e6,
                   scroll / idle, kRows);
-    std::printf("heap allocations per inertial scroll frame: %.3f (goal: 0)\n", AllocationsPerScrollFrame());
+    const double allocations = AllocationsPerScrollFrame();
+    std::printf("heap allocations per inertial scroll frame: %.3f (goal: 0)\n", allocations);
+    benchsupport::Goal("heap allocations per inertial scroll frame", allocations, 0);
   });
 }

@@ -187,6 +187,7 @@ void PrintRatio(const benchsupport::SummaryReporter& runs, const char* what, con
   const double m = runs.Seconds(mine), b = runs.Seconds(base);
   if (m <= 0 || b <= 0) return;
   std::printf("%s: %.1f us against %.1f us, time ratio %.3f (goal <= %.2f)\n", what, m * 1e6, b * 1e6, m / b, goal);
+  benchsupport::Goal(what, m / b, goal);
 }
 
 }  // namespace

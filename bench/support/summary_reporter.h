@@ -4,6 +4,7 @@
 // baseline measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
@@ -13,6 +14,23 @@
 #include <vector>
 
 namespace benchsupport {
+
+// The goals a program checked, as "met: ..." or "MISSED: ..." lines.
+inline std::vector<std::string>& GoalLines() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+// One goal: `value` must be at most `atMost`. Printed at once and again,
+// with every other goal, at the end of the program; a missed goal makes
+// the program's exit status 1.
+inline void Goal(const std::string& what, double value, double atMost) {
+  char line[512];
+  std::snprintf(line, sizeof line, "%s: %s %.4g (goal: at most %.4g)", value <= atMost ? "met" : "MISSED",
+                what.c_str(), value, atMost);
+  std::printf("goal %s\n", line);
+  GoalLines().push_back(line);
+}
 
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
@@ -52,6 +70,13 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   std::set<std::string> medians_;
 };
 
+// True when no goal was missed.
+inline bool GoalsMet() {
+  for (const auto& line : GoalLines())
+    if (line.rfind("MISSED", 0) == 0) return false;
+  return true;
+}
+
 // The whole main of a benchmark program.
 inline int RunBenchmarks(int argc, char** argv, SummaryReporter::Summary summary) {
   benchmark::Initialize(&argc, argv);
@@ -59,7 +84,7 @@ inline int RunBenchmarks(int argc, char** argv, SummaryReporter::Summary summary
   SummaryReporter reporter(std::move(summary));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  return 0;
+  return GoalsMet() ? 0 : 1;
 }
 
 }  // namespace benchsupport
