@@ -21,7 +21,9 @@ function(appcradle_test name)
   # Tests find fixtures of other folders (the demo package) from here, not
   # from __FILE__, which a compiler cache may make relative.
   target_compile_definitions(${name} PRIVATE APPCRADLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+  # Parameters are not spelled into the names (a struct prints as its raw
+  # bytes, pointers included): a suite names its cases with a name generator.
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NO_PRETTY_VALUES
                        DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
 

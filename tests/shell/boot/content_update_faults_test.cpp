@@ -14,6 +14,7 @@
 #include "shell/boot/game_manager.h"
 #include "shell/net/bridge_project.h"
 #include "support/test_player.h"
+#include "support/param_name.h"
 
 using namespace boottest;
 namespace fs = std::filesystem;
@@ -308,7 +309,8 @@ TEST_P(ShellNameTest, IsRefusedAndNothingIsReplaced) {
 
 INSTANTIATE_TEST_SUITE_P(Names, ShellNameTest,
                          ::testing::Values("files.txt", "files2.txt", "test-test.plist", "test-test.plist.corrupt",
-                                           "Cache", "Cache/x.png", "lua", "lua/64", "lua/32"));
+                                           "Cache", "Cache/x.png", "lua", "lua/64", "lua/32"),
+                         testsupport::ByText());
 
 TEST_F(ContentUpdateTest, PackagedListCannotNameTheIdentifierFile) {
   data.Write("appcradle/test-test.plist", "the player's identity");

@@ -11,6 +11,7 @@
 #include "shell/boot/file_list.h"
 #include "shell/boot/util.h"
 #include "support/test_player.h"
+#include "support/param_name.h"
 
 using namespace shell;
 namespace fs = std::filesystem;
@@ -87,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(Names, SafeNameTest,
                                            NameCase{"lua/./x", false}, NameCase{"C:/x", false},
                                            NameCase{"c:x", false}, NameCase{"..\\x", false},
                                            NameCase{"lua\\x", false}, NameCase{"lua//x", false},
-                                           NameCase{"", false}));
+                                           NameCase{"", false}),
+                         testsupport::ByName());
 
 struct ShellNameCase {
   const char* name;
@@ -112,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ShellNameCase{"test-test.plist", kOwn}, ShellNameCase{"test-test.plist.corrupt", kOwn},
                       ShellNameCase{"Cache", kOwn}, ShellNameCase{"Cache/ab/x.png", kOwn}, ShellNameCase{"lua", kOwn},
                       ShellNameCase{"lua/32", kOwn}, ShellNameCase{"lua/64", kOwn},
-                      ShellNameCase{"../files.txt", kLeaves}, ShellNameCase{"lua/", kLeaves}));
+                      ShellNameCase{"../files.txt", kLeaves}, ShellNameCase{"lua/", kLeaves}),
+                         testsupport::ByName());
 
 struct ListCase {
   std::string text;

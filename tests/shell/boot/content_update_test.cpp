@@ -14,6 +14,7 @@
 #include "engine/scene_object.h"
 #include "shell/boot/content_update.h"
 #include "shell/boot/game_manager.h"
+#include "support/param_name.h"
 
 using namespace boottest;
 namespace fs = std::filesystem;
@@ -346,7 +347,8 @@ INSTANTIATE_TEST_SUITE_P(Names, EscapingEntryTest,
                                                         "/tmp/appcradle-evil-absolute.lua"},
                                            EscapingName{"C:/evil.lua", "appcradle/C:"},
                                            EscapingName{"..\\evil.lua", "appcradle/..\\evil.lua"},
-                                           EscapingName{"lua\\..\\..\\evil.lua", "appcradle/lua\\..\\..\\evil.lua"}));
+                                           EscapingName{"lua\\..\\..\\evil.lua", "appcradle/lua\\..\\..\\evil.lua"}),
+                         testsupport::ByName());
 
 TEST_F(ContentUpdateTest, DownloadWhoseMd5DiffersIsNotWrittenAndFailsTheUpdate) {
   SeedDataFolder(packaged, "1.0.0");
