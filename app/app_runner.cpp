@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "app/lua_api.h"
 #include "app/script_driver.h"
 #include "app/startup_watch.h"
 #include "app/stop_watchdog.h"
@@ -260,6 +261,10 @@ int Run(const std::vector<std::string>& args, const Environment& env, std::ostre
   }
   if (cl.help) {
     out << HelpText();
+    return kExitOk;
+  }
+  if (cl.luaApi) {
+    out << LuaApiReference();
     return kExitOk;
   }
   return RunParsed(cl, env, out, err);

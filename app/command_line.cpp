@@ -97,6 +97,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const Environ
       cl.help = true;
       return cl;
     }
+  // Needs no package: the reference is of the shell itself.
+  if (args.size() == 1 && args[0] == "--lua-api") {
+    cl.luaApi = true;
+    return cl;
+  }
 
   bool updateGiven = false, dataGiven = false;
   std::string server, channel, ca;
@@ -166,6 +171,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const Environ
       cl.failOnScriptError = true;
     } else if (name == "--script") {
       cl.script = value();
+    } else if (name == "--lua-api") {
+      throw UsageError("--lua-api is given alone");
     } else if (name == "--reextract") {
       flag();
       cl.reextract = true;
@@ -258,6 +265,9 @@ Options:
                       status 1 and one line "script FILE:LINE: message", and
                       so does a run that ends (a limit, Application.Quit(),
                       a signal) before the script finished
+  --lua-api           print the reference of every class, property, method,
+                      enum and global function scripts can use (Markdown,
+                      docs/lua-api.md) and exit; given alone
   --help, -h          show this help and exit
 
 Exit status: 0 after a clean run; 2 on a bad command line or a start-up

@@ -31,6 +31,7 @@ struct CommandLine {
   UpdateMode update = UpdateMode::Ask;
   std::string scene = "VesperholdScene";
   bool help = false;
+  bool luaApi = false;  // --lua-api: print the scripts' API reference and exit
   bool printSettings = false;
   bool failOnScriptError = false;  // a logged script error makes the exit status 1
   std::string script;              // --script: an automation script run beside the game's
