@@ -21,6 +21,7 @@
 #include "engine/device/platform.h"
 #include "engine/device/preferences.h"
 #include "engine/device/settings.h"
+#include "engine/log.h"
 #include "engine/templates/component_registry.h"
 #include "lua/state.h"
 #include "app_test_settings.h"
@@ -238,6 +239,15 @@ TEST_F(AppRunnerTest, SignalEndsTheRunCleanly) {
 TEST_F(AppRunnerTest, FrameLimitEndsARunWithoutQuit) {
   EXPECT_EQ(RunWith({"--scene", "VesperholdScene"}), 0) << err.str();
   EXPECT_EQ(err.str(), "");
+}
+
+// "The data folder" is --data plus appcradle/: a run says which it uses.
+TEST_F(AppRunnerTest, TheRunLogsTheDataFolderItUses) {
+  engine::LogCapture log;
+  EXPECT_EQ(RunWith({}), 0) << err.str();
+  EXPECT_EQ(log.Count("Data folder: " + data + "/appcradle/ (content, Cache/, snapshots; preferences in " + data +
+                      "/playerprefs.json)"),
+            1u);
 }
 
 TEST_F(AppRunnerTest, ZippedPackage) {
