@@ -5,6 +5,7 @@
 
 #include "engine/paths.h"
 #include "engine/time.h"
+#include "shell/boot/content_journal.h"
 #include "shell/net/bridge_project.h"
 #include "shell/net/vh_const.h"
 
@@ -81,6 +82,9 @@ bool IsShellName(std::string_view name) {
   if (name == "files.txt" || name == "files2.txt" || name == identifier || name == identifier + ".corrupt")
     return true;
   if (name == cache || name.substr(0, cache.size() + 1) == cache + "/") return true;
+  const std::string staging = ContentJournal::kStagingName;
+  if (name == ContentJournal::kJournalName || name == staging || name.substr(0, staging.size() + 1) == staging + "/")
+    return true;
   return name == "lua" || name == "lua/32" || name == "lua/64";
 }
 

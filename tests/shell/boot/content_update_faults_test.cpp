@@ -10,6 +10,7 @@
 #include "content_update_fixture.h"
 #include "engine/scene_object.h"
 #include "framework/thread_manager.h"
+#include "shell/boot/content_journal.h"
 #include "shell/boot/content_update.h"
 #include "shell/boot/game_manager.h"
 #include "shell/net/bridge_project.h"
@@ -42,10 +43,9 @@ class DownloadFaultFixture : public ContentUpdateTest {
   void ExpectOldGameKept() {
     EXPECT_EQ(ReadData("lua/64/Logic/Game.lua"), packaged["lua/64/Logic/Game.lua"]);
     EXPECT_EQ(ReadData("lua/64/Main.lua"), packaged["lua/64/Main.lua"]);
-    // The old lines stay; the file now in place is listed.
-    EXPECT_EQ(ReadData("files.txt"), ListOf(packaged) + "lua/64/Extra.lua|" + Md5("-- extra") + "\n");
-    EXPECT_EQ(ReadData("lua/64/Extra.lua"), "-- extra");
-    EXPECT_NE(ReadData("files.txt"), ListOf(newer));  // so the next start fetches again
+    // The whole old set stays: the file fetched before the failure replaces nothing.
+    EXPECT_EQ(ReadData("files.txt"), ListOf(packaged));
+    EXPECT_FALSE(DataExists("lua/64/Extra.lua"));
     EXPECT_TRUE(log.ContainsSubstring("更新失败!>the download of " + GameUrl()));
     EXPECT_FALSE(log.Contains("更新完成！！"));
     EXPECT_EQ(updateMessages().back().rfind("更新失败!>", 0), 0u);
@@ -183,7 +183,7 @@ class StallTest : public DownloadFaultFixture {
     server.Trickle(kGame, bytes);
     StartUntilPrompt();
     Press(kConfirm);
-    const std::string local = DataPath() + "lua/64/Logic/Game.lua";
+    const std::string local = shell::ContentJournal::StagedPath("lua/64/Logic/Game.lua");
     ASSERT_TRUE(RunUntil([&] { return threads() && threads()->Received(local) >= bytes; }));
   }
   // Frames of one second of the engine clock; true when the scripts started.
@@ -308,7 +308,8 @@ TEST_P(ShellNameTest, IsRefusedAndNothingIsReplaced) {
 
 INSTANTIATE_TEST_SUITE_P(Names, ShellNameTest,
                          ::testing::Values("files.txt", "files2.txt", "test-test.plist", "test-test.plist.corrupt",
-                                           "Cache", "Cache/x.png", "lua", "lua/64", "lua/32"));
+                                           "Cache", "Cache/x.png", "lua", "lua/64", "lua/32", "files.journal",
+                                           "files.staging", "files.staging/x"));
 
 TEST_F(ContentUpdateTest, PackagedListCannotNameTheIdentifierFile) {
   data.Write("appcradle/test-test.plist", "the player's identity");
