@@ -232,7 +232,8 @@ class ContentKillTest : public ::testing::Test {
       EXPECT_EQ(shell::Util::md5file(Content() + name), shell::Util::md5(bytes))
           << name << " is not its " << (isNew ? "new" : "old") << " version";
     for (const auto& [name, bytes] : other) {
-      if (!set.count(name)) EXPECT_FALSE(fs::exists(Content() + name)) << name << " belongs to the other set";
+      if (set.count(name)) continue;
+      EXPECT_FALSE(fs::exists(Content() + name)) << name << " belongs to the other set";
     }
   }
 
