@@ -5,6 +5,7 @@
 
 #include "engine/paths.h"
 #include "engine/time.h"
+#include "shell/boot/content_files.h"
 #include "shell/boot/content_journal.h"
 #include "shell/net/bridge_project.h"
 #include "shell/net/vh_const.h"
@@ -91,6 +92,12 @@ bool IsShellName(std::string_view name) {
 std::string Refusal(std::string_view name) {
   if (!IsSafeName(name)) return "refused: the name leaves the data folder";
   if (IsShellName(name)) return "refused: the name is one of the shell's own files";
+  for (size_t at = 0; at <= name.size();) {
+    size_t end = name.find('/', at);
+    if (end == std::string_view::npos) end = name.size();
+    if (ContentFiles::IsTemporaryName(name.substr(at, end - at))) return "refused: the name is a temporary file's";
+    at = end + 1;
+  }
   return {};
 }
 

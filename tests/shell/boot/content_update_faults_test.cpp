@@ -154,10 +154,11 @@ TEST_F(DownloadFaultFixture, KillDuringADownloadLeavesTheOldFileAndList) {
 // and the next start removes it, so kills do not pile up parts.
 TEST_F(ContentUpdateTest, LeftoverTemporaryFilesAreNotTakenForContentAndGo) {
   SeedDataFolder(packaged, "1.0.0");
-  data.Write("appcradle/lua/64/Main.lua.part-Xk2p9Q", "function Ma");
-  data.Write("appcradle/files.txt.part-a1b2c3", "lua/64/Main.lua|0123");
+  data.Write("appcradle/lua/64/.part-Xk2p9Q", "function Ma");
+  data.Write("appcradle/.part-a1b2c3", "lua/64/Main.lua|0123");
   data.Write("appcradle/lua/64/notes.part-1", "not ours: kept");
-  data.Write("appcradle/Cache/icons/x.png.part-abcdef", "the cache's, cut short");
+  data.Write("appcradle/Cache/icons/.part-abcdef", "the cache's, cut short");
+  data.Write("appcradle/Cache/icons/x.png.part-abcdef", "a cached item with a name like that");
   data.Write("appcradle/Cache/icons/y.png", "a cached picture");
   ServePackaged();
   Start();
@@ -166,10 +167,11 @@ TEST_F(ContentUpdateTest, LeftoverTemporaryFilesAreNotTakenForContentAndGo) {
   EXPECT_EQ(scriptOrder(), kOldOrder);
   EXPECT_EQ(ReadData("files.txt"), ListOf(packaged));
   EXPECT_TRUE(log.Contains("Removed 3 temporary file(s) of an interrupted run"));
-  EXPECT_FALSE(DataExists("lua/64/Main.lua.part-Xk2p9Q"));
-  EXPECT_FALSE(DataExists("files.txt.part-a1b2c3"));
+  EXPECT_FALSE(DataExists("lua/64/.part-Xk2p9Q"));
+  EXPECT_FALSE(DataExists(".part-a1b2c3"));
   EXPECT_EQ(ReadData("lua/64/notes.part-1"), "not ours: kept");
-  EXPECT_FALSE(DataExists("Cache/icons/x.png.part-abcdef"));
+  EXPECT_FALSE(DataExists("Cache/icons/.part-abcdef"));
+  EXPECT_EQ(ReadData("Cache/icons/x.png.part-abcdef"), "a cached item with a name like that");
   EXPECT_EQ(ReadData("Cache/icons/y.png"), "a cached picture");
 }
 
