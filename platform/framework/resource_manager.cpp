@@ -47,7 +47,7 @@ engine::AssetBundle* ResourceManager::Open(const std::string& fileName, int dept
   if (depth > kMaxDependencyDepth) return nullptr;
   // Bundle names come from scripts and manifests: keep them inside the folder.
   if (!engine::IsSafeRelativePath(fileName)) {
-    engine::Log::Error("ResourceManager: refused bundle name '" + fileName + "'");
+    engine::Log::Error("ResourceManager: refused bundle name '" + engine::Log::Value(fileName) + "'");
     return nullptr;
   }
   const std::string path = dataFolder_ + fileName;
@@ -58,7 +58,7 @@ engine::AssetBundle* ResourceManager::Open(const std::string& fileName, int dept
   std::string error;
   auto bundle = engine::AssetBundle::LoadFromFile(path, &error);
   if (!bundle) {
-    engine::Log::Error("ResourceManager: " + error);
+    engine::Log::Error("ResourceManager: " + engine::Log::Value(error));
     return nullptr;
   }
   engine::AssetBundle* raw = bundle.get();

@@ -7,13 +7,14 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/log.h"
 #include "shell/boot/content_files.h"
 #include "shell/content/cache_manager.h"
 
 namespace shell {
 
 std::string CacheRelativePath(std::string_view identifyId) {
-  const std::string shown(identifyId.substr(0, identifyId.find('\0')));
+  const std::string shown = engine::Log::Value(identifyId.substr(0, identifyId.find('\0')));
   if (identifyId.find('\0') != std::string_view::npos)
     throw CacheRequestError("CacheManager: refused cache path '" + shown + "...': it holds a NUL byte");
   const size_t first = identifyId.find_first_not_of('/');
