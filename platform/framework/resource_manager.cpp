@@ -4,9 +4,9 @@
 #include <cctype>
 #include <filesystem>
 
-#include "engine/ascii.h"
 #include "engine/log.h"
 #include "engine/paths.h"
+#include "engine/text_case.h"
 #include "engine/scene_object.h"
 
 namespace framework {
@@ -35,7 +35,7 @@ void ResourceManager::Initialize() {
 }
 
 std::string ResourceManager::BundleFileName(std::string_view bundleName) {
-  std::string name = engine::ToLowerAscii(bundleName);
+  std::string name = engine::ToLowerUnicode(bundleName);
   if (name.size() < kBundleExtension.size() ||
       name.compare(name.size() - kBundleExtension.size(), kBundleExtension.size(), kBundleExtension) != 0)
     name += kBundleExtension;

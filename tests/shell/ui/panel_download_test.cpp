@@ -191,6 +191,12 @@ TEST_F(PanelDownloadTest, ABundleWithoutThePopupMakesNothing) {
   EXPECT_EQ(panels->ParentPopChildCount(), 0);
 }
 
+TEST_F(PanelDownloadTest, NonAsciiCapitalsAreLowerCasedInTheBundleName) {
+  Serve("\xc3\xbc" "berpop.unity3d", {{"UberPop", Screen("UberPop")}});  // überpop
+  Run(R"(pm:CreatePop("\xc3\x9c" .. "BERPOP", "UberPop"))");                 // ÜBERPOP
+  ASSERT_TRUE(Arrives("UI/PopContent/UberPop")) << luatest::Joined(log);
+}
+
 TEST_F(PanelDownloadTest, BytesThatAreNoBundleMakeNothing) {
   {
     std::lock_guard lock(mutex);
