@@ -423,7 +423,9 @@ engine::Routine ContentUpdate::DownloadChanged() {
       break;
     }
     const std::string stagedPath = ContentJournal::StagedPath(entry->name);
-    if (Exists(stagedPath) && Md5OrEmpty(stagedPath, nullptr) == entry->md5) {
+    std::error_code stagedError;
+    if (fs::is_regular_file(fs::symlink_status(stagedPath, stagedError)) &&
+        Md5OrEmpty(stagedPath, nullptr) == entry->md5) {
       staged.push_back(*entry);  // an earlier run fetched it
       continue;
     }

@@ -241,7 +241,8 @@ void CacheManager::WriteCache(const Source& source, const std::string& bytes) {
   if (bytes.empty()) return;
   std::string why;
   // The cache folder and every folder below it are made without following a link.
-  const std::string folder = std::string(VHConst::AssetCacheDir) + "/" + std::string(ContentFiles::FolderOf(source.relative));
+  const std::string folder =
+      std::string(VHConst::AssetCacheDir) + "/" + std::string(ContentFiles::FolderOf(source.relative));
   const std::string path = source.root + "/" + source.relative;
   std::error_code ec;
   fs::create_directories(Util::DataPath(), ec);
@@ -327,7 +328,8 @@ engine::Routine CacheManager::Fetch(int32_t key, ActionType kind, Source source)
     co_await Receive(source.url, &bytes, &error);
     Loaded item;
     if (error.empty()) item = LoadItem(kind, source, bundleName, bytes, &error);
-    if (!error.empty() && !source.writeCache && IsPlainCachedFile(Util::DataPath() + VHConst::AssetCacheDir, source.relative)) {
+    const bool fromCache = !source.writeCache;
+    if (!error.empty() && fromCache && IsPlainCachedFile(Util::DataPath() + VHConst::AssetCacheDir, source.relative)) {
       // A cached file that does not load is no item: it goes and the item is fetched again.
       std::error_code ec;
       fs::remove(source.root + "/" + source.relative, ec);

@@ -26,21 +26,23 @@ class CacheFaultTest : public ContentTest {
   }
   CacheManager* cache() { return CacheManager::GetCache(); }
   void Ask(Kind kind, int32_t key, const std::string& url, const std::string& path) {
+    auto note = [this](const char* what) { told.push_back(what); };
     switch (kind) {
       case Kind::Texture:
-        cache()->DownLoad(key, url, path, CacheManager::TextureCallback([this](auto t) { told.push_back(t ? "texture" : "null"); }));
+        cache()->DownLoad(key, url, path, CacheManager::TextureCallback([=](auto t) { note(t ? "texture" : "null"); }));
         break;
       case Kind::Sprite:
-        cache()->DownLoad(key, url, path, CacheManager::SpriteCallback([this](auto s) { told.push_back(s ? "sprite" : "nothing"); }));
+        cache()->DownLoad(key, url, path, CacheManager::SpriteCallback([=](auto s) { note(s ? "sprite" : "nothing"); }));
         break;
       case Kind::Audio:
-        cache()->DownLoad(key, url, path, CacheManager::AudioCallback([this](auto c) { told.push_back(c ? "clip" : "null"); }));
+        cache()->DownLoad(key, url, path, CacheManager::AudioCallback([=](auto c) { note(c ? "clip" : "null"); }));
         break;
       case Kind::Bundle:
-        cache()->DownLoad(key, url, path, CacheManager::BundleCallback([this](auto b) { told.push_back(b ? "bundle" : "null"); }));
+        cache()->DownLoad(key, url, path, CacheManager::BundleCallback([=](auto b) { note(b ? "bundle" : "null"); }));
         break;
       case Kind::File:
-        cache()->DownLoad(key, url, path, CacheManager::FileCallback([this](const std::string& t) { told.push_back("file " + t); }));
+        cache()->DownLoad(key, url, path,
+                          CacheManager::FileCallback([this](const std::string& t) { told.push_back("file " + t); }));
         break;
     }
   }

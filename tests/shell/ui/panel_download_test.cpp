@@ -203,7 +203,8 @@ TEST_F(PanelDownloadTest, BytesThatAreNoBundleMakeNothing) {
     served["mail.unity3d"] = "not a zip archive";
   }
   Run(R"(pm:CreatePop("Mail", "MailPop", Made("func")))");
-  ASSERT_TRUE(StepUntilReal([&] { return log.ContainsSubstring("Error:cannot load the asset bundle: "); }, 5, 1.f / 60.f, 20))
+  ASSERT_TRUE(
+      StepUntilReal([&] { return log.ContainsSubstring("Error:cannot load the asset bundle: "); }, 5, 1.f / 60.f, 20))
       << luatest::Joined(log);
   StepFrames(3);
   Run(R"(assert(tags() == "", tags()))");
