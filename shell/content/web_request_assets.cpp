@@ -65,9 +65,10 @@ void WebRequestManager::DropStaleWaitingLists() {
 }
 
 // An image shows what it asked for last: it leaves the list of any other
-// URL. When it was the one whose key that list's download runs under, the
-// download goes on under the key of the next image still waiting.
-void WebRequestManager::LeaveOtherImageLists(engine::Image* image, const std::string& url) {
+// URL. When it was the one whose key that list's download runs under and
+// is about to ask the cache again (`asksAgain`), the download goes on under
+// the key of the next image still waiting.
+void WebRequestManager::LeaveOtherImageLists(engine::Image* image, const std::string& url, bool asksAgain) {
   const int32_t key = image->GetInstanceID();
   std::vector<std::pair<std::string, WaitingDownload>> rekeyed;
   for (auto it = ImageDic.begin(); it != ImageDic.end();) {
@@ -85,7 +86,7 @@ void WebRequestManager::LeaveOtherImageLists(engine::Image* image, const std::st
       it = ImageDic.erase(it);
       continue;
     }
-    if (download != imageDownloads_.end() && download->second.key == key) {
+    if (asksAgain && download != imageDownloads_.end() && download->second.key == key) {
       download->second.key = it->second.front().Get()->GetInstanceID();
       rekeyed.emplace_back(it->first, download->second);
     }
@@ -123,6 +124,7 @@ void WebRequestManager::HolderLoadSprite(engine::Image* image, const std::string
       auto texture = std::dynamic_pointer_cast<engine::Texture>(
           resources->LoadAsset(parts.folder + "_asset", parts.file, engine::Texture::kTypeName));
       if (texture) {
+        LeaveOtherImageLists(image, {}, false);  // a download still on its way must not replace it
         if (auto sprite = WholeSprite(std::move(texture)); sprite && !engine::IsNull(image)) image->SetSprite(sprite);
         return;
       }
@@ -130,7 +132,7 @@ void WebRequestManager::HolderLoadSprite(engine::Image* image, const std::string
   }
   const std::string url = VHServerUrls::Instance().graphicsURL + assetName;
   DropStaleWaitingLists();
-  LeaveOtherImageLists(image, url);
+  LeaveOtherImageLists(image, url, true);
   if (auto it = ImageDic.find(url); it != ImageDic.end()) {
     for (const auto& ref : it->second)
       if (ref.Get() == image) return;  // already waiting for it

@@ -228,7 +228,7 @@ class WebRequestManager : public framework::Manager {
     std::string assetName;
   };
   void DropStaleWaitingLists();
-  void LeaveOtherImageLists(engine::Image* image, const std::string& url);
+  void LeaveOtherImageLists(engine::Image* image, const std::string& url, bool asksAgain);
   void RequestSprite(int32_t key, const std::string& url, const std::string& assetName);
   std::map<std::string, WaitingDownload> imageDownloads_, fileDownloads_, bundleDownloads_;
 

@@ -100,6 +100,24 @@ TEST_F(AssetsLuaTest, AnImageAskingForASecondUrlLeavesTheOthersOfTheFirstTheirSp
   EXPECT_TRUE(manager->ImageDic.empty());
 }
 
+TEST_F(AssetsLuaTest, AnImageShowsTheLocalPictureItAskedForLast) {
+  LocalBundle("ui_asset.unity3d", {{"btn.png", Png({7, 0, 0, 255})}});
+  graphics.Write("one.png", Png({1, 0, 0, 255}));
+  engine::Image* a = MakeImage("a");
+  engine::Image* b = MakeImage("b");
+  Lua(R"(
+    local a = SceneObject.Find("a"):GetComponent("Image")
+    mgr:HolderLoadSprite(a, "one.png")
+    mgr:HolderLoadSprite(SceneObject.Find("b"):GetComponent("Image"), "one.png")
+    mgr:HolderLoadSprite(a, "ui/btn.png")
+  )");
+  EXPECT_EQ(Red(a), 7);
+  ASSERT_TRUE(Wait([&] { return b->sprite() != nullptr; }));
+  EXPECT_EQ(Red(b), 1);
+  EXPECT_EQ(Red(a), 7);
+  EXPECT_TRUE(manager->ImageDic.empty());
+}
+
 TEST_F(AssetsLuaTest, AFailedImageDownloadLeavesTheImagesAsTheyWere) {
   engine::Image* image = MakeImage("img");
   Lua(R"(mgr:HolderLoadSprite(SceneObject.Find("img"):GetComponent("Image"), "missing.png"))");
