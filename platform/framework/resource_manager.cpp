@@ -4,9 +4,9 @@
 #include <cctype>
 #include <filesystem>
 
-#include "engine/ascii.h"
 #include "engine/log.h"
 #include "engine/paths.h"
+#include "engine/text_case.h"
 #include "engine/scene_object.h"
 
 namespace framework {
@@ -35,7 +35,7 @@ void ResourceManager::Initialize() {
 }
 
 std::string ResourceManager::BundleFileName(std::string_view bundleName) {
-  std::string name = engine::ToLowerAscii(bundleName);
+  std::string name = engine::ToLowerUnicode(bundleName);
   if (name.size() < kBundleExtension.size() ||
       name.compare(name.size() - kBundleExtension.size(), kBundleExtension.size(), kBundleExtension) != 0)
     name += kBundleExtension;
@@ -47,7 +47,7 @@ engine::AssetBundle* ResourceManager::Open(const std::string& fileName, int dept
   if (depth > kMaxDependencyDepth) return nullptr;
   // Bundle names come from scripts and manifests: keep them inside the folder.
   if (!engine::IsSafeRelativePath(fileName)) {
-    engine::Log::Error("ResourceManager: refused bundle name '" + fileName + "'");
+    engine::Log::Error("ResourceManager: refused bundle name '" + engine::Log::Value(fileName) + "'");
     return nullptr;
   }
   const std::string path = dataFolder_ + fileName;
@@ -58,7 +58,7 @@ engine::AssetBundle* ResourceManager::Open(const std::string& fileName, int dept
   std::string error;
   auto bundle = engine::AssetBundle::LoadFromFile(path, &error);
   if (!bundle) {
-    engine::Log::Error("ResourceManager: " + error);
+    engine::Log::Error("ResourceManager: " + engine::Log::Value(error));
     return nullptr;
   }
   engine::AssetBundle* raw = bundle.get();

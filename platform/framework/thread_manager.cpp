@@ -199,9 +199,10 @@ std::string ThreadManager::Download(const std::string& url, const std::string& p
   std::error_code ec;
   if (auto parent = std::filesystem::path(path).parent_path(); !parent.empty())
     std::filesystem::create_directories(parent, ec);
-  // A name of our own beside the target, made with O_EXCL: it never follows
-  // a planted link nor clobbers another file.
-  std::string temp = path + ".part-XXXXXX";
+  // A short name of our own beside the target, made with O_EXCL: it never
+  // follows a planted link nor clobbers another file.
+  const size_t slash = path.rfind('/');
+  std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".part-XXXXXX";
   Transfer t;
   t.cancelled = &cancelled_;
   t.received = &received_;

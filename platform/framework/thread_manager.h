@@ -5,7 +5,7 @@
 // then to the facade. Notices are sent on the worker thread.
 //
 // A download never leaves a cut file behind: the body goes to a temporary
-// file beside the target ("<path>.part-XXXXXX"), which replaces the target
+// file beside the target (".part-XXXXXX" in its folder), which replaces the target
 // only after the whole body arrived with a 2xx status and the job's check
 // (an optional third parameter, a DownloadCheck) accepted it. On any failure
 // the target stays as it was and no completion notice is sent.

@@ -15,7 +15,9 @@ namespace shell {
 namespace fs = std::filesystem;
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* why) {
-  std::string temp = path + ".part-XXXXXX";
+  // Short whatever the target's length, and in a form no stored name has.
+  const size_t slash = path.rfind('/');
+  std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".part-XXXXXX";
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
     if (why) *why = "cannot create a temporary file beside " + path + ": " + std::strerror(errno);
@@ -115,10 +117,8 @@ bool EmptyFolderExcept(const std::string& root, const std::string& keep, std::st
 bool IsTemporaryName(std::string_view fileName) {
   constexpr std::string_view kMark = ".part-";
   constexpr size_t kRandom = 6;  // mkostemp's XXXXXX
-  if (fileName.size() <= kMark.size() + kRandom) return false;
-  const std::string_view tail = fileName.substr(fileName.size() - kRandom);
-  if (fileName.substr(fileName.size() - kRandom - kMark.size(), kMark.size()) != kMark) return false;
-  for (char c : tail)
+  if (fileName.size() != kMark.size() + kRandom || fileName.substr(0, kMark.size()) != kMark) return false;
+  for (char c : fileName.substr(kMark.size()))
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
   return true;
 }

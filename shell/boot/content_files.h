@@ -6,8 +6,9 @@
 
 namespace shell {
 
-// Writes `bytes` to a new temporary file beside `path` ("<path>.part-XXXXXX",
-// made exclusively, so it neither follows a link nor clobbers a file),
+// Writes `bytes` to a new temporary file beside `path` (".part-XXXXXX" in
+// its folder, made exclusively, so it neither follows a link nor clobbers a
+// file),
 // flushes it to disk and renames it over `path`: readers see the old file or
 // the new one, never a part. The parent folder must exist. False and a
 // reason on failure (the temporary file is removed, `path` left as it was).
@@ -30,7 +31,8 @@ std::string_view FolderOf(std::string_view name);
 bool EmptyFolderExcept(const std::string& root, const std::string& keep, std::string* why);
 
 // True for a name WriteFileAtomically or a download makes beside its
-// target: "<name>.part-" and six letters or digits.
+// target: ".part-" and six letters or digits. The content lists and the
+// download cache refuse such names, so no stored file has one.
 bool IsTemporaryName(std::string_view fileName);
 
 // Removes the temporary files a killed run left below `root` (links are not

@@ -17,6 +17,7 @@
 #include "engine/time.h"
 #include "framework/thread_manager.h"
 #include "shell/boot/content_files.h"
+#include "shell/boot/content_journal.h"
 #include "shell/boot/file_list.h"
 #include "shell/boot/game_manager.h"
 #include "shell/boot/names.h"
@@ -81,34 +82,6 @@ class BoundedBuffer : public engine::DownloadHandler {
   bool tooLarge_ = false;
 };
 
-// "files.txt" after a run that stopped part-way: the old list, with the lines
-// of the files now in place taken from the server's list (and added when
-// the old list lacked them).
-std::string MergedList(const std::string& old, const std::vector<std::string>& installed) {
-  std::unordered_map<std::string, size_t> byName;
-  std::vector<std::string> fresh;
-  for (const std::string& line : installed) {
-    auto entry = FileList::ParseLine(line, true, nullptr);
-    if (!entry) continue;
-    byName.emplace(entry->name, fresh.size());
-    fresh.push_back(!line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line);
-  }
-  std::vector<bool> used(fresh.size(), false);
-  std::string merged;
-  for (const std::string& line : FileList::Lines(old)) {
-    auto entry = FileList::ParseLine(line, true, nullptr);
-    auto it = entry ? byName.find(entry->name) : byName.end();
-    if (it != byName.end()) {
-      merged += fresh[it->second] + "\n";
-      used[it->second] = true;
-    } else {
-      merged += line + "\n";
-    }
-  }
-  for (size_t i = 0; i < fresh.size(); ++i)
-    if (!used[i]) merged += fresh[i] + "\n";
-  return merged;
-}
 }  // namespace
 
 // What the worker thread reports, shared with its listener so a notice that
@@ -117,14 +90,21 @@ struct ContentUpdate::Downloads {
   mutable std::mutex mutex;
   std::vector<std::string> files;
   std::unordered_map<std::string, int> completions;
+  // A staged file's local path, which downloadFiles names.
+  std::unordered_map<std::string, std::string> localOf;
 
   void Record(const framework::NotiData& data) {
     if (data.evName != NotiConst::UPDATE_DOWNLOAD) return;
     const auto* path = std::any_cast<std::string>(&data.evParam);
     if (!path) return;
     std::lock_guard lock(mutex);
-    files.push_back(*path);
+    auto local = localOf.find(*path);
+    files.push_back(local == localOf.end() ? *path : local->second);
     ++completions[*path];
+  }
+  void Stage(const std::string& staged, const std::string& local) {
+    std::lock_guard lock(mutex);
+    localOf[staged] = local;
   }
   int Completions(const std::string& path) const {
     std::lock_guard lock(mutex);
@@ -150,6 +130,8 @@ engine::Routine ContentUpdate::Start() {
   const std::string dataPath = Util::DataPath();
   std::error_code ec;
   if (fs::is_directory(dataPath, ec)) {
+    // Before anything reads the content: a set half replaced becomes whole.
+    ContentJournal::CompleteInterrupted();
     // A run killed while writing leaves its temporary files (the update's
     // and the download cache's); every kill would add more.
     std::string why;
@@ -400,7 +382,6 @@ engine::Routine ContentUpdate::DownloadChanged() {
   const std::string dataPath = Util::DataPath();
   const std::string text = list->downloadHandler->text();
   const std::string listName = "The server's files.txt";
-  const std::string oldList = Util::GetFileText(dataPath + "files.txt");
 
   // Every piece between LFs, a trailing empty one included.
   std::vector<std::string> pieces;
@@ -412,9 +393,19 @@ engine::Routine ContentUpdate::DownloadChanged() {
   }
   const size_t count = pieces.size();
   std::vector<bool> refused(count, false);
-  std::vector<std::string> inPlace;  // server lines whose file is now current
+  std::vector<FileListEntry> staged;  // checked and waiting to replace their targets
   std::string failure;
   host_.SetCaption("Updating...");
+
+  // What an earlier run staged for this list is used again; the rest goes.
+  {
+    std::vector<FileListEntry> listed;
+    for (const std::string& piece : pieces)
+      if (auto entry = FileList::ParseLine(piece, true, nullptr)) listed.push_back(std::move(*entry));
+    ContentJournal::RemoveStagedExcept(listed);
+    std::string why;
+    if (!ContentJournal::PrepareStaging(&why)) failure = why;
+  }
 
   for (size_t i = 0; i < count && failure.empty(); ++i) {
     host_.SetProgress(static_cast<float>(i) / static_cast<float>(count));
@@ -433,15 +424,19 @@ engine::Routine ContentUpdate::DownloadChanged() {
     if (Exists(local)) {
       std::string hashError;
       const std::string md5 = Md5OrEmpty(local, &hashError);
-      if (!md5.empty() && md5 == entry->md5) {
-        inPlace.push_back(line);
-        continue;
-      }
+      if (!md5.empty() && md5 == entry->md5) continue;
       if (md5.empty()) engine::Log::Warning("Cannot check " + local + " (" + hashError + "): replacing it");
     }
     if (!ContentFiles::MakeFolders(dataPath, ContentFiles::FolderOf(entry->name), &why)) {
       failure = "cannot write " + local + ": " + why;
       break;
+    }
+    const std::string stagedPath = ContentJournal::StagedPath(entry->name);
+    std::error_code stagedError;
+    if (fs::is_regular_file(fs::symlink_status(stagedPath, stagedError)) &&
+        Md5OrEmpty(stagedPath, nullptr) == entry->md5) {
+      staged.push_back(*entry);  // an earlier run fetched it
+      continue;
     }
     engine::Log::Info("downloading>>" + url);
     host_.SendUpdateMessage("downloading>>" + url);
@@ -451,8 +446,9 @@ engine::Routine ContentUpdate::DownloadChanged() {
       failure = "no worker thread to download " + url;
       break;
     }
-    const int before = downloads_->Completions(local);
-    BeginDownload(url, local, entry->md5);
+    const int before = downloads_->Completions(stagedPath);
+    downloads_->Stage(stagedPath, local);
+    BeginDownload(url, stagedPath, entry->md5, entry->name);
     const std::string stalled =
         "the download of " + url + " made no progress for " + SecondsText(stallSeconds) + " seconds";
     double windowStart = engine::Time::realtimeSinceStartup();
@@ -461,21 +457,21 @@ engine::Routine ContentUpdate::DownloadChanged() {
     for (;;) {
       // Idleness first: a completion recorded after this read still counts below.
       const bool idle = !threads || threads->pending() == 0;
-      if (downloads_->Completions(local) > before) {
-        inPlace.push_back(line);
+      if (downloads_->Completions(stagedPath) > before) {
+        staged.push_back(*entry);
         break;
       }
       if (idle) {
-        const std::string why2 = threads ? threads->Failure(local) : std::string();
+        const std::string why2 = threads ? threads->Failure(stagedPath) : std::string();
         failure = cancelled ? stalled : "the download of " + url + " failed" + (why2.empty() ? "" : ": " + why2);
         break;
       }
       const double now = engine::Time::realtimeSinceStartup();
       if (!cancelled && now - windowStart >= stallSeconds) {
-        const uint64_t received = threads->Received(local);
+        const uint64_t received = threads->Received(stagedPath);
         if (received < windowBytes + stallBytes) {
-          // Stopped before it replaces anything; the worker reports back at once.
-          threads->Cancel(local, stalled);
+          // Stopped before it is staged; the worker reports back at once.
+          threads->Cancel(stagedPath, stalled);
           cancelled = true;
         } else {
           windowStart = now;
@@ -488,13 +484,8 @@ engine::Routine ContentUpdate::DownloadChanged() {
 
   co_await engine::EndOfFrame{};
   if (!failure.empty()) {
-    // The old file and its old line stay; lines of the files now in place are taken over.
-    if (!inPlace.empty()) {
-      const std::string merged = MergedList(oldList, inPlace);
-      std::string why;
-      if (merged != oldList && !WriteFileAtomically(dataPath + "files.txt", merged, &why))
-        engine::Log::Error("Cannot record the files now in place: " + why);
-    }
+    // Nothing was replaced: the old set and its list stay whole. What was
+    // staged is kept for the next attempt.
     host_.OnUpdateFailed(failure);
     co_return;
   }
@@ -513,7 +504,7 @@ engine::Routine ContentUpdate::DownloadChanged() {
                          "the update is offered again at the next start");
   }
   std::string why;
-  if (!WriteFileAtomically(dataPath + "files.txt", newList, &why)) {
+  if (!ContentJournal::Commit(staged, newList, &why)) {
     host_.OnUpdateFailed(why);
     co_return;
   }
@@ -522,13 +513,16 @@ engine::Routine ContentUpdate::DownloadChanged() {
   host_.OnResourceInited();
 }
 
-void ContentUpdate::BeginDownload(const std::string& url, const std::string& file, const std::string& md5) {
+void ContentUpdate::BeginDownload(const std::string& url, const std::string& file, const std::string& md5,
+                                  const std::string& shownName) {
   framework::ThreadEvent ev;
   ev.Key = NotiConst::UPDATE_DOWNLOAD;
   ev.evParams.emplace_back(url);
   ev.evParams.emplace_back(file);
   if (!md5.empty()) {
-    const std::string name = file.rfind(Util::DataPath(), 0) == 0 ? file.substr(Util::DataPath().size()) : file;
+    const std::string name = !shownName.empty()                           ? shownName
+                             : file.rfind(Util::DataPath(), 0) == 0 ? file.substr(Util::DataPath().size())
+                                                                    : file;
     // Runs on the worker thread, on the whole body, before it replaces the file.
     framework::DownloadCheck check = [md5, name](const std::string& temporary, std::string* why) {
       std::string hashError;
@@ -551,7 +545,10 @@ void ContentUpdate::BeginDownload(const std::string& url, const std::string& fil
 
 void ContentUpdate::OnThreadCompleted(const framework::NotiData& data) { downloads_->Record(data); }
 
-bool ContentUpdate::IsDownOK(const std::string& file) const { return downloads_->Completions(file) > 0; }
+bool ContentUpdate::IsDownOK(const std::string& file) const {
+  std::lock_guard lock(downloads_->mutex);
+  return std::find(downloads_->files.begin(), downloads_->files.end(), file) != downloads_->files.end();
+}
 
 std::vector<std::string> ContentUpdate::downloadFiles() const {
   std::lock_guard lock(downloads_->mutex);

@@ -11,13 +11,14 @@
 // files and starting on the content there is.
 //
 // A good file is never lost. Every file is written beside its target and
-// renamed over it whole: a packaged copy once it is read, a download once
-// its MD5 equals the list's. A failed, cut, stalled or mismatched download
-// leaves the old file and its old "files.txt" line, and the update ends in
-// GameManager::OnUpdateFailed (the game starts on the content there is; the
-// next start finds the lists still differ). "files.txt" is written last and
-// whole, and names only files that are in place, so a run killed half-way
-// is done again at the next start. Writes never go through a symbolic link
+// renamed over it whole: a packaged copy once it is read. A download run is
+// all or nothing: each changed file is fetched into the staging folder and
+// kept there once its MD5 equals the list's; only when every one is staged
+// does ContentJournal replace them all and write "files.txt". A failed,
+// cut, stalled or mismatched download replaces nothing, and the update ends
+// in GameManager::OnUpdateFailed (the game starts on the old set; the next
+// start finds the lists still differ and fetches only what is not staged).
+// A run killed during the replacement is completed at the next start. Writes never go through a symbolic link
 // inside the data folder, and no list entry may name the shell's own files
 // (FileList::Refusal). A full extraction keeps the client identifier file.
 #include <cstdint>
@@ -64,12 +65,15 @@ class ContentUpdate {
   engine::Routine DownloadChanged();
 
   // Queues one download on the worker thread; with `md5`, the file replaces
-  // its target only when its MD5 is that.
-  void BeginDownload(const std::string& url, const std::string& file, const std::string& md5);
+  // its target only when its MD5 is that (a mismatch names `shownName`, or
+  // else the file).
+  void BeginDownload(const std::string& url, const std::string& file, const std::string& md5,
+                     const std::string& shownName = "");
   // The worker's listener (runs on the worker thread).
   void OnThreadCompleted(const framework::NotiData& data);
   bool IsDownOK(const std::string& file) const;
-  // Local paths the worker reported complete, in order; only grows.
+  // Local paths the worker reported complete (staged, not yet in place
+  // until the whole run is), in order; only grows.
   std::vector<std::string> downloadFiles() const;
 
  private:

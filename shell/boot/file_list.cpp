@@ -5,6 +5,8 @@
 
 #include "engine/paths.h"
 #include "engine/time.h"
+#include "shell/boot/content_files.h"
+#include "shell/boot/content_journal.h"
 #include "shell/net/bridge_project.h"
 #include "shell/net/vh_const.h"
 
@@ -81,12 +83,21 @@ bool IsShellName(std::string_view name) {
   if (name == "files.txt" || name == "files2.txt" || name == identifier || name == identifier + ".corrupt")
     return true;
   if (name == cache || name.substr(0, cache.size() + 1) == cache + "/") return true;
+  const std::string staging = ContentJournal::kStagingName;
+  if (name == ContentJournal::kJournalName || name == staging || name.substr(0, staging.size() + 1) == staging + "/")
+    return true;
   return name == "lua" || name == "lua/32" || name == "lua/64";
 }
 
 std::string Refusal(std::string_view name) {
   if (!IsSafeName(name)) return "refused: the name leaves the data folder";
   if (IsShellName(name)) return "refused: the name is one of the shell's own files";
+  for (size_t at = 0; at <= name.size();) {
+    size_t end = name.find('/', at);
+    if (end == std::string_view::npos) end = name.size();
+    if (ContentFiles::IsTemporaryName(name.substr(at, end - at))) return "refused: the name is a temporary file's";
+    at = end + 1;
+  }
   return {};
 }
 

@@ -37,7 +37,8 @@ bool IsSafeName(std::string_view name);
 // True for the shell's own files and folders in the data folder, which no
 // list entry may replace: "files.txt", "files2.txt", the identifier file
 // (and the copy of a broken one), the download cache folder and what is in
-// it, and the script folders "lua", "lua/32", "lua/64".
+// it, the update's journal and staging folder, and the script folders
+// "lua", "lua/32", "lua/64".
 bool IsShellName(std::string_view name);
 
 // Why an entry's name is refused ("refused: ..."), or "" when it may be written.

@@ -1,5 +1,8 @@
 #include "shell/content/cache_manager.h"
 
+#include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <utility>
@@ -9,6 +12,7 @@
 #include "engine/log.h"
 #include "engine/net/web_request.h"
 #include "engine/scene_object.h"
+#include "engine/time.h"
 #include "framework/facade.h"
 #include "framework/resource_manager.h"
 #include "shell/boot/content_files.h"
@@ -77,8 +81,27 @@ void Unregister(int32_t key, uint64_t serial) {
   if (auto it = routines.find(key); it != routines.end() && it->second.serial == serial) routines.erase(it);
 }
 
-bool Failed(const engine::WebRequest& request) {
-  return request.result() != engine::WebRequest::Result::Success || !request.error().empty();
+std::string SecondsText(float seconds) {
+  if (seconds == std::floor(seconds)) return std::to_string(static_cast<long long>(seconds));
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", seconds);
+  return buf;
+}
+
+// The bundle's name: the URL's last path segment, its escapes decoded.
+std::string BundleNameOf(const std::string& url) {
+  std::string segment = url.substr(url.rfind('/') + 1);
+  std::string name;
+  for (size_t i = 0; i < segment.size(); ++i) {
+    if (segment[i] == '%' && i + 2 < segment.size() && std::isxdigit(static_cast<unsigned char>(segment[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(segment[i + 2]))) {
+      name += static_cast<char>(std::stoi(segment.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      name += segment[i];
+    }
+  }
+  return name;
 }
 
 // A fresh RGBA copy that the cache owns, as callers expect a texture of their own.
@@ -193,12 +216,13 @@ void CacheManager::Load(int32_t instanceId, const std::string& url, const std::s
   Source source;
   source.relative = CacheRelativePath(identifyId);
   source.root = cachePath_;
+  source.remote = NormalizedUrl(url);
   const std::string file = cachePath_ + "/" + source.relative;
   std::error_code ec;
-  if (fs::is_regular_file(file, ec)) {
+  if (IsPlainCachedFile(Util::DataPath() + VHConst::AssetCacheDir, source.relative)) {
     source.url = FileUrl(fs::absolute(file, ec).string());
   } else {
-    source.url = NormalizedUrl(url);
+    source.url = source.remote;
     source.writeCache = true;
   }
   Registry& reg = Reg();
@@ -216,25 +240,24 @@ void CacheManager::Load(int32_t instanceId, const std::string& url, const std::s
 void CacheManager::WriteCache(const Source& source, const std::string& bytes) {
   if (bytes.empty()) return;
   std::string why;
-  std::error_code ec;
-  fs::create_directories(source.root, ec);
-  const std::string_view folder = ContentFiles::FolderOf(source.relative);
+  // The cache folder and every folder below it are made without following a link.
+  const std::string folder =
+      std::string(VHConst::AssetCacheDir) + "/" + std::string(ContentFiles::FolderOf(source.relative));
   const std::string path = source.root + "/" + source.relative;
-  if (ec)
-    why = "cannot create " + source.root + ": " + ec.message();
-  else if (ContentFiles::MakeFolders(source.root, folder, &why) && WriteFileAtomically(path, bytes, &why))
-    return;
+  std::error_code ec;
+  fs::create_directories(Util::DataPath(), ec);
+  if (ContentFiles::MakeFolders(Util::DataPath(), folder, &why) && WriteFileAtomically(path, bytes, &why)) return;
   engine::Log::Error("CacheManager: " + why);
 }
 
-void CacheManager::Fail(int32_t key, ActionType kind, const Source& source, const engine::WebRequest& request) {
+void CacheManager::Fail(int32_t key, ActionType kind, const Source& source, const std::string& error) {
   Registry& reg = Reg();
   if (kind == ActionType::Sprite) {  // told with nothing, without a line
     Unregister(key, source.serial);
     if (auto callback = Take(reg.spriteDic, key)) callback(nullptr);
     return;
   }
-  engine::Log::Error("Error:" + request.error() + "\nurl " + source.url);
+  engine::Log::Error("Error:" + engine::Log::Value(error) + "\nurl " + engine::Log::Value(source.url));
   switch (kind) {
     case ActionType::Texture:
       reg.textureDic.erase(key);
@@ -253,9 +276,42 @@ void CacheManager::Fail(int32_t key, ActionType kind, const Source& source, cons
   }
 }
 
+// The bytes of one attempt, or why there are none: a failed request, a
+// body over the limit, or a transfer without progress for stallSeconds.
+engine::Routine CacheManager::Receive(std::string url, std::string* bytes, std::string* error) {
+  auto request = engine::WebRequest::Get(url);
+  request->downloadHandler =
+      std::make_shared<engine::DownloadHandlerBuffer>(static_cast<uint64_t>(VHConst::MAX_DOWNLOAD_BYTES()));
+  request->SendWebRequest();
+  double windowStart = engine::Time::realtimeSinceStartupAsDouble();
+  uint64_t windowBytes = 0;
+  while (!request->isDone()) {
+    co_await engine::NextFrame{};
+    if (request->isDone()) break;
+    const double now = engine::Time::realtimeSinceStartupAsDouble();
+    if (now - windowStart < stallSeconds) continue;
+    const uint64_t received = request->downloadedBytes();
+    if (received < windowBytes + stallBytes) {
+      request->Dispose();
+      *error = "the download made no progress for " + SecondsText(stallSeconds) + " seconds";
+      co_return;
+    }
+    windowStart = now;
+    windowBytes = received;
+  }
+  if (request->result() != engine::WebRequest::Result::Success || !request->error().empty()) {
+    *error = request->error().empty() ? "the request failed" : request->error();
+  } else if (request->downloadHandler->data().empty()) {
+    *error = "the answer is empty";
+  } else {
+    *bytes = request->downloadHandler->data();
+  }
+  request->Dispose();
+}
+
 engine::Routine CacheManager::Fetch(int32_t key, ActionType kind, Source source) {
   Registry& reg = Reg();
-  const std::string bundleName = source.url.substr(source.url.rfind('/') + 1);
+  const std::string bundleName = BundleNameOf(source.remote);
   if (kind == ActionType::Bundle) {
     if (engine::AssetBundle* loaded = engine::AssetBundle::FindLoaded(bundleName)) {
       // Already loaded by the engine: no request, no cache write. Handed
@@ -267,55 +323,89 @@ engine::Routine CacheManager::Fetch(int32_t key, ActionType kind, Source source)
       co_return;
     }
   }
-  auto request = engine::WebRequest::Get(source.url);
-  const bool image = kind == ActionType::Texture || kind == ActionType::Sprite;
-  if (image) request->downloadHandler = std::make_shared<engine::DownloadHandlerTexture>(true);
-  co_await request->SendWebRequest();
-  if (Failed(*request)) {
-    Fail(key, kind, source, *request);
+  for (;;) {
+    std::string bytes, error;
+    co_await Receive(source.url, &bytes, &error);
+    Loaded item;
+    if (error.empty()) item = LoadItem(kind, source, bundleName, bytes, &error);
+    const bool fromCache = !source.writeCache;
+    if (!error.empty() && fromCache && IsPlainCachedFile(Util::DataPath() + VHConst::AssetCacheDir, source.relative)) {
+      // A cached file that does not load is no item: it goes and the item is fetched again.
+      std::error_code ec;
+      fs::remove(source.root + "/" + source.relative, ec);
+      engine::Log::Warning("CacheManager: the cached " + engine::Log::Value(source.relative) + " does not load (" +
+                           engine::Log::Value(error) + "): fetched again");
+      source.url = source.remote;
+      source.writeCache = true;
+      continue;
+    }
+    if (!error.empty()) {
+      Fail(key, kind, source, error);
+      co_return;
+    }
+    // Only what loaded is cached; the callback runs first and may destroy
+    // the manager, but the cache is still written.
+    const Source written = source;
+    Deliver(key, kind, source.serial, std::move(item));
+    if (written.writeCache) WriteCache(written, bytes);
     co_return;
   }
-  // Clips and bundles are made here rather than by the request: one that
-  // cannot be made is no failed download (its bytes are kept, the caller waits).
-  const std::string& bytes = request->downloadHandler->data();
+}
+
+CacheManager::Loaded CacheManager::LoadItem(ActionType kind, const Source& source, const std::string& bundleName,
+                                            const std::string& bytes, std::string* error) {
+  Loaded item;
   std::string why;
   switch (kind) {
-    case ActionType::Texture: {
-      auto texture = CopyOf(*static_cast<engine::DownloadHandlerTexture&>(*request->downloadHandler).texture());
-      if (auto callback = Take(reg.textureDic, key)) callback(std::move(texture));
+    case ActionType::Texture:
+    case ActionType::Sprite:
+      if (auto decoded = engine::Texture::FromImage({}, bytes, &why)) item.texture = CopyOf(*decoded);
+      else *error = "cannot decode the image: " + why;
       break;
-    }
+    case ActionType::Audio:
+      item.clip = engine::AudioClip::FromWav(bytes, engine::AssetNameFromFile(source.relative), &why);
+      if (!item.clip) *error = "cannot decode the audio clip: " + why;
+      break;
+    case ActionType::Bundle:
+      if (engine::AssetBundle* loaded = engine::AssetBundle::FindLoaded(bundleName)) {
+        // Loaded meanwhile (by another download of it): that one is the bundle.
+        item.bundle = std::static_pointer_cast<engine::AssetBundle>(loaded->shared_from_this());
+        break;
+      }
+      if (auto* resources = framework::Facade::Instance().GetManager<framework::ResourceManager>(ManagerName::Resource))
+        resources->LoadDependencies(bundleName);
+      item.bundle = engine::AssetBundle::LoadFromMemory(bytes, &why);
+      if (!item.bundle) *error = "cannot load the asset bundle: " + why;
+      break;
+    case ActionType::File:
+      item.text = bytes;
+      break;
+  }
+  return item;
+}
+
+void CacheManager::Deliver(int32_t key, ActionType kind, uint64_t serial, Loaded item) {
+  Registry& reg = Reg();
+  switch (kind) {
+    case ActionType::Texture:
+      if (auto callback = Take(reg.textureDic, key)) callback(std::move(item.texture));
+      break;
     case ActionType::Sprite: {
-      auto sprite =
-          WholeSprite(CopyOf(*static_cast<engine::DownloadHandlerTexture&>(*request->downloadHandler).texture()));
-      Unregister(key, source.serial);
+      auto sprite = WholeSprite(std::move(item.texture));
+      Unregister(key, serial);
       if (auto callback = Take(reg.spriteDic, key)) callback(std::move(sprite));
       break;
     }
     case ActionType::Audio:
-      if (auto clip = engine::AudioClip::FromWav(bytes, engine::AssetNameFromFile(source.relative), &why)) {
-        if (auto callback = Take(reg.audioClipDic, key)) callback(std::move(clip));
-      } else {
-        engine::Log::Warning("CacheManager: " + why);
-      }
+      if (auto callback = Take(reg.audioClipDic, key)) callback(std::move(item.clip));
       break;
     case ActionType::Bundle:
-      if (auto* resources = framework::Facade::Instance().GetManager<framework::ResourceManager>(ManagerName::Resource))
-        resources->LoadDependencies(bundleName);
-      if (auto bundle = engine::AssetBundle::LoadFromMemory(bytes, &why)) {
-        if (auto callback = Take(reg.bundleDic, key)) callback(std::move(bundle));
-      } else {
-        engine::Log::Error("CacheManager: " + why);
-      }
+      if (auto callback = Take(reg.bundleDic, key)) callback(std::move(item.bundle));
       break;
     case ActionType::File:
-      if (!bytes.empty())
-        if (auto callback = Take(reg.fileDic, key)) callback(bytes);
+      if (auto callback = Take(reg.fileDic, key)) callback(item.text);
       break;
   }
-  // After the callback: the manager may be gone, but the cache is still written.
-  if (source.writeCache) WriteCache(source, bytes);
-  request->Dispose();
 }
 
 }  // namespace shell

@@ -2,12 +2,17 @@
 // The download cache: remote images, audio clips, asset bundles and text
 // files fetched once and kept under the data folder's "Cache" folder.
 //
-// A caller names an item by its URL (where to fetch it) and its identifier
-// path (where it lives in the cache, leading "/" dropped). A cached file is
-// read through "file:///" and never written again; a network download is
-// written after its callback has run, through a temporary file renamed into
-// place, so the cache never holds half a file. A failed or cut download
-// writes nothing.
+// A caller names an item by its URL (where to fetch it, escaped where a URL
+// cannot hold a character) and its identifier path (where it lives in the
+// cache, leading "/" dropped). A cached file is read through "file:///" and
+// never written again; a network download is written after its callback has
+// run, through a temporary file renamed into place, so the cache never holds
+// half a file. Only what loaded is written: an image that decodes, a clip
+// that decodes, a bundle that opens, a text that is not empty. A failed,
+// cut, stalled, oversized (servers.max_download_bytes) or unloadable
+// download writes nothing and fails its request as a network failure does.
+// A cached file that does not load is deleted, logged and fetched again; a
+// cached file reached through a symbolic link is not read (nor written).
 //
 // Each request belongs to a caller key (normally the instance id of the
 // object waiting for it) and one of five kinds, told apart by the callback's
@@ -18,8 +23,7 @@
 //     with nothing at once.
 // Who is told on failure: Sprite callers get nothing (null), File callers
 // the text {"results":false}; Texture, Audio and Bundle callers are not told
-// (the error is logged). A clip or bundle that cannot be made from good
-// bytes leaves its callback pending.
+// (the error is logged).
 //
 // A new load for a key stops the routine still running for that key, of
 // whatever kind (its callback then stays pending).
@@ -71,6 +75,12 @@ class CacheManager : public framework::Manager {
   // What a failed text-file download delivers.
   static constexpr const char* kFailedFileText = "{\"results\":false}";
 
+  // A download that receives less than `stallBytes` in `stallSeconds` (real
+  // seconds on the engine clock) has stalled and fails, as the content
+  // update's downloads do.
+  static inline float stallSeconds = 30;
+  static inline uint64_t stallBytes = 1024;
+
   // The instance; when there is none (or it was destroyed, by a scene
   // change for instance) a new scene object "CacheManager" is made with the
   // component. Its destruction stops its downloads and drops the callbacks
@@ -100,15 +110,27 @@ class CacheManager : public framework::Manager {
  private:
   struct Source {
     std::string url;          // what the request fetches
+    std::string remote;       // the item's normalised URL, fetched when the cached file does not load
     std::string root;         // the cache folder
     std::string relative;     // the item's file below it
     bool writeCache = false;  // fetched from the network: written once delivered
     uint64_t serial = 0;      // tells this load's routine registration from a later one
   };
   void Load(int32_t instanceId, const std::string& url, const std::string& identifyId, ActionType kind);
+  // What a download made of its bytes (one member set, by kind).
+  struct Loaded {
+    std::shared_ptr<engine::Texture> texture;
+    std::shared_ptr<engine::AudioClip> clip;
+    std::shared_ptr<engine::AssetBundle> bundle;
+    std::string text;
+  };
   engine::Routine Fetch(int32_t instanceId, ActionType kind, Source source);
+  static engine::Routine Receive(std::string url, std::string* bytes, std::string* error);
+  static Loaded LoadItem(ActionType kind, const Source& source, const std::string& bundleName,
+                         const std::string& bytes, std::string* error);
+  static void Deliver(int32_t instanceId, ActionType kind, uint64_t serial, Loaded item);
   // Who is told what when a download fails.
-  static void Fail(int32_t instanceId, ActionType kind, const Source& source, const engine::WebRequest& request);
+  static void Fail(int32_t instanceId, ActionType kind, const Source& source, const std::string& error);
   static void WriteCache(const Source& source, const std::string& bytes);
 
   std::string cachePath_;

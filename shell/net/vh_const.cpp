@@ -26,6 +26,7 @@ struct State {
   int32_t timeMultiplier = 1;
   std::string pinnedKey;
   int64_t maxResponseBytes = VHConst::kDefaultMaxResponseBytes;
+  int64_t maxDownloadBytes = VHConst::kDefaultMaxDownloadBytes;
   std::string devServerUrl;
   std::string prodUrl;
   std::string contentUrl;
@@ -114,6 +115,9 @@ std::unique_ptr<State> Read(const engine::Settings& s) {
   st->maxResponseBytes = s.GetInt64("servers.max_response_bytes", VHConst::kDefaultMaxResponseBytes);
   if (st->maxResponseBytes < 1 || st->maxResponseBytes > VHConst::kMaxMaxResponseBytes)
     Bad("servers.max_response_bytes", "must be from 1 to " + std::to_string(VHConst::kMaxMaxResponseBytes));
+  st->maxDownloadBytes = s.GetInt64("servers.max_download_bytes", VHConst::kDefaultMaxDownloadBytes);
+  if (st->maxDownloadBytes < 1 || st->maxDownloadBytes > VHConst::kMaxMaxResponseBytes)
+    Bad("servers.max_download_bytes", "must be from 1 to " + std::to_string(VHConst::kMaxMaxResponseBytes));
 
   st->prodUrl = RequireHttps(s, "servers.prod_url");
   st->devServerUrl = RequireHttps(s, "servers.dev_server_url");
@@ -166,6 +170,7 @@ int64_t VHConst::SERVER_TIME_OFFSET() { return Get().timeOffset; }
 int32_t VHConst::SERVER_TIME_MULTIPLIER() { return Get().timeMultiplier; }
 std::string VHConst::PINNED_PUBLIC_KEY() { return Get().pinnedKey; }
 int64_t VHConst::MAX_RESPONSE_BYTES() { return Get().maxResponseBytes; }
+int64_t VHConst::MAX_DOWNLOAD_BYTES() { return Get().maxDownloadBytes; }
 
 bool VHConst::IS_DEVELOP() {
   const State& st = Get();

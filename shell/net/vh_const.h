@@ -14,6 +14,7 @@
 //   secrets.SERVER_TIME_OFFSET (integer), secrets.SERVER_TIME_MULTIPLIER (1 .. 2^31-1)  required
 //   tls.pinned_public_key      "" or libcurl's "sha256//<base64>" entries joined by ";" (default "")
 //   servers.max_response_bytes bytes of one API answer accepted, 1 .. 2^30 (default 16 MiB)
+//   servers.max_download_bytes bytes of one download cache item accepted, 1 .. 2^30 (default 64 MiB)
 //
 // A missing or malformed setting is an engine::SettingsError naming the key
 // (never quoting the value). Main thread only; tests call Reset() when they
@@ -47,6 +48,8 @@ class VHConst {
   // Larger answers fail their request while they arrive (the scripts could
   // not take them whole: a Lua string has a size limit of its own).
   static constexpr int64_t kMaxMaxResponseBytes = int64_t{1} << 30;
+  // A download cache item (image, clip, bundle, text) is held in memory whole.
+  static constexpr int64_t kDefaultMaxDownloadBytes = int64_t{64} << 20;
 
   static std::string MENU_WITH_SERVER();
   static std::string WITH_SERVERLIST();
@@ -68,6 +71,7 @@ class VHConst {
   static int32_t SERVER_TIME_MULTIPLIER();
   static std::string PINNED_PUBLIC_KEY();
   static int64_t MAX_RESPONSE_BYTES();
+  static int64_t MAX_DOWNLOAD_BYTES();
 
   static bool IS_DEVELOP();
   static std::string SERVER_URL();

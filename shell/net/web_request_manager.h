@@ -134,6 +134,9 @@ class WebRequestManager : public framework::Manager {
   std::map<std::string, std::vector<engine::Ref<engine::Image>>> ImageDic;
   // Callbacks waiting for the text of a URL, in the order they asked.
   std::map<std::string, std::vector<FileCallback>> fileCallDic;
+  // Images waiting for a bundle of a URL, each with the sprite it shows
+  // from it, in the order they asked.
+  std::map<std::string, std::vector<std::pair<engine::Ref<engine::Image>, std::string>>> bundleImageDic;
   // The sprite pool GetSprite reads; the shell adds nothing to it.
   std::map<std::string, std::shared_ptr<engine::Sprite>> spriteDic;
 
@@ -215,6 +218,19 @@ class WebRequestManager : public framework::Manager {
   std::string BuildQueryString(bool* adIdIgnored);
   void Dispatch();
   void Scan();
+
+  // The waiting lists' downloads: the cache key each was asked under (and,
+  // for images, the asset name), so a list whose download the cache no
+  // longer holds (its manager destroyed, its bundle refused) is dropped,
+  // and the images that joined a list outlive its first image's leaving.
+  struct WaitingDownload {
+    int32_t key = 0;
+    std::string assetName;
+  };
+  void DropStaleWaitingLists();
+  void LeaveOtherImageLists(engine::Image* image, const std::string& url, bool asksAgain);
+  void RequestSprite(int32_t key, const std::string& url, const std::string& assetName);
+  std::map<std::string, WaitingDownload> imageDownloads_, fileDownloads_, bundleDownloads_;
 
   std::vector<Request> m_CurrentRequestList;
   uint64_t clears_ = 0;  // tells the scan that a callback cleared the list

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "engine/ascii.h"
 #include "engine/assets/asset_bundle.h"
 #include "engine/log.h"
 #include "engine/scene_object.h"
 #include "engine/templates/instantiate.h"
+#include "engine/text_case.h"
 #include "engine/ui_rect.h"
 #include "framework/resource_manager.h"
 #include "shell/content/cache_manager.h"
@@ -210,7 +210,7 @@ void PanelManager::Update() {
 }
 
 void PanelManager::FetchBundle(Kind kind, const std::string& bundleName, const std::string& popName, Created func) {
-  const std::string file = engine::ToLowerAscii(bundleName) + ".unity3d";
+  const std::string file = engine::ToLowerUnicode(bundleName) + ".unity3d";
   const std::string url = VHServerUrls::Instance().graphicsURL + file;
   engine::Log::Error("HolderLoadSpriteFromAB url-->" + engine::Log::Value(url) + "--->" + engine::Log::Value(popName));
   DropStaleDownloads();

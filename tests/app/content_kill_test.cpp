@@ -1,7 +1,8 @@
 // The real binary killed (SIGKILL, by its process id) at many moments of a
-// content update against the development server: after every kill each
-// content file is whole (its old bytes or its new ones), "files.txt" is the
-// old list or the new one, temporary files do not pile up, and a run
+// content update against the development server: after every kill the
+// content is the whole old set with the old "files.txt" or the whole new set
+// with the new one (a kill during the replacement is completed by the next
+// start, before any script runs), temporary files do not pile up, and a run
 // without a kill finishes the update to the server's list.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -211,6 +212,31 @@ class ContentKillTest : public ::testing::Test {
   }
   std::string ReadContent(const std::string& name) const { return ReadFile(Content() + name); }
 
+  // The content is one whole set: every file of the old list with its old
+  // bytes (and no file only the new list has), or every file of the new
+  // list with its new bytes; "files.txt" says which. A replacement a kill
+  // interrupted is completed by the next start, which runs here.
+  void ExpectWholeSet() {
+    if (fs::exists(Content() + "files.journal")) {
+      const RunOutcome completing = Run("skip", nullptr);
+      EXPECT_EQ(completing.status, 0) << completing.log;
+      EXPECT_NE(completing.log.find("completing the replacement"), std::string::npos) << completing.log;
+      EXPECT_FALSE(fs::exists(Content() + "files.journal"));
+    }
+    const std::string list = ReadContent("files.txt");
+    const bool isNew = list == ListOf(newer);
+    ASSERT_TRUE(isNew || list == ListOf(old)) << "files.txt:\n" << list;
+    const Files& set = isNew ? newer : old;
+    const Files& other = isNew ? old : newer;
+    for (const auto& [name, bytes] : set)
+      EXPECT_EQ(shell::Util::md5file(Content() + name), shell::Util::md5(bytes))
+          << name << " is not its " << (isNew ? "new" : "old") << " version";
+    for (const auto& [name, bytes] : other) {
+      if (set.count(name)) continue;
+      EXPECT_FALSE(fs::exists(Content() + name)) << name << " belongs to the other set";
+    }
+  }
+
   // Every content file is its old or its new version, never a part, and
   // the lists are whole.
   void ExpectConsistent() const {
@@ -289,6 +315,7 @@ TEST_F(ContentKillTest, KillsAtAnyMomentLeaveWholeFilesAndTheNextRunFinishesTheU
     else
       EXPECT_EQ(out.status, 0) << out.log;
     ExpectConsistent();
+    ExpectWholeSet();
     if (HasFailure()) return;
   }
   EXPECT_GE(kills, 20) << "most points must land before the run ends by itself";

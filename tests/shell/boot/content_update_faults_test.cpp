@@ -10,6 +10,7 @@
 #include "content_update_fixture.h"
 #include "engine/scene_object.h"
 #include "framework/thread_manager.h"
+#include "shell/boot/content_journal.h"
 #include "shell/boot/content_update.h"
 #include "shell/boot/game_manager.h"
 #include "shell/net/bridge_project.h"
@@ -43,10 +44,9 @@ class DownloadFaultFixture : public ContentUpdateTest {
   void ExpectOldGameKept() {
     EXPECT_EQ(ReadData("lua/64/Logic/Game.lua"), packaged["lua/64/Logic/Game.lua"]);
     EXPECT_EQ(ReadData("lua/64/Main.lua"), packaged["lua/64/Main.lua"]);
-    // The old lines stay; the file now in place is listed.
-    EXPECT_EQ(ReadData("files.txt"), ListOf(packaged) + "lua/64/Extra.lua|" + Md5("-- extra") + "\n");
-    EXPECT_EQ(ReadData("lua/64/Extra.lua"), "-- extra");
-    EXPECT_NE(ReadData("files.txt"), ListOf(newer));  // so the next start fetches again
+    // The whole old set stays: the file fetched before the failure replaces nothing.
+    EXPECT_EQ(ReadData("files.txt"), ListOf(packaged));
+    EXPECT_FALSE(DataExists("lua/64/Extra.lua"));
     EXPECT_TRUE(log.ContainsSubstring("更新失败!>the download of " + GameUrl()));
     EXPECT_FALSE(log.Contains("更新完成！！"));
     EXPECT_EQ(updateMessages().back().rfind("更新失败!>", 0), 0u);
@@ -155,10 +155,11 @@ TEST_F(DownloadFaultFixture, KillDuringADownloadLeavesTheOldFileAndList) {
 // and the next start removes it, so kills do not pile up parts.
 TEST_F(ContentUpdateTest, LeftoverTemporaryFilesAreNotTakenForContentAndGo) {
   SeedDataFolder(packaged, "1.0.0");
-  data.Write("appcradle/lua/64/Main.lua.part-Xk2p9Q", "function Ma");
-  data.Write("appcradle/files.txt.part-a1b2c3", "lua/64/Main.lua|0123");
+  data.Write("appcradle/lua/64/.part-Xk2p9Q", "function Ma");
+  data.Write("appcradle/.part-a1b2c3", "lua/64/Main.lua|0123");
   data.Write("appcradle/lua/64/notes.part-1", "not ours: kept");
-  data.Write("appcradle/Cache/icons/x.png.part-abcdef", "the cache's, cut short");
+  data.Write("appcradle/Cache/icons/.part-abcdef", "the cache's, cut short");
+  data.Write("appcradle/Cache/icons/x.png.part-abcdef", "a cached item with a name like that");
   data.Write("appcradle/Cache/icons/y.png", "a cached picture");
   ServePackaged();
   Start();
@@ -167,10 +168,11 @@ TEST_F(ContentUpdateTest, LeftoverTemporaryFilesAreNotTakenForContentAndGo) {
   EXPECT_EQ(scriptOrder(), kOldOrder);
   EXPECT_EQ(ReadData("files.txt"), ListOf(packaged));
   EXPECT_TRUE(log.Contains("Removed 3 temporary file(s) of an interrupted run"));
-  EXPECT_FALSE(DataExists("lua/64/Main.lua.part-Xk2p9Q"));
-  EXPECT_FALSE(DataExists("files.txt.part-a1b2c3"));
+  EXPECT_FALSE(DataExists("lua/64/.part-Xk2p9Q"));
+  EXPECT_FALSE(DataExists(".part-a1b2c3"));
   EXPECT_EQ(ReadData("lua/64/notes.part-1"), "not ours: kept");
-  EXPECT_FALSE(DataExists("Cache/icons/x.png.part-abcdef"));
+  EXPECT_FALSE(DataExists("Cache/icons/.part-abcdef"));
+  EXPECT_EQ(ReadData("Cache/icons/x.png.part-abcdef"), "a cached item with a name like that");
   EXPECT_EQ(ReadData("Cache/icons/y.png"), "a cached picture");
 }
 
@@ -184,7 +186,7 @@ class StallTest : public DownloadFaultFixture {
     server.Trickle(kGame, bytes);
     StartUntilPrompt();
     Press(kConfirm);
-    const std::string local = DataPath() + "lua/64/Logic/Game.lua";
+    const std::string local = shell::ContentJournal::StagedPath("lua/64/Logic/Game.lua");
     ASSERT_TRUE(RunUntil([&] { return threads() && threads()->Received(local) >= bytes; }));
   }
   // Frames of one second of the engine clock; true when the scripts started.
@@ -309,7 +311,8 @@ TEST_P(ShellNameTest, IsRefusedAndNothingIsReplaced) {
 
 INSTANTIATE_TEST_SUITE_P(Names, ShellNameTest,
                          ::testing::Values("files.txt", "files2.txt", "test-test.plist", "test-test.plist.corrupt",
-                                           "Cache", "Cache/x.png", "lua", "lua/64", "lua/32"),
+                                           "Cache", "Cache/x.png", "lua", "lua/64", "lua/32", "files.journal",
+                                           "files.staging", "files.staging/x"),
                          testsupport::ByText());
 
 TEST_F(ContentUpdateTest, PackagedListCannotNameTheIdentifierFile) {

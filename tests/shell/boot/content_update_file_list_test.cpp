@@ -258,9 +258,10 @@ TEST(ContentFilesTest, TemporaryNamesAreOnlyTheOnesTheWritersMake) {
     const char* name;
     bool temporary;
   };
-  for (const Case& c : {Case{"Main.lua.part-Xk2p9Q", true}, Case{"files.txt.part-000000", true},
-                        Case{".part-abcdef", false}, Case{"Main.lua.part-abcde", false},
-                        Case{"Main.lua.part-abcdefg", false}, Case{"Main.lua.part-abc_ef", false},
+  // Stored items may end like the old form, so only the short form counts.
+  for (const Case& c : {Case{".part-Xk2p9Q", true}, Case{".part-000000", true}, Case{"Main.lua.part-Xk2p9Q", false},
+                        Case{"files.txt.part-000000", false}, Case{".part-abcde", false},
+                        Case{".part-abcdefg", false}, Case{".part-abc_ef", false}, Case{"x.part-abcdef", false},
                         Case{"Main.lua.part", false}, Case{"Main.lua", false}})
     EXPECT_EQ(shell::ContentFiles::IsTemporaryName(c.name), c.temporary) << c.name;
 }

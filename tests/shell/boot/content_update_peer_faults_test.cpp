@@ -162,7 +162,7 @@ struct FilePeerFault {
 
 class FilePeerFaultTest : public PeerFaultTest, public ::testing::WithParamInterface<FilePeerFault> {};
 
-TEST_P(FilePeerFaultTest, KeepsTheOldFileAndListsOnlyWhatIsInPlace) {
+TEST_P(FilePeerFaultTest, KeepsTheWholeOldSetAndList) {
   shell::ContentUpdate::stallSeconds = 2.5f;
   Serve(kGame, GetParam().answer(newer[kGame]));
   StartUntilPrompt();
@@ -176,7 +176,8 @@ TEST_P(FilePeerFaultTest, KeepsTheOldFileAndListsOnlyWhatIsInPlace) {
   }
   ASSERT_TRUE(shell::GameManager::initialize) << testing::PrintToString(log.texts());
   ExpectFailedOn(GetParam().why);
-  EXPECT_EQ(ReadData("files.txt"), ListOf(packaged) + "lua/64/Extra.lua|" + Md5("-- extra") + "\n");
+  EXPECT_EQ(ReadData("files.txt"), ListOf(packaged));
+  EXPECT_FALSE(DataExists("lua/64/Extra.lua"));
   EXPECT_EQ(ReadData("files2.txt"), ListOf(newer));
 }
 

@@ -265,21 +265,6 @@ TEST_F(CacheManagerTest, ADownloadCutShortWritesNothing) {
   EXPECT_TRUE(log.ContainsSubstring("\nurl " + url));
 }
 
-TEST_F(CacheManagerTest, UndecodableAudioAndBundlesStayPendingButTheirBytesAreCached) {
-  graphics.Write("bad.wav", "not a wave");
-  graphics.Write("bad.unity3d", "not a bundle");
-  int delivered = 0;
-  cache()->DownLoad(1, GraphicsUrl("bad.wav"), "bad.wav", CacheManager::AudioCallback([&](auto) { ++delivered; }));
-  cache()->DownLoad(2, GraphicsUrl("bad.unity3d"), "bad.unity3d",
-                    CacheManager::BundleCallback([&](auto) { ++delivered; }));
-  ASSERT_TRUE(Wait([&] { return Cached("bad.wav") && Cached("bad.unity3d"); }));
-  StepFrames(3);
-  EXPECT_EQ(delivered, 0);
-  EXPECT_TRUE(CacheManager::IsPending(Kind::Audio, 1));
-  EXPECT_TRUE(CacheManager::IsPending(Kind::Bundle, 2));
-  EXPECT_EQ(ReadCache("bad.wav"), "not a wave");
-}
-
 TEST_F(CacheManagerTest, ABundleTheEngineHasLoadedIsHandedOverInALaterFrameWithoutARequest) {
   auto loaded = engine::AssetBundle::LoadFromMemory(Bundle("panels.unity3d", {{"a.txt", "a"}}));
   ASSERT_TRUE(loaded);

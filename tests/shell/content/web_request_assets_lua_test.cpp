@@ -80,7 +80,7 @@ TEST_F(AssetsLuaTest, ImagesAskingForOneUrlInOneFrameShareOneDownload) {
   EXPECT_EQ(Fetched().size(), 1u);
 }
 
-TEST_F(AssetsLuaTest, AnImageAskingForASecondUrlLeavesTheOthersOfTheFirstWithout) {
+TEST_F(AssetsLuaTest, AnImageAskingForASecondUrlLeavesTheOthersOfTheFirstTheirSprite) {
   graphics.Write("one.png", Png({1, 0, 0, 255}));
   graphics.Write("two.png", Png({2, 0, 0, 255}));
   engine::Image* a = MakeImage("a");
@@ -91,11 +91,31 @@ TEST_F(AssetsLuaTest, AnImageAskingForASecondUrlLeavesTheOthersOfTheFirstWithout
     mgr:HolderLoadSprite(SceneObject.Find("b"):GetComponent("Image"), "one.png")
     mgr:HolderLoadSprite(a, "two.png")
   )");
-  EXPECT_EQ(manager->ImageDic.size(), 1u);  // one.png's list went with its download
-  ASSERT_TRUE(Wait([&] { return a->sprite() != nullptr; }));
+  EXPECT_EQ(manager->ImageDic.size(), 2u);  // one.png's list goes on for b
+  ASSERT_TRUE(Wait([&] { return a->sprite() != nullptr && b->sprite() != nullptr; }));
   EXPECT_EQ(Red(a), 2);
+  EXPECT_EQ(Red(b), 1);
   StepFrames(10);
-  EXPECT_FALSE(b->sprite());
+  EXPECT_EQ(Red(a), 2);  // the first download never reaches the image that asked again
+  EXPECT_TRUE(manager->ImageDic.empty());
+}
+
+TEST_F(AssetsLuaTest, AnImageShowsTheLocalPictureItAskedForLast) {
+  LocalBundle("ui_asset.unity3d", {{"btn.png", Png({7, 0, 0, 255})}});
+  graphics.Write("one.png", Png({1, 0, 0, 255}));
+  engine::Image* a = MakeImage("a");
+  engine::Image* b = MakeImage("b");
+  Lua(R"(
+    local a = SceneObject.Find("a"):GetComponent("Image")
+    mgr:HolderLoadSprite(a, "one.png")
+    mgr:HolderLoadSprite(SceneObject.Find("b"):GetComponent("Image"), "one.png")
+    mgr:HolderLoadSprite(a, "ui/btn.png")
+  )");
+  EXPECT_EQ(Red(a), 7);
+  ASSERT_TRUE(Wait([&] { return b->sprite() != nullptr; }));
+  EXPECT_EQ(Red(b), 1);
+  EXPECT_EQ(Red(a), 7);
+  EXPECT_TRUE(manager->ImageDic.empty());
 }
 
 TEST_F(AssetsLuaTest, AFailedImageDownloadLeavesTheImagesAsTheyWere) {
@@ -156,14 +176,16 @@ TEST_F(AssetsLuaTest, AFailedBundleDownloadLeavesTheImageAndIsLogged) {
   EXPECT_FALSE(image->sprite());
 }
 
-TEST_F(AssetsLuaTest, ASecondBundleRequestForAWaitingImageIsALuaError) {
+TEST_F(AssetsLuaTest, AnotherBundleRequestForAWaitingImageIsALuaError) {
   graphics.Write("slow.unity3d", Bundle("slow.unity3d", {{"gem.png", Png()}}));
+  graphics.Write("other.unity3d", Bundle("other.unity3d", {{"gem.png", Png()}}));
   server->SetFault("/vesperhold/graphics/slow.unity3d", {.delaySeconds = 0.2});
   engine::Image* image = MakeImage("img");
   Lua(R"(
     local img = SceneObject.Find("img"):GetComponent("Image")
     mgr:HolderLoadSpriteFromAB(img, "slow.unity3d", "gem")
-    expect_message(function() mgr:HolderLoadSpriteFromAB(img, "slow.unity3d", "gem") end,
+    mgr:HolderLoadSpriteFromAB(img, "slow.unity3d", "gem")  -- joins the download on its way
+    expect_message(function() mgr:HolderLoadSpriteFromAB(img, "other.unity3d", "gem") end,
                    "CacheManager: an asset bundle download for key " .. img:GetInstanceID() .. " is already pending")
   )");
   ASSERT_TRUE(Wait([&] { return image->sprite() != nullptr; })) << luatest::Joined(log);

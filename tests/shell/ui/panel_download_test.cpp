@@ -191,13 +191,20 @@ TEST_F(PanelDownloadTest, ABundleWithoutThePopupMakesNothing) {
   EXPECT_EQ(panels->ParentPopChildCount(), 0);
 }
 
+TEST_F(PanelDownloadTest, NonAsciiCapitalsAreLowerCasedInTheBundleName) {
+  Serve("\xc3\xbc" "berpop.unity3d", {{"UberPop", Screen("UberPop")}});  // überpop
+  Run(R"(pm:CreatePop("\xc3\x9c" .. "BERPOP", "UberPop"))");                 // ÜBERPOP
+  ASSERT_TRUE(Arrives("UI/PopContent/UberPop")) << luatest::Joined(log);
+}
+
 TEST_F(PanelDownloadTest, BytesThatAreNoBundleMakeNothing) {
   {
     std::lock_guard lock(mutex);
     served["mail.unity3d"] = "not a zip archive";
   }
   Run(R"(pm:CreatePop("Mail", "MailPop", Made("func")))");
-  ASSERT_TRUE(StepUntilReal([&] { return log.ContainsSubstring("CacheManager: "); }, 5, 1.f / 60.f, 20))
+  ASSERT_TRUE(
+      StepUntilReal([&] { return log.ContainsSubstring("Error:cannot load the asset bundle: "); }, 5, 1.f / 60.f, 20))
       << luatest::Joined(log);
   StepFrames(3);
   Run(R"(assert(tags() == "", tags()))");
