@@ -10,6 +10,7 @@
 #include "engine/device/settings.h"
 #include "engine/log.h"
 #include "engine/templates/component_registry.h"
+#include "lua/engine_view/script_face.h"
 #include "engine/time.h"
 #include "lua/stack.h"
 #include "sdk/pubsub/json.h"
@@ -186,6 +187,17 @@ void PubnubChatConnection::OnSubscribeEvent(const sdk::SubscribeEventArgs& e) {
   }
 }
 
-void RegisterPubnubChatConnection() { engine::RegisterComponent<PubnubChatConnection, engine::Behaviour>(); }
+// Scripts configure it, subscribe and hand it the function that receives
+// the messages; the service keys stay native.
+void RegisterPubnubChatConnection() {
+  using P = PubnubChatConnection;
+  engine::RegisterComponent<P, engine::Behaviour>()
+      .ScriptMethod("SetConfig", &P::SetConfig)
+      .ScriptMethod("SubscribeToChannel", &P::SubscribeToChannel)
+      .ScriptMethod("UnsubscribeFromChannel", &P::UnsubscribeFromChannel)
+      .ScriptValue(
+          "subscribeCallback", [](P& p) -> const lua::Function& { return p.subscribeCallback; },
+          [](P& p, lua::Function fn) { p.subscribeCallback = std::move(fn); });
+}
 
 }  // namespace shell

@@ -30,13 +30,12 @@
 // std::string): SendMessage passes its text argument, when it takes one.
 //
 // Registration: static libraries drop object files that nothing references,
-// so a static registrar object in a component's .cpp may never run. Each
-// layer has one explicit, idempotent registration function instead:
-// RegisterEngineComponents() for the engine (the registry runs it itself on
-// first use; engine areas add their own function to its list in
-// engine_components.cpp), and the shell's start-up calls its own before it
-// loads templates. Register a base type before the types derived from it;
-// register on the main thread before templates load anywhere else.
+// so a static registrar object in a component's .cpp may never run, and a
+// type registered on first use hides who needs it. Each layer keeps one
+// ordered table of its areas' registration functions instead
+// (templates/component_module.h), run once by an explicit call. Register a
+// base type before the types derived from it; register on the main thread
+// before templates load or Lua states open.
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -136,6 +135,9 @@ struct FieldInfo {
   // What a script's assignment runs when it differs from `set` (a setter
   // that notifies listeners where loading must not); null: `set`.
   std::function<void(void* owner, const FieldValue& value)> scriptSet;
+  // What a script's read runs when it differs from `get` (the value in use
+  // where templates hold a setting); null: `get`.
+  std::function<FieldValue(const void* owner)> scriptGet;
   // Event fields: the event itself, for run-time listeners.
   std::function<EventBase*(void* owner)> event;
   // The type that registered it (a derived type inherits its base's).
@@ -178,6 +180,29 @@ struct TypeEnum {
 // The object as the C++ class a type describes, or null.
 using ObjectCast = void* (*)(Object* object);
 
+// The script layer's class while it is being built; opaque here (see
+// lua/engine_view/script_face.h).
+struct ScriptFace;
+
+// A member only scripts have whose arguments or result are the script
+// layer's own values (a Lua function, a table): it adds itself to the
+// type's class when the class is built.
+struct ScriptExtra {
+  std::string name;
+  std::function<void(ScriptFace& face)> add;
+};
+
+// Defined by the script layer (lua/engine_view/script_face.h), which a
+// description using ScriptMethod, ScriptFunction or ScriptValue includes.
+template <class C, class F>
+ScriptExtra MakeScriptMethod(std::string name, F fn);
+template <class C, class F>
+ScriptExtra MakeScriptFunction(std::string name, F fn);
+template <class C, class G>
+ScriptExtra MakeScriptGetter(std::string name, G getter);
+template <class C, class S>
+ScriptExtra MakeScriptSetter(std::string name, S setter);
+
 class ComponentType {
  public:
   const std::string& name() const { return name_; }
@@ -201,8 +226,13 @@ class ComponentType {
   const MethodInfo* FindMessage(std::string_view methodName) const;
   // Properties only scripts see, inherited ones first.
   const std::vector<FieldInfo>& scriptProperties() const { return scriptProperties_; }
+  // Class-level values scripts read (Camera.main): `get` takes no owner.
+  // This type's own, like the two lists below.
+  const std::vector<FieldInfo>& staticProperties() const { return staticProperties_; }
   // This type's own enums (a derived type's scripts reach its bases').
   const std::vector<TypeEnum>& enums() const { return enums_; }
+  // This type's own script-only members that take or give script values.
+  const std::vector<ScriptExtra>& scriptExtras() const { return scriptExtras_; }
   ObjectCast cast() const { return cast_; }
 
   // Used by the builders. A field or method re-registered under an
@@ -212,6 +242,11 @@ class ComponentType {
   void AddScriptProperty(FieldInfo property);
   void AddMethod(MethodInfo method);
   void AddEnum(TypeEnum e);
+  void AddStaticProperty(FieldInfo property);
+  void AddScriptExtra(ScriptExtra extra);
+  // This type's own field or script property of that name, for the
+  // builder to amend; null when there is none.
+  FieldInfo* FindOwnMember(std::string_view memberName);
 
   ComponentType(std::string name, std::type_index cppType, const ComponentType* base,
                 std::function<std::shared_ptr<Component>()> factory, ObjectCast cast = nullptr);
@@ -227,6 +262,8 @@ class ComponentType {
   std::vector<FieldInfo> scriptProperties_;
   std::vector<MethodInfo> methods_;
   std::vector<TypeEnum> enums_;
+  std::vector<FieldInfo> staticProperties_;
+  std::vector<ScriptExtra> scriptExtras_;
 };
 
 namespace ComponentRegistry {
@@ -237,9 +274,9 @@ const ComponentType* FindFor(const Object& object);
 std::vector<const ComponentType*> All();
 }  // namespace ComponentRegistry
 
-// Registers the engine's own types (Transform, UiRect, Behaviour,
+// Registers the engine core's types (Transform, UiRect, Behaviour,
 // SceneObject's methods) and the "SceneObject" asset type for ".prefab"
-// templates. Idempotent; the registry calls it on first use.
+// templates: the core's module table (engine_components.cpp). Runs once.
 void RegisterEngineComponents();
 
 // What a template's listener entry does: `event` calls `method` of `target`
@@ -703,6 +740,17 @@ FieldInfo ScriptGetterField(std::string name, Getter getter) {
   return f;
 }
 
+// A class-level value: a function of no arguments.
+template <class Getter>
+FieldInfo StaticField(std::string name, Getter getter) {
+  using T = std::remove_cvref_t<std::invoke_result_t<Getter>>;
+  FieldInfo f;
+  f.name = std::move(name);
+  f.type = ArgumentTypeOf<T>();
+  f.get = [getter](const void*) { return ResultValue(std::invoke(getter)); };
+  return f;
+}
+
 template <class X, class Getter, class Setter>
 FieldInfo ScriptPropertyField(std::string name, Getter getter, Setter setter) {
   using T = GetterResult<X, Getter>;
@@ -762,6 +810,49 @@ class ComponentTypeBuilder {
   template <class Getter, class Setter>
   ComponentTypeBuilder& ScriptProperty(std::string name, Getter getter, Setter setter) {
     type_->AddScriptProperty(detail::ScriptPropertyField<C>(std::move(name), getter, setter));
+    return *this;
+  }
+  // Scripts read the field or script property `name` (registered before)
+  // through `getter` instead: the value in use where templates hold the
+  // setting (a canvas's scale factor).
+  template <class Getter>
+  ComponentTypeBuilder& ScriptReads(std::string_view name, Getter getter) {
+    FieldInfo* f = type_->FindOwnMember(name);
+    if (!f) throw std::logic_error(type_->name() + ": ScriptReads of '" + std::string(name) + "' before it is registered");
+    f->scriptGet = detail::ScriptGetterField<C>(f->name, getter).get;
+    return *this;
+  }
+  // A class-level value scripts read, C.name: a function of no arguments.
+  template <class Getter>
+  ComponentTypeBuilder& StaticScriptProperty(std::string name, Getter getter) {
+    type_->AddStaticProperty(detail::StaticField(std::move(name), getter));
+    return *this;
+  }
+  // Members whose arguments or result are the script layer's values (a Lua
+  // function, a table, several results): a method taking (C&, ...), a
+  // static function C.name(...), a property (read-only without a setter).
+  // They follow the
+  // script layer's binding rules (lua/class.h); the file holding the
+  // description includes lua/engine_view/script_face.h.
+  template <class F>
+  ComponentTypeBuilder& ScriptMethod(std::string name, F fn) {
+    type_->AddScriptExtra(MakeScriptMethod<C>(std::move(name), std::move(fn)));
+    return *this;
+  }
+  template <class F>
+  ComponentTypeBuilder& ScriptFunction(std::string name, F fn) {
+    type_->AddScriptExtra(MakeScriptFunction<C>(std::move(name), std::move(fn)));
+    return *this;
+  }
+  template <class G>
+  ComponentTypeBuilder& ScriptValue(std::string name, G getter) {
+    type_->AddScriptExtra(MakeScriptGetter<C>(std::move(name), std::move(getter)));
+    return *this;
+  }
+  template <class G, class S>
+  ComponentTypeBuilder& ScriptValue(std::string name, G getter, S setter) {
+    type_->AddScriptExtra(MakeScriptGetter<C>(name, std::move(getter)));
+    type_->AddScriptExtra(MakeScriptSetter<C>(std::move(name), std::move(setter)));
     return *this;
   }
   // A method: a member function, or a function or (non-generic) callable

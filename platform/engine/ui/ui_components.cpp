@@ -1,12 +1,12 @@
 #include "engine/ui/ui_components.h"
 
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/assets/asset_types.h"
+#include "engine/templates/component_module.h"
 #include "engine/templates/component_registry.h"
 #include "engine/ui/animation/animation_components.h"
 #include "engine/ui/controls/button.h"
@@ -171,17 +171,20 @@ void RegisterControls() {
       .GlobalEnum<EventKind>();
 }
 
+// The UI layer's areas, bases first.
+constexpr ComponentModule kUiModules[] = {
+    {"graphics, text and controls", &RegisterControls},
+    {"input fields, dropdowns and scroll views", &RegisterEditAndScrollControls},
+    {"canvases and cameras", &RegisterCanvasComponents},
+    {"clip animation", &RegisterAnimationComponents},
+};
+
 }  // namespace
 
 void RegisterUiComponents() {
+  RegisterEngineComponents();
   static std::once_flag once;
-  std::call_once(once, [] {
-    RegisterEngineComponents();
-    RegisterControls();
-    RegisterEditAndScrollControls();
-    RegisterCanvasComponents();
-    RegisterAnimationComponents();
-  });
+  RegisterModules(once, kUiModules);
 }
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 
 #include "engine/event.h"
 #include "engine/templates/component_registry.h"
+#include "lua/engine_view/script_face.h"
 
 namespace lua {
 
@@ -196,13 +197,14 @@ void PushFieldValue(lua_State* L, const FieldValue& value) {
 // ---- overloads ------------------------------------------------------------
 
 // One bound form of a described member. `run` gets the object the call is
-// on and the converted arguments, pushes its results and returns their
-// count.
+// on (null for a class-level one) and the converted arguments, pushes its
+// results and returns their count.
 class Described final : public detail::Overload {
  public:
-  using Run = std::function<int(lua_State* L, Object& self, const std::vector<FieldValue>& args)>;
+  using Run = std::function<int(lua_State* L, Object* self, const std::vector<FieldValue>& args)>;
 
-  Described(std::vector<ValueType> params, Run run) : params_(std::move(params)), run_(std::move(run)) {
+  Described(std::vector<ValueType> params, Run run, bool classLevel)
+      : params_(std::move(params)), run_(std::move(run)), classLevel_(classLevel) {
     minArgs = maxArgs = static_cast<int>(params_.size());
   }
 
@@ -231,8 +233,8 @@ class Described final : public detail::Overload {
       }
     }
     // The entry has checked the object at base - 1 and keeps it alive.
-    Object* self = detail::ToBox(L, base - 1)->object;
-    return run_(L, *self, args);
+    Object* self = classLevel_ ? nullptr : detail::ToBox(L, base - 1)->object;
+    return run_(L, self, args);
   }
 
   std::string Describe(lua_State* L) const override {
@@ -261,11 +263,13 @@ class Described final : public detail::Overload {
 
   std::vector<ValueType> params_;
   Run run_;
+  bool classLevel_;
 };
 
 void Add(lua_State* L, detail::ClassInfo* cls, detail::Slot slot, const std::string& name,
          std::vector<ValueType> params, Described::Run run) {
-  detail::AddOverload(L, cls, slot, name, std::make_unique<Described>(std::move(params), std::move(run)));
+  const bool classLevel = slot == detail::Slot::StaticGetter;
+  detail::AddOverload(L, cls, slot, name, std::make_unique<Described>(std::move(params), std::move(run), classLevel));
 }
 
 // ---- events ---------------------------------------------------------------
@@ -306,9 +310,9 @@ void BindEventClass(lua_State* L, const char* name) {
 template <class... A>
 Described::Run EventGetter(lua_State* L, const char* className, std::function<EventBase*(void*)> access) {
   BindEventClass<A...>(L, className);
-  return [access = std::move(access)](lua_State* L, Object& self, const std::vector<FieldValue>&) {
-    auto* event = dynamic_cast<engine::Event<A...>*>(access(&self));
-    detail::PushValue(L, EventHandle<A...>{engine::Ref<Object>(&self), event});
+  return [access = std::move(access)](lua_State* L, Object* self, const std::vector<FieldValue>&) {
+    auto* event = dynamic_cast<engine::Event<A...>*>(access(self));
+    detail::PushValue(L, EventHandle<A...>{engine::Ref<Object>(self), event});
     return 1;
   };
 }
@@ -346,16 +350,25 @@ void AddProperty(lua_State* L, detail::ClassInfo* cls, const FieldInfo& field, b
   }
   if (!Convertible(field.type)) return;
   Add(L, cls, detail::Slot::Getter, field.name, {},
-      [get = field.get](lua_State* L, Object& self, const std::vector<FieldValue>&) {
-        PushFieldValue(L, get(&self));
+      [get = field.scriptGet ? field.scriptGet : field.get](lua_State* L, Object* self, const std::vector<FieldValue>&) {
+        PushFieldValue(L, get(self));
         return 1;
       });
   auto set = field.scriptSet ? field.scriptSet : field.set;
   if (!set && scriptOnly) return;  // read-only
   Add(L, cls, detail::Slot::Setter, field.name, {field.type},
-      [set = std::move(set)](lua_State*, Object& self, const std::vector<FieldValue>& args) {
-        set(&self, args.at(0));
+      [set = std::move(set)](lua_State*, Object* self, const std::vector<FieldValue>& args) {
+        set(self, args.at(0));
         return 0;
+      });
+}
+
+void AddStaticProperty(lua_State* L, detail::ClassInfo* cls, const FieldInfo& property) {
+  if (!Convertible(property.type)) return;
+  Add(L, cls, detail::Slot::StaticGetter, property.name, {},
+      [get = property.get](lua_State* L, Object*, const std::vector<FieldValue>&) {
+        PushFieldValue(L, get(nullptr));
+        return 1;
       });
 }
 
@@ -363,8 +376,8 @@ void AddMethod(lua_State* L, detail::ClassInfo* cls, const MethodInfo& method) {
   for (auto& p : method.params)
     if (!Convertible(p)) return;
   Add(L, cls, detail::Slot::Method, method.name, method.params,
-      [call = method.call, returns = method.returns](lua_State* L, Object& self, const std::vector<FieldValue>& args) {
-        FieldValue result = call(self, args);
+      [call = method.call, returns = method.returns](lua_State* L, Object* self, const std::vector<FieldValue>& args) {
+        FieldValue result = call(*self, args);
         if (!returns) return 0;
         PushFieldValue(L, result);
         return 1;
@@ -405,13 +418,20 @@ detail::ClassInfo* BindType(lua_State* L, const ComponentType& type) {
     if (p.declaredBy == &type) AddProperty(L, cls, p, true);
   for (auto& m : type.methods())
     if (m.declaredBy == &type) AddMethod(L, cls, m);
+  for (auto& p : type.staticProperties()) AddStaticProperty(L, cls, p);
   for (auto& e : type.enums()) AddEnum(L, cls, e);
+  engine::ScriptFace face{L, cls};
+  for (auto& extra : type.scriptExtras()) extra.add(face);
   return cls;
 }
 
 }  // namespace
 
 void BindDescribed(State& state, const ComponentType& type) { BindType(detail::BuilderState(state), type); }
+
+void BindComponentClasses(State& state) {
+  for (const ComponentType* type : engine::ComponentRegistry::All()) BindDescribed(state, *type);
+}
 
 void BindDescribed(State& state, std::string_view typeName) {
   const ComponentType* type = engine::ComponentRegistry::Find(typeName);

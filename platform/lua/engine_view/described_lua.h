@@ -32,6 +32,8 @@ class ComponentType;
 namespace lua {
 
 void BindDescribed(State& state, const engine::ComponentType& type);
+// Every registered type, bases first; types bound already stay as they are.
+void BindComponentClasses(State& state);
 // By registered type name; std::logic_error when no such type is registered.
 void BindDescribed(State& state, std::string_view typeName);
 
