@@ -30,6 +30,28 @@ using Kind = engine::ValueType::Kind;
 
 // ---- values ---------------------------------------------------------------
 
+bool Convertible(const ValueType& t);
+
+// A struct is a table of its fields by name; a field holding persistent
+// listeners reads as nil.
+bool StructConvertible(const ValueType& t) {
+  if (!t.structTable) return false;
+  for (auto& f : t.structTable->fields)
+    if (f.type.kind != Kind::Event && !Convertible(f.type)) return false;
+  return true;
+}
+
+// Values holding persistent listeners: scripts read them but cannot write
+// them whole (the listeners would be lost).
+bool HoldsListeners(const ValueType& t) {
+  if (t.kind == Kind::Event) return true;
+  if (t.kind == Kind::List) return t.element && HoldsListeners(*t.element);
+  if (t.kind == Kind::Struct && t.structTable)
+    for (auto& f : t.structTable->fields)
+      if (HoldsListeners(f.type)) return true;
+  return false;
+}
+
 bool Convertible(const ValueType& t) {
   switch (t.kind) {
     case Kind::Bool:
@@ -39,6 +61,7 @@ bool Convertible(const ValueType& t) {
     case Kind::Vector2:
     case Kind::Vector3:
     case Kind::Vector4:
+    case Kind::Quaternion:
     case Kind::Color:
     case Kind::Enum:
     case Kind::Reference:
@@ -46,8 +69,10 @@ bool Convertible(const ValueType& t) {
       return true;
     case Kind::List:
       return t.element && Convertible(*t.element);
+    case Kind::Struct:
+      return StructConvertible(t);
     default:
-      return false;  // Quaternion, structs: templates only; events have handles
+      return false;  // events have handles
   }
 }
 
@@ -66,6 +91,7 @@ std::string ValueName(lua_State* L, const ValueType& t) {
     case Kind::Vector3:
       return Stack<engine::Vector3>::Name(L);
     case Kind::Vector4:
+    case Kind::Quaternion:
       return Stack<engine::Vector4>::Name(L);
     case Kind::Color:
       return Stack<engine::Color>::Name(L);
@@ -102,9 +128,12 @@ int MatchValue(lua_State* L, int idx, const ValueType& t) {
     case Kind::Vector3:
       return Stack<engine::Vector3>::Match(L, idx);
     case Kind::Vector4:
+    case Kind::Quaternion:
       return Stack<engine::Vector4>::Match(L, idx);
     case Kind::Color:
       return Stack<engine::Color>::Match(L, idx);
+    case Kind::Struct:
+      return lua_istable(L, idx) ? detail::kExactMatch : detail::kNoMatch;
     case Kind::Reference:
     case Kind::Asset:
       return MatchObject(L, idx, t.typeName);
@@ -133,6 +162,31 @@ FieldValue GetValue(lua_State* L, int idx, const ValueType& t) {
       return FieldValue::Of<engine::Vector3>(Stack<engine::Vector3>::Get(L, idx));
     case Kind::Vector4:
       return FieldValue::Of<engine::Vector4>(Stack<engine::Vector4>::Get(L, idx));
+    case Kind::Quaternion: {
+      const engine::Vector4 v = Stack<engine::Vector4>::Get(L, idx);
+      return FieldValue::Of<engine::Quaternion>(engine::Quaternion{v.x, v.y, v.z, v.w});
+    }
+    case Kind::Struct: {
+      // Fields the table leaves out keep a default-made struct's values.
+      if (!lua_istable(L, idx)) detail::ThrowExpected(L, idx, ValueName(L, t));
+      if (idx < 0 && idx > LUA_REGISTRYINDEX) idx = lua_gettop(L) + idx + 1;
+      const auto* defaults = t.structTable->defaults.As<FieldValue::List>();
+      FieldValue::List out;
+      for (size_t i = 0; i < t.structTable->fields.size(); ++i) {
+        const FieldInfo& f = t.structTable->fields[i];
+        detail::TopRestorer restore(L);
+        lua_getfield(L, idx, f.name.c_str());
+        if (lua_isnil(L, -1) || f.type.kind == Kind::Event) {
+          out.push_back(defaults && i < defaults->size() ? (*defaults)[i] : FieldValue{});
+          continue;
+        }
+        if (!MatchValue(L, -1, f.type))
+          throw detail::ConversionError("field '" + f.name + "': " + ValueName(L, f.type) + " expected, got " +
+                                        detail::TypeNameAt(L, -1));
+        out.push_back(GetValue(L, -1, f.type));
+      }
+      return FieldValue::Of<FieldValue::List>(std::move(out));
+    }
     case Kind::Color:
       return FieldValue::Of<engine::Color>(Stack<engine::Color>::Get(L, idx));
     case Kind::Reference:
@@ -167,6 +221,32 @@ FieldValue GetValue(lua_State* L, int idx, const ValueType& t) {
     default:
       throw detail::ConversionError("no Lua conversion for " + t.Describe());
   }
+}
+
+void PushFieldValue(lua_State* L, const FieldValue& value);
+
+// As PushFieldValue, with structs (lists of their fields' values) as
+// tables of their fields by name.
+void PushTypedValue(lua_State* L, const FieldValue& value, const ValueType& t) {
+  const auto* list = value.As<FieldValue::List>();
+  if (list && t.kind == Kind::Struct && t.structTable) {
+    const auto& fields = t.structTable->fields;
+    lua_createtable(L, 0, static_cast<int>(fields.size()));
+    for (size_t i = 0; i < fields.size() && i < list->size(); ++i) {
+      PushTypedValue(L, (*list)[i], fields[i].type);
+      lua_setfield(L, -2, fields[i].name.c_str());
+    }
+    return;
+  }
+  if (list && t.kind == Kind::List && t.element) {
+    lua_createtable(L, static_cast<int>(list->size()), 0);
+    for (size_t i = 0; i < list->size(); ++i) {
+      PushTypedValue(L, (*list)[i], *t.element);
+      lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+    return;
+  }
+  PushFieldValue(L, value);
 }
 
 void PushFieldValue(lua_State* L, const FieldValue& value) {
@@ -350,12 +430,13 @@ void AddProperty(lua_State* L, detail::ClassInfo* cls, const FieldInfo& field, b
   }
   if (!Convertible(field.type)) return;
   Add(L, cls, detail::Slot::Getter, field.name, {},
-      [get = field.scriptGet ? field.scriptGet : field.get](lua_State* L, Object* self, const std::vector<FieldValue>&) {
-        PushFieldValue(L, get(self));
+      [get = field.scriptGet ? field.scriptGet : field.get, type = field.type](lua_State* L, Object* self,
+                                                                               const std::vector<FieldValue>&) {
+        PushTypedValue(L, get(self), type);
         return 1;
       });
   auto set = field.scriptSet ? field.scriptSet : field.set;
-  if (!set && scriptOnly) return;  // read-only
+  if ((!set && scriptOnly) || HoldsListeners(field.type)) return;  // read-only
   Add(L, cls, detail::Slot::Setter, field.name, {field.type},
       [set = std::move(set)](lua_State*, Object* self, const std::vector<FieldValue>& args) {
         set(self, args.at(0));
