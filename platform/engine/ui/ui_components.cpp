@@ -12,7 +12,7 @@
 #include "engine/ui/controls/button.h"
 #include "engine/ui/canvas_components.h"
 #include "engine/ui/controls/control.h"
-#include "engine/ui/controls/control_descriptions.h"
+#include "engine/ui/controls/control_components.h"
 #include "engine/ui/graphics/graphic.h"
 #include "engine/ui/graphics/image.h"
 #include "engine/ui/graphics/mask.h"
