@@ -9,8 +9,6 @@
 #include "engine/device/platform.h"
 #include "engine/device/settings.h"
 #include "engine/log.h"
-#include "engine/templates/component_registry.h"
-#include "lua/engine_view/script_face.h"
 #include "engine/time.h"
 #include "lua/stack.h"
 #include "sdk/pubsub/json.h"
@@ -185,19 +183,6 @@ void PubnubChatConnection::OnSubscribeEvent(const sdk::SubscribeEventArgs& e) {
     const std::string text = sdk::JsonSerializer::SerializeToJsonString(e.messageResult->payload);
     if (subscribeCallback.valid()) subscribeCallback.Call(text);
   }
-}
-
-// Scripts configure it, subscribe and hand it the function that receives
-// the messages; the service keys stay native.
-void RegisterPubnubChatConnection() {
-  using P = PubnubChatConnection;
-  engine::RegisterComponent<P, engine::Behaviour>()
-      .ScriptMethod("SetConfig", &P::SetConfig)
-      .ScriptMethod("SubscribeToChannel", &P::SubscribeToChannel)
-      .ScriptMethod("UnsubscribeFromChannel", &P::UnsubscribeFromChannel)
-      .ScriptValue(
-          "subscribeCallback", [](P& p) -> const lua::Function& { return p.subscribeCallback; },
-          [](P& p, lua::Function fn) { p.subscribeCallback = std::move(fn); });
 }
 
 }  // namespace shell
