@@ -279,6 +279,17 @@ bool ObjectTypeFits(const std::string& have, const std::string& want) {
 
 std::string TargetTypeName(const Object& target) { return target.GetTypeName(); }
 
+// A persistent call goes through the method's one call path, its argument
+// (the constant or the event's) as the field value it maps to.
+MethodInvoker ListenerInvoker(const MethodInfo& method) {
+  return [call = method.call, takesOne = method.params.size() == 1](Object& target, const CallArgument& argument) {
+    std::vector<FieldValue> arguments;
+    if (takesOne)
+      arguments.push_back(std::visit([](const auto& v) { return FieldValue::Of(v); }, argument));
+    call(target, arguments);
+  };
+}
+
 }  // namespace
 
 bool MakePersistentCall(const std::vector<ParamType>& eventArguments, Object* target, std::string_view method,
@@ -292,7 +303,7 @@ bool MakePersistentCall(const std::vector<ParamType>& eventArguments, Object* ta
   if (!type) return fail("the target's type '" + TargetTypeName(*target) + "' is not registered");
   auto candidates = type->FindMethods(method);
   if (candidates.empty()) return fail("'" + type->name() + "' has no method '" + std::string(method) + "'");
-  std::erase_if(candidates, [](const MethodInfo* m) { return !m->invoke; });
+  std::erase_if(candidates, [](const MethodInfo* m) { return !m->listenable; });
   if (candidates.empty())
     return fail("method '" + type->name() + "." + std::string(method) + "' takes arguments a listener cannot pass");
 
@@ -340,7 +351,7 @@ bool MakePersistentCall(const std::vector<ParamType>& eventArguments, Object* ta
   if (out) {
     out->target.Reset(target);
     out->methodName = std::string(method);
-    out->invoke = chosen->invoke;
+    out->invoke = ListenerInvoker(*chosen);
     out->argument = std::move(argument);
     out->dynamic = dynamic;
   }

@@ -48,14 +48,15 @@ struct StructTable {
 
 struct MethodInfo {
   std::string name;
-  // What persistent listeners call; null when the arguments do not fit one.
-  ParamType param;  // Kind::None: takes no argument
-  MethodInvoker invoke;
-  // What scripts call: the arguments in order, the result (monostate for
-  // none) as a field value; an object pointer argument or result is a
-  // Reference.
+  // The one call path, for scripts, persistent listeners and SendMessage
+  // alike: the arguments in order, the result (monostate for none) as a
+  // field value; an object pointer argument or result is a Reference.
   std::vector<ValueType> params;
   std::function<FieldValue(Object& target, const std::vector<FieldValue>& arguments)> call;
+  // Persistent listeners may call it: it takes nothing or one bool,
+  // integer, float, string or object pointer, the kind `param` names.
+  bool listenable = false;
+  ParamType param;  // Kind::None: takes no argument
   bool returns = false;  // has a result
   bool message = false;  // reachable by SendMessage
   const ComponentType* declaredBy = nullptr;

@@ -170,19 +170,8 @@ MethodInfo MakeMethod(std::string name, M method) {
     return self ? CallWithValues<Args>(method, *self, args, std::make_index_sequence<N>{}) : FieldValue{};
   };
   info.returns = !std::is_void_v<typename MethodResult<X, M, Args>::Type>;
-  if constexpr (ListenerFit<Args>::value) {
-    if constexpr (N == 0) {
-      info.invoke = [method](Object& target, const CallArgument&) {
-        if (auto* self = dynamic_cast<X*>(&target)) std::invoke(method, *self);
-      };
-    } else {
-      using A = std::tuple_element_t<0, Args>;
-      info.param = ParamTypeOf<A>();
-      info.invoke = [method](Object& target, const CallArgument& arg) {
-        if (auto* self = dynamic_cast<X*>(&target)) std::invoke(method, *self, FromCallArgument<A>(arg));
-      };
-    }
-  }
+  info.listenable = ListenerFit<Args>::value;
+  if constexpr (ListenerFit<Args>::value && N == 1) info.param = ParamTypeOf<std::tuple_element_t<0, Args>>();
   return info;
 }
 

@@ -175,28 +175,6 @@ template <class A>
 inline constexpr bool kIsText = std::is_same_v<std::remove_cvref_t<A>, std::string> ||
                                 std::is_same_v<std::remove_cvref_t<A>, std::string_view>;
 
-template <class A>
-auto FromCallArgument(const CallArgument& arg) {
-  using T = std::remove_cvref_t<A>;
-  if constexpr (std::is_same_v<T, bool>) {
-    auto* v = std::get_if<bool>(&arg);
-    return v ? *v : false;
-  } else if constexpr (std::is_integral_v<T> || std::is_floating_point_v<T>) {
-    if (auto* i = std::get_if<int>(&arg)) return static_cast<T>(*i);
-    if (auto* f = std::get_if<float>(&arg)) return static_cast<T>(*f);
-    return T{};
-  } else if constexpr (kIsText<T>) {
-    auto* s = std::get_if<std::string>(&arg);
-    return s ? *s : std::string();
-  } else if constexpr (kIsObjectPointer<T>) {
-    using U = std::remove_pointer_t<T>;
-    auto* r = std::get_if<Ref<Object>>(&arg);
-    return r ? dynamic_cast<U*>(r->Get()) : static_cast<U*>(nullptr);
-  } else {
-    static_assert(kAlwaysFalse<T>, "a listener method takes bool, an integer, a float, a string or an object pointer");
-  }
-}
-
 // A script argument's type, as a field's.
 template <class A>
 ValueType ArgumentTypeOf() {
