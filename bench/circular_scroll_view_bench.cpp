@@ -23,6 +23,7 @@
 #include "engine/ui/text/text.h"
 #include "engine/ui/ui_components.h"
 #include "engine/ui_rect.h"
+#include "shell/install.h"
 #include "shell/ui/widgets/circular_scroll_view.h"
 
 namespace {
@@ -42,7 +43,7 @@ struct ListScene {
     using namespace engine;
     player = std::make_unique<Player>(std::make_unique<ManualClock>());
     RegisterUiComponents();  // cell objects are copies of the template
-    shell::RegisterCircularScrollView();
+    shell::RegisterShellComponents();
     auto* canvas = SceneObject::Create("Canvas", true);
     canvas->AddComponent<Canvas>();
     list = SceneObject::Create("List", true);

@@ -1,22 +1,20 @@
 #include "shell/bindings.h"
 
+#include "lua/engine_view/described_lua.h"
+
 namespace shell {
 
 void BindShell(lua::State& state) {
+  lua::BindComponentClasses(state);  // the shell's component types, made from their descriptions
   BindBoot(state);
   BindNetIdentity(state);
-  BindDevelopPanel(state);
   BindLocalization(state);
-  BindLocalizedText(state);
   BindServices(state);
   BindPubsub(state);
   BindWebSocket(state);
   BindEffects(state);
-  BindScriptBound(state);
   BindContent(state);
   BindPanelManager(state);
-  BindEmojiText(state);
-  BindCircularScrollView(state);
 }
 
 }  // namespace shell

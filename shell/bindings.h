@@ -1,5 +1,7 @@
 #pragma once
-// The shell's script face, one binder per area, each defined next to the
+// The shell's script face: the classes of its registered component types,
+// made from their descriptions (register them before binding), then one
+// binder per area for what is no component, each defined next to the
 // classes it binds (*_lua.cpp). BindShell runs them all in order.
 namespace lua {
 class State;
@@ -11,17 +13,12 @@ void BindShell(lua::State& state);
 
 void BindBoot(lua::State& state);          // Util, AppConst, LuaConst, GameManager, Managers
 void BindNetIdentity(lua::State& state);   // VHConst, VHServerUrls, BridgeProject, AES256Tool, WebRequestManager envelope
-void BindDevelopPanel(lua::State& state);  // the developer panel
 void BindLocalization(lua::State& state);  // LocalizationSystem
-void BindLocalizedText(lua::State& state);  // LocalizationText, LocalizationRichText, LocalizationTextLink
 void BindServices(lua::State& state);      // GooglePlayManager, ThinkingAnalyticsManager
-void BindPubsub(lua::State& state);        // PubnubChatConnection, PubnubUtil
+void BindPubsub(lua::State& state);        // PubnubUtil
 void BindWebSocket(lua::State& state);     // WebSocketManager
-void BindEffects(lua::State& state);       // VHGradient, VHGreyImageAndText, MeshBuilder
-void BindScriptBound(lua::State& state);   // LuaBehaviour, LuaFields, LuaClassName, ButtonLongPressListener, AnimationEventManager
-void BindContent(lua::State& state);       // WebRequestManager asset operations, Sprite, AutoLoadImage
+void BindEffects(lua::State& state);       // MeshBuilder
+void BindContent(lua::State& state);       // WebRequestManager asset operations, Sprite
 void BindPanelManager(lua::State& state);  // PanelManager
-void BindEmojiText(lua::State& state);     // EmojiText
-void BindCircularScrollView(lua::State& state);  // CircularScrollView
 
 }  // namespace shell

@@ -1,5 +1,6 @@
 #include "shell/install.h"
 
+#include "engine/templates/component_module.h"
 #include "engine/templates/component_registry.h"
 #include "engine/ui/ui_components.h"
 #include "framework/facade.h"
@@ -20,18 +21,37 @@
 #include "shell/ui/widgets/circular_scroll_view.h"
 
 namespace shell {
+namespace {
+
+void RegisterStartUp() { engine::RegisterComponent<Main, engine::Behaviour>(); }
+
+// The shell's areas; each builds on the UI layer's types only.
+constexpr engine::ComponentModule kShellModules[] = {
+    {"start-up", &RegisterStartUp},
+    {"developer panel", &RegisterDevelopPanel},
+    {"chat connection", &RegisterPubnubChatConnection},
+    {"mesh effects and fitted text", &RegisterEffectComponents},
+    {"script-bound components", &RegisterScriptBound},
+    {"remote images", &RegisterContent},
+    {"localized texts", &RegisterLocalizedTextComponents},
+    {"emoji text", &RegisterEmojiText},
+    {"recycling list", &RegisterCircularScrollView},
+};
+
+}  // namespace
+
+void RegisterShellComponents() {
+  engine::RegisterUiComponents();
+  static std::once_flag once;
+  engine::RegisterModules(once, kShellModules);
+}
 
 void Install() {
-  engine::RegisterUiComponents();  // the scenes and panels are UI templates
-  engine::RegisterComponent<Main, engine::Behaviour>();
-  RegisterDevelopPanel();
-  RegisterPubnubChatConnection();
-  RegisterEffectComponents();
-  RegisterScriptBound();
-  RegisterContent();
-  RegisterLocalizedTextComponents();
-  RegisterEmojiText();
-  RegisterCircularScrollView();
+  // Every layer's component types, in layer order: the scenes and panels
+  // are templates, and each Lua state's classes are made from them.
+  engine::RegisterEngineComponents();
+  engine::RegisterUiComponents();
+  RegisterShellComponents();
   AppFacade::Install();
   framework::LuaManager::AddBinder("shell", BindShell);
   lua::SetSnapshotFolder(&Util::DataPath);  // scripts name snapshots inside their data folder

@@ -8,6 +8,10 @@
 namespace shell {
 
 void Install();
+// The shell's component types (its module table, install.cpp), after the
+// engine's; runs once. Install calls it; so does a test that loads shell
+// templates or binds the shell's classes without installing the shell.
+void RegisterShellComponents();
 // Reads the shell's own settings (endpoints, switches, secrets) once, so a
 // missing or malformed one is a start-up error. Throws engine::SettingsError.
 void CheckSettings();

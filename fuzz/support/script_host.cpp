@@ -7,6 +7,7 @@
 #include "framework/framework_lua.h"
 #include "lua/engine_view/engine_view.h"
 #include "lua/state.h"
+#include "shell/install.h"
 #include "shell/bindings.h"
 
 namespace fuzz {
@@ -15,6 +16,7 @@ ScriptHost& Scripts() {
   static ScriptHost host = [] {
     auto* player = new engine::Player(std::make_unique<engine::ManualClock>());
     auto* state = new lua::State();
+    shell::RegisterShellComponents();  // the classes are made from the registered types
     lua::OpenEngineView(*state);
     framework::BindFramework(*state);
     shell::BindShell(*state);

@@ -165,7 +165,9 @@ bool SceneObject::SendMessage(std::string_view msg, std::string_view arg) {
     const MethodInfo* method = type ? type->FindMessage(msg) : nullptr;
     if (!method) continue;
     // The method may destroy this object: only the locked component is used.
-    method->invoke(*c, method->param.kind == ParamType::Kind::String ? CallArgument(std::string(arg)) : CallArgument());
+    std::vector<FieldValue> arguments;
+    if (!method->params.empty()) arguments.push_back(FieldValue::Of<std::string>(std::string(arg)));
+    method->call(*c, arguments);
     handled = true;
   }
   return handled;

@@ -117,8 +117,14 @@ int BoxToString(lua_State* L) {
   return 1;
 }
 
-// obj.key: a property getter, else a method (or nil).
-// Upvalues: getters, methods.
+const char* KeyText(lua_State* L, int idx) {
+  return lua_type(L, idx) == LUA_TSTRING ? lua_tostring(L, idx) : luaL_typename(L, idx);
+}
+
+// obj.key: a property getter, else a method. On an engine object a name
+// its class does not have is an error, so that a misspelt one does not
+// read as nil; plain records read it as nil.
+// Upvalues: getters, methods, class name (nil for plain records).
 int InstanceIndex(lua_State* L) {
   lua_pushvalue(L, 2);
   lua_gettable(L, lua_upvalueindex(1));
@@ -130,11 +136,8 @@ int InstanceIndex(lua_State* L) {
   lua_pop(L, 1);
   lua_pushvalue(L, 2);
   lua_gettable(L, lua_upvalueindex(2));
-  return 1;
-}
-
-const char* KeyText(lua_State* L, int idx) {
-  return lua_type(L, idx) == LUA_TSTRING ? lua_tostring(L, idx) : luaL_typename(L, idx);
+  if (!lua_isnil(L, -1) || lua_isnil(L, lua_upvalueindex(3))) return 1;
+  return luaL_error(L, "%s has no property '%s'", lua_tostring(L, lua_upvalueindex(3)), KeyText(L, 2));
 }
 
 // obj.key = value. Upvalues: setters, getters, class name.
@@ -373,7 +376,11 @@ ClassInfo* OpenClass(lua_State* L, std::type_index type, std::string_view name, 
     lua_rawset(L, -3);
     lua_rawgeti(L, LUA_REGISTRYINDEX, cls->getters);
     lua_rawgeti(L, LUA_REGISTRYINDEX, cls->methods);
-    lua_pushcclosure(L, InstanceIndex, 2);
+    if (engineObject)
+      lua_pushlstring(L, key.data(), key.size());
+    else
+      lua_pushnil(L);
+    lua_pushcclosure(L, InstanceIndex, 3);
     lua_setfield(L, -2, "__index");
     lua_rawgeti(L, LUA_REGISTRYINDEX, cls->setters);
     lua_rawgeti(L, LUA_REGISTRYINDEX, cls->getters);

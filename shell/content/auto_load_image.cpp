@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "engine/log.h"
-#include "engine/templates/component_registry.h"
 #include "engine/ui/graphics/image.h"
 #include "framework/managers.h"
 #include "shell/net/web_request_manager.h"
@@ -24,10 +23,6 @@ void AutoLoadImage::Start() {
     // A template naming an unsafe path: said once, the image left as it is.
     engine::Log::Error(std::string("AutoLoadImage: ") + e.what());
   }
-}
-
-void RegisterContent() {
-  engine::RegisterComponent<AutoLoadImage, engine::Behaviour>().Field("img_name", &AutoLoadImage::img_name);
 }
 
 }  // namespace shell

@@ -1,23 +1,19 @@
 // Script face of the bundle sprites and remote files: WebRequestManager's
-// asset operations, the Sprite they hand out and AutoLoadImage.
+// asset operations and the Sprite they hand out (AutoLoadImage's class is
+// made from its description).
 #include <memory>
 
 #include "engine/assets/asset_types.h"
 #include "engine/scene_object.h"
-#include "engine/templates/component_registry.h"
 #include "engine/ui/graphics/image.h"
 #include "lua/class.h"
-#include "lua/engine_view/described_lua.h"
 #include "lua/value.h"
 #include "shell/bindings.h"
-#include "shell/content/auto_load_image.h"
 #include "shell/net/web_request_manager.h"
 
 namespace shell {
 
 void BindContent(lua::State& state) {
-  if (!engine::ComponentRegistry::Find(AutoLoadImage::kTypeName)) RegisterContent();
-  lua::BindDescribed(state, AutoLoadImage::kTypeName);
   using S = engine::Sprite;
   lua::Class<S>(state, "Sprite")
       .Base<engine::Object>()

@@ -8,7 +8,6 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
-#include "engine/templates/component_registry.h"
 #include "engine/ui/controls/button.h"
 #include "engine/ui/controls/dropdown.h"
 #include "engine/ui/graphics/image.h"
@@ -128,19 +127,6 @@ void DevelopPanel::OnClickEnter() {
   }
   if (dropdown) Preferences::SetInt(kServerId, dropdown->value());
   async = engine::Scenes::LoadSceneAsync(kMainScene);
-}
-
-void RegisterDevelopPanel() {
-  engine::RegisterComponent<DevelopPanel, engine::Behaviour>()
-      .Field("button", &DevelopPanel::button)
-      .Field("dropdown", &DevelopPanel::dropdown)
-      .Field("progress", &DevelopPanel::progress)
-      .Field("avaliableDvid", &DevelopPanel::avaliableDvid)
-      .Field("dvidInput", &DevelopPanel::dvidInput)
-      .Field("timestamp", &DevelopPanel::timestamp)
-      .Method("OnClickEnter", &DevelopPanel::OnClickEnter)
-      .Method("OnClickDropdown", &DevelopPanel::OnClickDropdown)
-      .Method("OnClickDVIDBox", &DevelopPanel::OnClickDVIDBox);
 }
 
 }  // namespace shell

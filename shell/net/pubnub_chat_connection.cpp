@@ -9,7 +9,6 @@
 #include "engine/device/platform.h"
 #include "engine/device/settings.h"
 #include "engine/log.h"
-#include "engine/templates/component_registry.h"
 #include "engine/time.h"
 #include "lua/stack.h"
 #include "sdk/pubsub/json.h"
@@ -185,7 +184,5 @@ void PubnubChatConnection::OnSubscribeEvent(const sdk::SubscribeEventArgs& e) {
     if (subscribeCallback.valid()) subscribeCallback.Call(text);
   }
 }
-
-void RegisterPubnubChatConnection() { engine::RegisterComponent<PubnubChatConnection, engine::Behaviour>(); }
 
 }  // namespace shell

@@ -201,6 +201,7 @@ TEST_F(AppRunnerTest, PrintSettingsMasksSecrets) {
 }
 
 TEST_F(AppRunnerTest, RunsTheSceneUntilApplicationQuitAndSavesPrefs) {
+  engine::RegisterEngineComponents();
   engine::RegisterComponent<RunProbe>().Field("stopAtFrame", &RunProbe::stopAtFrame).Field("signal", &RunProbe::signal);
   root.Write("package/scenes/VesperholdScene.json", ProbeScene(3, 0));
   // The frame limit only bounds a broken run: Quit ends this one first.
@@ -218,6 +219,7 @@ TEST_F(AppRunnerTest, RunsTheSceneUntilApplicationQuitAndSavesPrefs) {
 }
 
 TEST_F(AppRunnerTest, SignalEndsTheRunCleanly) {
+  engine::RegisterEngineComponents();
   engine::RegisterComponent<RunProbe>().Field("stopAtFrame", &RunProbe::stopAtFrame).Field("signal", &RunProbe::signal);
   for (int sig : {SIGINT, SIGTERM}) {
     root.Write("package/scenes/VesperholdScene.json", ProbeScene(2, sig));
@@ -287,6 +289,7 @@ TEST_F(AppRunnerTest, AStartupSceneThatDoesNotLoadEndsTheRunAsAStartupError) {
 }
 
 TEST_F(AppRunnerTest, AFailedStartupRoutineEndsTheRunAsAStartupError) {
+  engine::RegisterEngineComponents();
   engine::RegisterComponent<StartupProbe>()
       .Field("fail", &StartupProbe::fail)
       .Field("scriptError", &StartupProbe::scriptError);
@@ -304,6 +307,7 @@ TEST_F(AppRunnerTest, AFailedStartupRoutineEndsTheRunAsAStartupError) {
 }
 
 TEST_F(AppRunnerTest, ScriptErrorsFailTheRunOnlyWhenAsked) {
+  engine::RegisterEngineComponents();
   engine::RegisterComponent<StartupProbe>()
       .Field("fail", &StartupProbe::fail)
       .Field("scriptError", &StartupProbe::scriptError);

@@ -1,5 +1,6 @@
 // The Lua manager: state opened at creation with its binders, the entry
 // script, and the per-frame driver of the scripts' global functions.
+#include "engine/ui/ui_components.h"
 #include "framework/lua_manager.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@ namespace {
 class LuaManagerTest : public testsupport::PlayerTest {
  protected:
   LuaManagerTest() {
+    engine::RegisterUiComponents();  // a state's classes are made from the registered types
     LuaManager::AddBinder("test", [](lua::State& s) { s.SetGlobal("bound_by_test", 42); });
     scripts.Write("Main.lua", R"(
       frames, lates, fixeds, lastDt = 0, 0, 0, 0

@@ -1,6 +1,7 @@
 // Timer, sound, object pools and the resource manager.
 #include <gtest/gtest.h>
 
+#include "engine/ui/ui_components.h"
 #include "engine/assets/asset_bundle.h"
 #include "engine/log.h"
 #include "engine/templates/instantiate.h"
@@ -18,7 +19,10 @@ using namespace framework;
 namespace {
 class ManagersTest : public testsupport::PlayerTest {
  protected:
-  ManagersTest() { host = engine::SceneObject::Create("GameManager"); }
+  ManagersTest() {
+    engine::RegisterUiComponents();  // prefabs and Lua classes need the registered types
+    host = engine::SceneObject::Create("GameManager");
+  }
   ~ManagersTest() override {
     engine::AssetBundle::UnloadAllAssetBundles(true);
     Facade::Reset();

@@ -124,7 +124,7 @@ TEST_F(DescribedLuaTest, ScriptErrorsNameTheMemberAndTheExpectedType) {
     expect_error(function() s:Turn(1, 2) end, "too many arguments to 'Spinner.Turn'")
     expect_error(function() s.hub = SceneObject.Find("Wheel") end, "Transform expected")
     expect_error(function() s.nothing = 1 end, "Spinner has no property 'nothing'")
-    assert(s.events == nil)  -- not described: not seen
+    expect_error(function() return s.events end, "Spinner has no property 'events'")  -- not described: not seen
   )lua");
   EXPECT_EQ(Top(), 0);
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/log.h"
+#include "engine/ui/ui_components.h"
 #include "lua/class.h"
 #include "support/test_player.h"
 
@@ -36,7 +37,10 @@ inline constexpr const char* kHelpers = R"(
 template <class Base>
 class LuaFixture : public Base {
  protected:
-  explicit LuaFixture(lua::StateOptions options = {}) : lua(std::move(options)) { lua.DoString(kHelpers, "helpers"); }
+  // The classes of a state are made from the registered component types.
+  explicit LuaFixture(lua::StateOptions options = {}) : lua((engine::RegisterUiComponents(), std::move(options))) {
+    lua.DoString(kHelpers, "helpers");
+  }
 
   void Run(std::string_view code) { ASSERT_TRUE(lua.DoString(code, "test")) << Joined(log); }
   int Top() { return lua_gettop(lua.L()); }

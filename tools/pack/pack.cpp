@@ -185,8 +185,8 @@ std::optional<BuiltBundle> BuildBundle(const std::string& name, const std::strin
   if (!names) return std::nullopt;
   if (names->empty()) return fail("the source folder " + srcDir + " holds no files");
 
-  // Prefab templates are assets once the component registry has registered them.
-  engine::ComponentRegistry::Find("Transform");
+  // Prefab templates are assets once the engine has registered its types.
+  engine::RegisterEngineComponents();
   engine::AssetBundleWriter writer(name);
   writer.SetDependencies(dependencies);
   for (auto& file : *names) {

@@ -9,8 +9,6 @@
 
 namespace engine {
 
-void RegisterEngineComponentsNow();  // engine_components.cpp
-
 namespace {
 
 struct Registry {
@@ -23,20 +21,6 @@ struct Registry {
 Registry& Raw() {
   static Registry* registry = new Registry();  // never destroyed: lookups may run during static shut-down
   return *registry;
-}
-
-thread_local bool t_registeringBuiltIns = false;
-std::once_flag g_builtIns;
-
-void EnsureBuiltIns() {
-  if (t_registeringBuiltIns) return;
-  std::call_once(g_builtIns, [] {
-    struct Guard {
-      Guard() { t_registeringBuiltIns = true; }
-      ~Guard() { t_registeringBuiltIns = false; }
-    } guard;
-    RegisterEngineComponentsNow();
-  });
 }
 
 }  // namespace
@@ -120,6 +104,8 @@ void ComponentType::ResetToBase() {
   scriptProperties_ = base_ ? base_->scriptProperties_ : std::vector<FieldInfo>{};
   methods_ = base_ ? base_->methods_ : std::vector<MethodInfo>{};
   enums_.clear();
+  staticProperties_.clear();
+  scriptExtras_.clear();
 }
 
 bool ComponentType::IsA(std::string_view typeName) const {
@@ -183,6 +169,21 @@ void ComponentType::AddMethod(MethodInfo method) {
   methods_.push_back(std::move(method));
 }
 
+void ComponentType::AddStaticProperty(FieldInfo property) {
+  property.declaredBy = this;
+  std::erase_if(staticProperties_, [&](const FieldInfo& f) { return f.name == property.name; });
+  staticProperties_.push_back(std::move(property));
+}
+
+void ComponentType::AddScriptExtra(ScriptExtra extra) { scriptExtras_.push_back(std::move(extra)); }
+
+FieldInfo* ComponentType::FindOwnMember(std::string_view memberName) {
+  for (auto* list : {&fields_, &scriptProperties_})
+    for (auto& f : *list)
+      if (f.name == memberName && f.declaredBy == this) return &f;
+  return nullptr;
+}
+
 void ComponentType::AddEnum(TypeEnum e) {
   std::erase_if(enums_, [&](const TypeEnum& x) { return x.scriptName == e.scriptName && x.global == e.global; });
   enums_.push_back(std::move(e));
@@ -197,7 +198,6 @@ void ThrowUndescribed(const char* what, const char* cppName) {
 
 ComponentType& BeginType(const char* name, std::type_index cppType, const std::type_info* base,
                          std::function<std::shared_ptr<Component>()> factory, ObjectCast cast) {
-  EnsureBuiltIns();
   auto& r = Raw();
   std::lock_guard lock(r.mutex);
   const ComponentType* baseType = nullptr;
@@ -227,7 +227,6 @@ ComponentType& BeginType(const char* name, std::type_index cppType, const std::t
 namespace ComponentRegistry {
 
 const ComponentType* Find(std::string_view typeName) {
-  EnsureBuiltIns();
   auto& r = Raw();
   std::lock_guard lock(r.mutex);
   auto it = r.byName.find(typeName);
@@ -235,7 +234,6 @@ const ComponentType* Find(std::string_view typeName) {
 }
 
 const ComponentType* FindFor(const Object& object) {
-  EnsureBuiltIns();
   auto& r = Raw();
   std::lock_guard lock(r.mutex);
   auto it = r.byType.find(std::type_index(typeid(object)));
@@ -243,7 +241,6 @@ const ComponentType* FindFor(const Object& object) {
 }
 
 std::vector<const ComponentType*> All() {
-  EnsureBuiltIns();
   auto& r = Raw();
   std::lock_guard lock(r.mutex);
   std::vector<const ComponentType*> out;
@@ -252,8 +249,6 @@ std::vector<const ComponentType*> All() {
 }
 
 }  // namespace ComponentRegistry
-
-void RegisterEngineComponents() { EnsureBuiltIns(); }
 
 namespace {
 
@@ -284,6 +279,17 @@ bool ObjectTypeFits(const std::string& have, const std::string& want) {
 
 std::string TargetTypeName(const Object& target) { return target.GetTypeName(); }
 
+// A persistent call goes through the method's one call path, its argument
+// (the constant or the event's) as the field value it maps to.
+MethodInvoker ListenerInvoker(const MethodInfo& method) {
+  return [call = method.call, takesOne = method.params.size() == 1](Object& target, const CallArgument& argument) {
+    std::vector<FieldValue> arguments;
+    if (takesOne)
+      arguments.push_back(std::visit([](const auto& v) { return FieldValue::Of(v); }, argument));
+    call(target, arguments);
+  };
+}
+
 }  // namespace
 
 bool MakePersistentCall(const std::vector<ParamType>& eventArguments, Object* target, std::string_view method,
@@ -297,7 +303,7 @@ bool MakePersistentCall(const std::vector<ParamType>& eventArguments, Object* ta
   if (!type) return fail("the target's type '" + TargetTypeName(*target) + "' is not registered");
   auto candidates = type->FindMethods(method);
   if (candidates.empty()) return fail("'" + type->name() + "' has no method '" + std::string(method) + "'");
-  std::erase_if(candidates, [](const MethodInfo* m) { return !m->invoke; });
+  std::erase_if(candidates, [](const MethodInfo* m) { return !m->listenable; });
   if (candidates.empty())
     return fail("method '" + type->name() + "." + std::string(method) + "' takes arguments a listener cannot pass");
 
@@ -345,7 +351,7 @@ bool MakePersistentCall(const std::vector<ParamType>& eventArguments, Object* ta
   if (out) {
     out->target.Reset(target);
     out->methodName = std::string(method);
-    out->invoke = chosen->invoke;
+    out->invoke = ListenerInvoker(*chosen);
     out->argument = std::move(argument);
     out->dynamic = dynamic;
   }

@@ -4,6 +4,7 @@
 
 #include "engine/assets/asset_types.h"
 #include "engine/scene_object.h"
+#include "engine/templates/component_module.h"
 #include "engine/templates/component_registry.h"
 #include "engine/templates/object_template.h"
 #include "engine/ui_rect.h"
@@ -92,14 +93,16 @@ void RegisterCoreTypes() {
                     });
 }
 
+// Core areas with components of their own add a line here.
+constexpr ComponentModule kEngineModules[] = {
+    {"objects, transforms and prefab templates", &RegisterCoreTypes},
+};
+
 }  // namespace
 
-// Run once, by the registry, before anything else registers or looks up.
-void RegisterEngineComponentsNow() {
-  RegisterCoreTypes();
-  // Core areas with components of their own add their registration
-  // function here, one line each. Layers above the core (the UI) register
-  // themselves: see engine/ui/ui_components.h.
+void RegisterEngineComponents() {
+  static std::once_flag once;
+  RegisterModules(once, kEngineModules);
 }
 
 }  // namespace engine

@@ -11,10 +11,6 @@
 namespace engine {
 namespace {
 
-// Prefab assets can be loaded by programs that never touch the registry
-// first; this object file comes with every use of Instantiate.
-[[maybe_unused]] const bool g_engineTypesRegistered = (RegisterEngineComponents(), true);
-
 struct CloneFailure {
   std::string message;
 };

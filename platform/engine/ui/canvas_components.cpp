@@ -3,6 +3,7 @@
 #include "engine/templates/component_registry.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/render_texture.h"
 
 namespace engine {
 
@@ -16,13 +17,31 @@ void RegisterCanvasComponents() {
                                 {{"ConstantPixelSize", Canvas::ScaleMode::ConstantPixelSize},
                                  {"ScaleWithScreenSize", Canvas::ScaleMode::ScaleWithScreenSize}});
 
+  // Scripts read the size of what the camera draws into, and set its
+  // target; Camera.main is the camera tagged "MainCamera".
   RegisterComponent<Camera, Behaviour>()
       .Field("orthographicSize", &Camera::orthographicSize)
       .Field("depth", &Camera::depth)
       .Field("cullingMask", &Camera::cullingMask)
       .Field("nearClipPlane", &Camera::nearClipPlane)
-      .Field("farClipPlane", &Camera::farClipPlane);
+      .Field("farClipPlane", &Camera::farClipPlane)
+      .ScriptProperty("pixelWidth", &Camera::pixelWidth)
+      .ScriptProperty("pixelHeight", &Camera::pixelHeight)
+      .ScriptProperty("aspect", &Camera::aspect)
+      .ScriptProperty("targetTexture", &Camera::targetTexture,
+                      [](Camera& c, RenderTexture* t) {
+                        c.SetTargetTexture(t ? std::static_pointer_cast<RenderTexture>(t->shared_from_this())
+                                             : nullptr);
+                      })
+      .Method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint)
+      .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint)
+      .Method("ScreenToViewportPoint", &Camera::ScreenToViewportPoint)
+      .Method("ViewportToScreenPoint", &Camera::ViewportToScreenPoint)
+      .Method("SeesLayer", &Camera::SeesLayer)
+      .StaticScriptProperty("main", &Camera::main);
 
+  // Templates hold the constant scale factor; scripts read the one in use
+  // and write the constant one.
   RegisterComponent<Canvas, Behaviour>()
       .Field("renderMode", &Canvas::renderMode)
       .Field("worldCamera", &Canvas::worldCamera)
@@ -31,8 +50,14 @@ void RegisterCanvasComponents() {
       .Field("pixelPerfect", &Canvas::pixelPerfect)
       .Field("scaleMode", &Canvas::scaleMode)
       .Property("scaleFactor", &Canvas::constantScaleFactor, &Canvas::SetScaleFactor)
+      .ScriptReads("scaleFactor", &Canvas::scaleFactor)
       .Field("referenceResolution", &Canvas::referenceResolution)
-      .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+      .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+      .ScriptProperty("isRootCanvas", &Canvas::isRootCanvas)
+      .ScriptProperty("rootCanvas", &Canvas::rootCanvas)
+      .Method("UpdateLayout", &Canvas::UpdateLayout)
+      .Enum<Canvas::RenderMode>("RenderMode")
+      .Enum<Canvas::ScaleMode>("ScaleMode");
 }
 
 }  // namespace engine

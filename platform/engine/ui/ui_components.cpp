@@ -1,18 +1,18 @@
 #include "engine/ui/ui_components.h"
 
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/assets/asset_types.h"
+#include "engine/templates/component_module.h"
 #include "engine/templates/component_registry.h"
 #include "engine/ui/animation/animation_components.h"
 #include "engine/ui/controls/button.h"
 #include "engine/ui/canvas_components.h"
 #include "engine/ui/controls/control.h"
-#include "engine/ui/controls/control_descriptions.h"
+#include "engine/ui/controls/control_components.h"
 #include "engine/ui/graphics/graphic.h"
 #include "engine/ui/graphics/image.h"
 #include "engine/ui/graphics/mask.h"
@@ -171,17 +171,20 @@ void RegisterControls() {
       .GlobalEnum<EventKind>();
 }
 
+// The UI layer's areas, bases first.
+constexpr ComponentModule kUiModules[] = {
+    {"graphics, text and controls", &RegisterControls},
+    {"input fields, dropdowns and scroll views", &RegisterEditAndScrollControls},
+    {"canvases and cameras", &RegisterCanvasComponents},
+    {"clip animation", &RegisterAnimationComponents},
+};
+
 }  // namespace
 
 void RegisterUiComponents() {
+  RegisterEngineComponents();
   static std::once_flag once;
-  std::call_once(once, [] {
-    RegisterEngineComponents();
-    RegisterControls();
-    RegisterEditAndScrollControls();
-    RegisterCanvasComponents();
-    RegisterAnimationComponents();
-  });
+  RegisterModules(once, kUiModules);
 }
 
 }  // namespace engine

@@ -3,12 +3,13 @@
 // script properties, methods and enums (see templates/component_registry.h).
 //
 // The core does not know the UI layer, so nothing registers these types on
-// its own: whoever sets up a program or a test that loads UI templates calls
-// RegisterUiComponents() first (shell::Install does). An explicit call, not
-// a static registrar: a static library drops object files nothing refers to.
+// its own: whoever sets up a program or a test that loads UI templates or
+// opens a Lua state calls RegisterUiComponents() first (shell::Install
+// does). See templates/component_module.h.
 namespace engine {
 
-// Idempotent and thread-safe; registers the core's types first.
+// The UI layer's module table (ui_components.cpp), after the core's. Runs
+// once; thread-safe.
 void RegisterUiComponents();
 
 }  // namespace engine

@@ -1,6 +1,6 @@
-// Script face of the clip animation: ClipPlayer from its description
-// (engine/ui/animation/animation_components.cpp) and the AnimationClip
-// assets it hands out.
+// Script face of the AnimationClip assets a ClipPlayer hands out (the
+// player's class is made from its description,
+// engine/ui/animation/animation_components.cpp).
 #include "engine/ui/animation/animation_clip.h"
 #include "lua/engine_view/described_lua.h"
 #include "lua/engine_view/ui_lua.h"
@@ -19,7 +19,6 @@ void BindAnimation(State& state) {
                                                   {"Loop", AnimationClip::WrapMode::Loop},
                                                   {"PingPong", AnimationClip::WrapMode::PingPong},
                                                   {"ClampForever", AnimationClip::WrapMode::ClampForever}});
-  BindDescribed(state, "ClipPlayer");
 }
 
 }  // namespace lua

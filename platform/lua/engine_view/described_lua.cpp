@@ -13,6 +13,7 @@
 
 #include "engine/event.h"
 #include "engine/templates/component_registry.h"
+#include "lua/engine_view/script_face.h"
 
 namespace lua {
 
@@ -29,6 +30,28 @@ using Kind = engine::ValueType::Kind;
 
 // ---- values ---------------------------------------------------------------
 
+bool Convertible(const ValueType& t);
+
+// A struct is a table of its fields by name; a field holding persistent
+// listeners reads as nil.
+bool StructConvertible(const ValueType& t) {
+  if (!t.structTable) return false;
+  for (auto& f : t.structTable->fields)
+    if (f.type.kind != Kind::Event && !Convertible(f.type)) return false;
+  return true;
+}
+
+// Values holding persistent listeners: scripts read them but cannot write
+// them whole (the listeners would be lost).
+bool HoldsListeners(const ValueType& t) {
+  if (t.kind == Kind::Event) return true;
+  if (t.kind == Kind::List) return t.element && HoldsListeners(*t.element);
+  if (t.kind == Kind::Struct && t.structTable)
+    for (auto& f : t.structTable->fields)
+      if (HoldsListeners(f.type)) return true;
+  return false;
+}
+
 bool Convertible(const ValueType& t) {
   switch (t.kind) {
     case Kind::Bool:
@@ -38,6 +61,7 @@ bool Convertible(const ValueType& t) {
     case Kind::Vector2:
     case Kind::Vector3:
     case Kind::Vector4:
+    case Kind::Quaternion:
     case Kind::Color:
     case Kind::Enum:
     case Kind::Reference:
@@ -45,8 +69,10 @@ bool Convertible(const ValueType& t) {
       return true;
     case Kind::List:
       return t.element && Convertible(*t.element);
+    case Kind::Struct:
+      return StructConvertible(t);
     default:
-      return false;  // Quaternion, structs: templates only; events have handles
+      return false;  // events have handles
   }
 }
 
@@ -65,6 +91,7 @@ std::string ValueName(lua_State* L, const ValueType& t) {
     case Kind::Vector3:
       return Stack<engine::Vector3>::Name(L);
     case Kind::Vector4:
+    case Kind::Quaternion:
       return Stack<engine::Vector4>::Name(L);
     case Kind::Color:
       return Stack<engine::Color>::Name(L);
@@ -101,9 +128,12 @@ int MatchValue(lua_State* L, int idx, const ValueType& t) {
     case Kind::Vector3:
       return Stack<engine::Vector3>::Match(L, idx);
     case Kind::Vector4:
+    case Kind::Quaternion:
       return Stack<engine::Vector4>::Match(L, idx);
     case Kind::Color:
       return Stack<engine::Color>::Match(L, idx);
+    case Kind::Struct:
+      return lua_istable(L, idx) ? detail::kExactMatch : detail::kNoMatch;
     case Kind::Reference:
     case Kind::Asset:
       return MatchObject(L, idx, t.typeName);
@@ -132,6 +162,31 @@ FieldValue GetValue(lua_State* L, int idx, const ValueType& t) {
       return FieldValue::Of<engine::Vector3>(Stack<engine::Vector3>::Get(L, idx));
     case Kind::Vector4:
       return FieldValue::Of<engine::Vector4>(Stack<engine::Vector4>::Get(L, idx));
+    case Kind::Quaternion: {
+      const engine::Vector4 v = Stack<engine::Vector4>::Get(L, idx);
+      return FieldValue::Of<engine::Quaternion>(engine::Quaternion{v.x, v.y, v.z, v.w});
+    }
+    case Kind::Struct: {
+      // Fields the table leaves out keep a default-made struct's values.
+      if (!lua_istable(L, idx)) detail::ThrowExpected(L, idx, ValueName(L, t));
+      if (idx < 0 && idx > LUA_REGISTRYINDEX) idx = lua_gettop(L) + idx + 1;
+      const auto* defaults = t.structTable->defaults.As<FieldValue::List>();
+      FieldValue::List out;
+      for (size_t i = 0; i < t.structTable->fields.size(); ++i) {
+        const FieldInfo& f = t.structTable->fields[i];
+        detail::TopRestorer restore(L);
+        lua_getfield(L, idx, f.name.c_str());
+        if (lua_isnil(L, -1) || f.type.kind == Kind::Event) {
+          out.push_back(defaults && i < defaults->size() ? (*defaults)[i] : FieldValue{});
+          continue;
+        }
+        if (!MatchValue(L, -1, f.type))
+          throw detail::ConversionError("field '" + f.name + "': " + ValueName(L, f.type) + " expected, got " +
+                                        detail::TypeNameAt(L, -1));
+        out.push_back(GetValue(L, -1, f.type));
+      }
+      return FieldValue::Of<FieldValue::List>(std::move(out));
+    }
     case Kind::Color:
       return FieldValue::Of<engine::Color>(Stack<engine::Color>::Get(L, idx));
     case Kind::Reference:
@@ -168,6 +223,32 @@ FieldValue GetValue(lua_State* L, int idx, const ValueType& t) {
   }
 }
 
+void PushFieldValue(lua_State* L, const FieldValue& value);
+
+// As PushFieldValue, with structs (lists of their fields' values) as
+// tables of their fields by name.
+void PushTypedValue(lua_State* L, const FieldValue& value, const ValueType& t) {
+  const auto* list = value.As<FieldValue::List>();
+  if (list && t.kind == Kind::Struct && t.structTable) {
+    const auto& fields = t.structTable->fields;
+    lua_createtable(L, 0, static_cast<int>(fields.size()));
+    for (size_t i = 0; i < fields.size() && i < list->size(); ++i) {
+      PushTypedValue(L, (*list)[i], fields[i].type);
+      lua_setfield(L, -2, fields[i].name.c_str());
+    }
+    return;
+  }
+  if (list && t.kind == Kind::List && t.element) {
+    lua_createtable(L, static_cast<int>(list->size()), 0);
+    for (size_t i = 0; i < list->size(); ++i) {
+      PushTypedValue(L, (*list)[i], *t.element);
+      lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+    return;
+  }
+  PushFieldValue(L, value);
+}
+
 void PushFieldValue(lua_State* L, const FieldValue& value) {
   std::visit(
       [L](const auto& v) {
@@ -196,13 +277,14 @@ void PushFieldValue(lua_State* L, const FieldValue& value) {
 // ---- overloads ------------------------------------------------------------
 
 // One bound form of a described member. `run` gets the object the call is
-// on and the converted arguments, pushes its results and returns their
-// count.
+// on (null for a class-level one) and the converted arguments, pushes its
+// results and returns their count.
 class Described final : public detail::Overload {
  public:
-  using Run = std::function<int(lua_State* L, Object& self, const std::vector<FieldValue>& args)>;
+  using Run = std::function<int(lua_State* L, Object* self, const std::vector<FieldValue>& args)>;
 
-  Described(std::vector<ValueType> params, Run run) : params_(std::move(params)), run_(std::move(run)) {
+  Described(std::vector<ValueType> params, Run run, bool classLevel)
+      : params_(std::move(params)), run_(std::move(run)), classLevel_(classLevel) {
     minArgs = maxArgs = static_cast<int>(params_.size());
   }
 
@@ -231,8 +313,8 @@ class Described final : public detail::Overload {
       }
     }
     // The entry has checked the object at base - 1 and keeps it alive.
-    Object* self = detail::ToBox(L, base - 1)->object;
-    return run_(L, *self, args);
+    Object* self = classLevel_ ? nullptr : detail::ToBox(L, base - 1)->object;
+    return run_(L, self, args);
   }
 
   std::string Describe(lua_State* L) const override {
@@ -261,11 +343,13 @@ class Described final : public detail::Overload {
 
   std::vector<ValueType> params_;
   Run run_;
+  bool classLevel_;
 };
 
 void Add(lua_State* L, detail::ClassInfo* cls, detail::Slot slot, const std::string& name,
          std::vector<ValueType> params, Described::Run run) {
-  detail::AddOverload(L, cls, slot, name, std::make_unique<Described>(std::move(params), std::move(run)));
+  const bool classLevel = slot == detail::Slot::StaticGetter;
+  detail::AddOverload(L, cls, slot, name, std::make_unique<Described>(std::move(params), std::move(run), classLevel));
 }
 
 // ---- events ---------------------------------------------------------------
@@ -306,9 +390,9 @@ void BindEventClass(lua_State* L, const char* name) {
 template <class... A>
 Described::Run EventGetter(lua_State* L, const char* className, std::function<EventBase*(void*)> access) {
   BindEventClass<A...>(L, className);
-  return [access = std::move(access)](lua_State* L, Object& self, const std::vector<FieldValue>&) {
-    auto* event = dynamic_cast<engine::Event<A...>*>(access(&self));
-    detail::PushValue(L, EventHandle<A...>{engine::Ref<Object>(&self), event});
+  return [access = std::move(access)](lua_State* L, Object* self, const std::vector<FieldValue>&) {
+    auto* event = dynamic_cast<engine::Event<A...>*>(access(self));
+    detail::PushValue(L, EventHandle<A...>{engine::Ref<Object>(self), event});
     return 1;
   };
 }
@@ -346,16 +430,26 @@ void AddProperty(lua_State* L, detail::ClassInfo* cls, const FieldInfo& field, b
   }
   if (!Convertible(field.type)) return;
   Add(L, cls, detail::Slot::Getter, field.name, {},
-      [get = field.get](lua_State* L, Object& self, const std::vector<FieldValue>&) {
-        PushFieldValue(L, get(&self));
+      [get = field.scriptGet ? field.scriptGet : field.get, type = field.type](lua_State* L, Object* self,
+                                                                               const std::vector<FieldValue>&) {
+        PushTypedValue(L, get(self), type);
         return 1;
       });
   auto set = field.scriptSet ? field.scriptSet : field.set;
-  if (!set && scriptOnly) return;  // read-only
+  if ((!set && scriptOnly) || HoldsListeners(field.type)) return;  // read-only
   Add(L, cls, detail::Slot::Setter, field.name, {field.type},
-      [set = std::move(set)](lua_State*, Object& self, const std::vector<FieldValue>& args) {
-        set(&self, args.at(0));
+      [set = std::move(set)](lua_State*, Object* self, const std::vector<FieldValue>& args) {
+        set(self, args.at(0));
         return 0;
+      });
+}
+
+void AddStaticProperty(lua_State* L, detail::ClassInfo* cls, const FieldInfo& property) {
+  if (!Convertible(property.type)) return;
+  Add(L, cls, detail::Slot::StaticGetter, property.name, {},
+      [get = property.get](lua_State* L, Object*, const std::vector<FieldValue>&) {
+        PushFieldValue(L, get(nullptr));
+        return 1;
       });
 }
 
@@ -363,8 +457,8 @@ void AddMethod(lua_State* L, detail::ClassInfo* cls, const MethodInfo& method) {
   for (auto& p : method.params)
     if (!Convertible(p)) return;
   Add(L, cls, detail::Slot::Method, method.name, method.params,
-      [call = method.call, returns = method.returns](lua_State* L, Object& self, const std::vector<FieldValue>& args) {
-        FieldValue result = call(self, args);
+      [call = method.call, returns = method.returns](lua_State* L, Object* self, const std::vector<FieldValue>& args) {
+        FieldValue result = call(*self, args);
         if (!returns) return 0;
         PushFieldValue(L, result);
         return 1;
@@ -405,13 +499,20 @@ detail::ClassInfo* BindType(lua_State* L, const ComponentType& type) {
     if (p.declaredBy == &type) AddProperty(L, cls, p, true);
   for (auto& m : type.methods())
     if (m.declaredBy == &type) AddMethod(L, cls, m);
+  for (auto& p : type.staticProperties()) AddStaticProperty(L, cls, p);
   for (auto& e : type.enums()) AddEnum(L, cls, e);
+  engine::ScriptFace face{L, cls};
+  for (auto& extra : type.scriptExtras()) extra.add(face);
   return cls;
 }
 
 }  // namespace
 
 void BindDescribed(State& state, const ComponentType& type) { BindType(detail::BuilderState(state), type); }
+
+void BindComponentClasses(State& state) {
+  for (const ComponentType* type : engine::ComponentRegistry::All()) BindDescribed(state, *type);
+}
 
 void BindDescribed(State& state, std::string_view typeName) {
   const ComponentType* type = engine::ComponentRegistry::Find(typeName);

@@ -17,10 +17,11 @@
 // a description cannot carry (static functions, a base outside the
 // registry, Lua function parameters) with lua::Class<T>(state, name), which
 // reopens it (object_lua.cpp does so for SceneObject and Component).
-// Members whose types have no Lua form stay out: structs, Quaternion, and
-// events taking more than one argument or one of another type than bool,
-// int, float, string or Vector2 (a {x=, y=} table). A Vector4 is an
-// {x=, y=, z=, w=} table.
+// Vectors and rotations are {x=, y=, z=[, w=]} tables; a struct is a
+// table of its fields by name, and a value holding persistent listeners
+// (a list of trigger entries) is read-only. Events taking more than one
+// argument, or one of another type than bool, int, float, string or
+// Vector2, have no handle.
 #include <string_view>
 
 #include "lua/class.h"
@@ -32,6 +33,8 @@ class ComponentType;
 namespace lua {
 
 void BindDescribed(State& state, const engine::ComponentType& type);
+// Every registered type, bases first; types bound already stay as they are.
+void BindComponentClasses(State& state);
 // By registered type name; std::logic_error when no such type is registered.
 void BindDescribed(State& state, std::string_view typeName);
 

@@ -2,6 +2,7 @@
 
 #include "lua/engine_view/automation_lua.h"
 #include "lua/engine_view/canvas_lua.h"
+#include "lua/engine_view/described_lua.h"
 #include "lua/engine_view/snapshot_lua.h"
 #include "lua/engine_view/ui_lua.h"
 
@@ -9,7 +10,7 @@ namespace lua {
 
 void OpenEngineView(State& state) {
   BindObjects(state);
-  BindTransform(state);
+  BindComponentClasses(state);
   BindApplication(state);
   BindTime(state);
   BindLog(state);

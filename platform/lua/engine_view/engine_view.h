@@ -1,7 +1,9 @@
 #pragma once
 // The engine as the scripts see it: Object, SceneObject, Component,
-// Behaviour, Transform, Application, Time, Debug, print, the UI
-// controls, canvases and cameras, Snapshot and the Automation table.
+// Behaviour, a class for every registered component type (made from its
+// description: register the types before a state opens), Application,
+// Time, Debug, print, render textures, screen points, Snapshot and the
+// Automation table.
 //
 // The engine library cannot depend on Lua, so its script face lives here,
 // one file per area. Classes bound later (UI components, managers) register
@@ -15,7 +17,6 @@ namespace lua {
 void OpenEngineView(State& state);
 
 void BindObjects(State& state);      // Object, SceneObject, Component, Behaviour
-void BindTransform(State& state);    // Transform (after BindObjects)
 void BindApplication(State& state);  // Application
 void BindTime(State& state);         // Time
 void BindLog(State& state);          // print, Debug

@@ -39,9 +39,6 @@ void BindObjects(State& state) {
   // sceneObject, transform, tag, name (its object's), GetComponent, CompareTag.
   BindDescribed(state, Component::kTypeName);
   Class<Component>(state, "Component").Base<Object>();
-
-  // enabled, isActiveAndEnabled, SetEnabled.
-  BindDescribed(state, Behaviour::kTypeName);
 }
 
 }  // namespace lua

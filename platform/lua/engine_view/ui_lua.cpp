@@ -1,22 +1,16 @@
-// Script face of the UI controls: their Lua classes are made from the
-// controls' descriptions (engine/ui/ui_components.cpp).
+// Script face of the UI layer beyond its component descriptions (the
+// classes themselves are made by BindComponentClasses): what takes Lua
+// functions, which the UI layer below the scripts cannot name, and the
+// objects that are no components.
 #include "lua/engine_view/ui_lua.h"
 
 #include "engine/ui/controls/screen_keyboard.h"
-#include "engine/ui/ui_components.h"
-#include "lua/engine_view/described_lua.h"
 #include "lua/engine_view/event_trigger_lua.h"
 #include "lua/engine_view/input_field_lua.h"
 
 namespace lua {
 
 void BindUi(State& state) {
-  engine::RegisterUiComponents();  // the classes are made from their descriptions
-  // Bases first; each name brings its bases along anyway.
-  for (const char* type : {"Graphic", "Image", "RawImage", "Mask", "RectMask", "Text", "RichTextLabel", "CanvasGroup",
-                           "Control", "Button", "Toggle", "ToggleGroup", "InputField", "Dropdown", "Slider",
-                           "Scrollbar", "ScrollView", "EventTrigger"})
-    BindDescribed(state, type);
   BindAnimation(state);
   BindEventTrigger(state);
   BindInputFieldValidators(state);

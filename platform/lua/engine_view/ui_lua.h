@@ -1,10 +1,9 @@
 #pragma once
-// Script face of the UI controls: Graphic, Image, RawImage, Mask, RectMask,
-// Text, RichTextLabel, CanvasGroup, Control, Button, Toggle, ToggleGroup,
-// InputField (with Lua validators, input_field_lua.h), Dropdown, Slider,
-// Scrollbar, ScrollView, EventTrigger, ClipPlayer and the ScreenKeyboard,
-// made from their descriptions (see described_lua.h). Bound after OpenEngineView (they derive from
-// Behaviour), so GetComponent("Text") hands out a Text.
+// Script face of the UI controls beyond their descriptions (their classes
+// are made by BindComponentClasses, described_lua.h): the Lua validators of
+// InputField (input_field_lua.h), EventTrigger's Lua listeners, the
+// AnimationClip assets and the ScreenKeyboard. Bound after the component
+// classes, which these reopen.
 //
 // Control events are reached as fields and take Lua functions as run-time
 // listeners: button.onClick:AddListener(function() ... end).
@@ -13,7 +12,7 @@
 namespace lua {
 
 void BindUi(State& state);
-// ClipPlayer and AnimationClip (called by BindUi).
+// AnimationClip (called by BindUi).
 void BindAnimation(State& state);
 
 }  // namespace lua

@@ -3,7 +3,8 @@
 #include "engine/templates/component_registry.h"
 #include "engine/ui/graphics/image.h"
 #include "engine/ui/text/text.h"
-#include "engine/ui/ui_components.h"
+#include "engine/ui/mesh/mesh_builder.h"
+#include "lua/engine_view/script_face.h"
 #include "shell/ui/effects/vh_gradient.h"
 #include "shell/ui/effects/vh_grey_image_and_text.h"
 #include "shell/ui/effects/vh_skewed_image.h"
@@ -12,15 +13,17 @@
 namespace shell {
 
 void RegisterEffectComponents() {
-  engine::RegisterUiComponents();  // the bases
   engine::RegisterComponent<VHGradient, engine::Behaviour>()
       .Property("topColor", [](const VHGradient& g) { return g.topColor; }, &VHGradient::SetTopColor)
-      .Property("bottomColor", [](const VHGradient& g) { return g.bottomColor; }, &VHGradient::SetBottomColor);
+      .Property("bottomColor", [](const VHGradient& g) { return g.bottomColor; }, &VHGradient::SetBottomColor)
+      .ScriptMethod("ModifyMesh", [](VHGradient& g, const std::shared_ptr<engine::MeshBuilder>& mesh) {
+        if (mesh) g.ModifyMesh(*mesh);
+      });
   engine::RegisterComponent<VHSkewedImage, engine::Image>().Property("SkewVector", &VHSkewedImage::skewVector,
                                                                      &VHSkewedImage::SetSkewVector);
   engine::RegisterComponent<VHGreyImageAndText, engine::Behaviour>().Method("setGrey", &VHGreyImageAndText::setGrey);
-  // Templates only: scripts see it as a Text.
-  engine::RegisterComponent<UIText, engine::Text>();
+  // Scripts read the line count of the last layout.
+  engine::RegisterComponent<UIText, engine::Text>().ScriptProperty("VisibleLines", &UIText::VisibleLines);
 }
 
 }  // namespace shell

@@ -8,14 +8,9 @@
 #include <memory>
 #include <optional>
 
-#include "engine/templates/component_registry.h"
 #include "engine/ui/mesh/mesh_builder.h"
 #include "lua/class.h"
-#include "lua/engine_view/described_lua.h"
 #include "shell/bindings.h"
-#include "shell/ui/effects/effect_components.h"
-#include "shell/ui/effects/vh_gradient.h"
-#include "shell/ui/effects/vh_grey_image_and_text.h"
 
 namespace shell {
 namespace {
@@ -44,15 +39,7 @@ void BindMeshBuilder(lua::State& state) {
 }  // namespace
 
 void BindEffects(lua::State& state) {
-  // A state may be bound before the shell's start-up registered the types.
-  if (!engine::ComponentRegistry::Find(VHGradient::kTypeName)) RegisterEffectComponents();
   BindMeshBuilder(state);
-  lua::BindDescribed(state, VHGradient::kTypeName);
-  lua::Class<VHGradient>(state, VHGradient::kTypeName)
-      .Method("ModifyMesh", [](VHGradient& g, const std::shared_ptr<MeshBuilder>& mesh) {
-        if (mesh) g.ModifyMesh(*mesh);
-      });
-  lua::BindDescribed(state, VHGreyImageAndText::kTypeName);
 }
 
 }  // namespace shell

@@ -99,6 +99,7 @@ struct DerivedListener : Listener {
 };
 
 void RegisterListeners() {
+  engine::RegisterEngineComponents();
   RegisterComponent<Listener>()
       .Message("OnAnimEvent", &Listener::OnAnimEvent)
       .Message("Ping", [](Listener& l) { ++l.pings; })

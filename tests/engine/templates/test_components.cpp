@@ -19,6 +19,7 @@ void Seeker::Awake() { found = engine::SceneObject::Find(lookFor) != nullptr; }
 
 void RegisterTestComponents() {
   using namespace engine;
+  RegisterEngineComponents();
   DefineEnum<Mode>("Mode", {{"Off", Mode::Off}, {"Slow", Mode::Slow}, {"Fast", Mode::Fast}});
   DefineStruct<Entry>("Entry",
                       [](auto& s) { s.Field("key", &Entry::key).Field("obj", &Entry::obj).Field("arr", &Entry::arr); });

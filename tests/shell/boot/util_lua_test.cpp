@@ -6,6 +6,7 @@
 #include "engine/scene_object.h"
 #include "framework/framework_lua.h"
 #include "lua/engine_view/engine_view.h"
+#include "shell/install.h"
 #include "shell/bindings.h"
 #include "support/platform_fixture.h"
 
@@ -13,6 +14,7 @@ namespace {
 class UtilLuaTest : public testsupport::PlatformTest {
  protected:
   UtilLuaTest() {
+    shell::RegisterShellComponents();  // the classes are made from the registered types
     lua::OpenEngineView(state);
     framework::BindFramework(state);
     shell::BindBoot(state);

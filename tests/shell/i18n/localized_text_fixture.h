@@ -25,7 +25,7 @@
 #include "localization_fixture.h"
 #include "lua/engine_view/engine_view.h"
 #include "shell/bindings.h"
-#include "shell/i18n/localization_components.h"
+#include "shell/install.h"
 #include "shell/i18n/localization_rich_text.h"
 
 namespace i18ntest {
@@ -33,10 +33,9 @@ namespace i18ntest {
 class LocalizedTextTest : public LocalizationTest {
  protected:
   LocalizedTextTest() {
-    shell::RegisterLocalizedTextComponents();
+    shell::RegisterShellComponents();
     lua::OpenEngineView(lua);
     shell::BindLocalization(lua);
-    shell::BindLocalizedText(lua);
     Configure("English");
     UseFontPackage();
   }

@@ -1,6 +1,7 @@
 // The developer panel: server list and choice, the identifier override, the
 // stored preferences, and the main scene load with its progress bar; then
 // the developer start scene of the demo package, driven as a tester would.
+#include "shell/install.h"
 #include "shell/net/develop_panel.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ class DevelopPanelTest : public testsupport::PlatformTest {
   explicit DevelopPanelTest(const std::vector<std::string>& overrides = {}) : PlatformTest(overrides) {
     VHConst::Reset();
     RegisterUiComponents();  // the scene's panel is made of controls
-    shell::RegisterDevelopPanel();
+    shell::RegisterShellComponents();
     RegisterComponent<MainProbe>();
     MainProbe::awakes = 0;
     package.Write("scenes/VesperholdScene.json",

@@ -10,6 +10,7 @@
 #include "identity_fixture.h"
 #include "lua/engine_view/engine_view.h"
 #include "lua/lua_test.h"
+#include "shell/install.h"
 #include "shell/bindings.h"
 #include "shell/net/web_request_manager.h"
 
@@ -22,6 +23,7 @@ namespace {
 class NetIdentityLuaTest : public identitytest::IdentityTest {
  protected:
   NetIdentityLuaTest() {
+    shell::RegisterShellComponents();  // the classes are made from the registered types
     lua::OpenEngineView(lua);
     framework::BindFramework(lua);
     shell::BindNetIdentity(lua);

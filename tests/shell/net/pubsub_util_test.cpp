@@ -9,6 +9,7 @@
 #include "engine/device/settings.h"
 #include "lua/engine_view/engine_view.h"
 #include "lua/lua_test.h"
+#include "shell/install.h"
 #include "shell/bindings.h"
 #include "shell/net/pubnub_util.h"
 #include "support/platform_fixture.h"
@@ -25,6 +26,7 @@ class PubnubUtilTest : public luatest::LuaFixture<testsupport::PlatformTest> {
   PubnubUtilTest() {
     Reconfigure({std::string("pubnub.chat_encryption_key=") + kChatKey});
     PubnubUtil::Reset();
+    shell::RegisterShellComponents();  // the classes are made from the registered types
     lua::OpenEngineView(lua);
     shell::BindPubsub(lua);
   }

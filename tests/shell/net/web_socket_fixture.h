@@ -19,6 +19,7 @@
 #include "lua/engine_view/engine_view.h"
 #include "lua/lua_test.h"
 #include "sdk/websocket/web_socket.h"
+#include "shell/install.h"
 #include "shell/bindings.h"
 #include "shell/boot/names.h"
 #include "shell/net/web_socket_manager.h"
@@ -34,6 +35,7 @@ class WebSocketManagerTest : public testsupport::PlatformTest {
     sdk::WebSocket::SetPumpWaitMilliseconds(5);
     engine::WebRequest::SetExtraCaFile(nettest::Certificates().caCertPath);
     Reconfigure({"channel.address=" + server->Url()});
+    shell::RegisterShellComponents();  // the classes are made from the registered types
     lua::OpenEngineView(lua);
     framework::BindFramework(lua);
     shell::BindShell(lua);

@@ -6,6 +6,7 @@
 #include "lua/engine_view/engine_view.h"
 #include "lua/lua_test.h"
 #include "services_fixture.h"
+#include "shell/install.h"
 #include "shell/bindings.h"
 #include "shell/services/thinking_analytics_manager.h"
 
@@ -14,6 +15,7 @@ namespace {
 class ServicesLuaTest : public servicestest::ServicesTest {
  protected:
   ServicesLuaTest() {
+    shell::RegisterShellComponents();  // the classes are made from the registered types
     lua::OpenEngineView(lua);
     framework::BindFramework(lua);
     shell::BindShell(lua);

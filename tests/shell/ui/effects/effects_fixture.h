@@ -13,6 +13,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphics/graphic.h"
 #include "engine/ui_rect.h"
+#include "shell/install.h"
 #include "shell/ui/effects/effect_components.h"
 #include "support/platform_fixture.h"
 
@@ -31,7 +32,7 @@ inline void AddGreyMaterial(const testsupport::TempDir& package) {
 class EffectsTest : public testsupport::PlatformTest {
  protected:
   EffectsTest() : PlatformTest({"device.screen=[160,90]"}) {
-    shell::RegisterEffectComponents();
+    shell::RegisterShellComponents();
     canvas = engine::SceneObject::Create("Canvas", true)->AddComponent<engine::Canvas>();
   }
 

@@ -14,6 +14,7 @@
 #include "engine/ui/text/text.h"
 #include "engine/ui/ui_components.h"
 #include "engine/ui_rect.h"
+#include "shell/install.h"
 #include "shell/ui/widgets/circular_scroll_view.h"
 #include "support/platform_fixture.h"
 
@@ -49,7 +50,7 @@ class CircularSnapshotTest : public testsupport::PlatformTest {
  protected:
   CircularSnapshotTest() : PlatformTest({"device.screen=[160,120]"}) {
     engine::RegisterUiComponents();
-    shell::RegisterCircularScrollView();
+    shell::RegisterShellComponents();
   }
 };
 

@@ -1,4 +1,4 @@
-#include "engine/ui/controls/control_descriptions.h"
+#include "engine/ui/controls/control_components.h"
 
 #include <optional>
 #include <string>

@@ -3,14 +3,11 @@
 // conversion for scripts.
 #include "engine/templates/component_registry.h"
 #include "engine/ui/text/text.h"
-#include "engine/ui/ui_components.h"
 #include "shell/ui/text/emoji_text.h"
 
 namespace shell {
 
 void RegisterEmojiText() {
-  if (engine::ComponentRegistry::Find(EmojiText::kTypeName)) return;
-  engine::RegisterUiComponents();  // Text first
   engine::RegisterComponent<EmojiText, engine::Text>().Method(
       "SetUITextThatHasEmoji", [](EmojiText&, const std::string& input) { return EmojiText::SetUITextThatHasEmoji(input); });
 }
