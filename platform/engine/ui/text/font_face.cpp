@@ -30,14 +30,31 @@ struct FontFace::Impl {
   int pixelSize = 0;
 };
 
-std::unique_ptr<FontFace> FontFace::Open(std::string_view bytes, const std::string& name, std::string* error) {
+std::unique_ptr<FontFace> FontFace::Open(std::string_view bytes, const std::string& name, std::string* error,
+                                         int index) {
   FT_Library library = Library();
   FT_Face face = nullptr;
   if (!library || FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()),
-                                     static_cast<FT_Long>(bytes.size()), 0, &face) != 0) {
+                                     static_cast<FT_Long>(bytes.size()), index, &face) != 0) {
     if (error) *error = "Font '" + name + "': FreeType cannot read the font file";
     return nullptr;
   }
+  return Adopt(face, name, error);
+}
+
+std::unique_ptr<FontFace> FontFace::OpenFile(const std::string& path, int index, const std::string& name,
+                                             std::string* error) {
+  FT_Library library = Library();
+  FT_Face face = nullptr;
+  if (!library || FT_New_Face(library, path.c_str(), index, &face) != 0) {
+    if (error) *error = "Font '" + name + "': FreeType cannot read " + path;
+    return nullptr;
+  }
+  return Adopt(face, name, error);
+}
+
+std::unique_ptr<FontFace> FontFace::Adopt(void* opened, const std::string& name, std::string* error) {
+  FT_Face face = static_cast<FT_Face>(opened);
   if (!FT_IS_SCALABLE(face)) {
     FT_Done_Face(face);
     if (error) *error = "Font '" + name + "': not a scalable font";

@@ -29,8 +29,13 @@ struct RenderedGlyph {
 
 class FontFace {
  public:
-  // Null and a one-line error naming `name` when FreeType cannot read the bytes.
-  static std::unique_ptr<FontFace> Open(std::string_view bytes, const std::string& name, std::string* error);
+  // Null and a one-line error naming `name` when FreeType cannot read the
+  // bytes; `index` picks the face of a collection.
+  static std::unique_ptr<FontFace> Open(std::string_view bytes, const std::string& name, std::string* error,
+                                        int index = 0);
+  // The same, reading the file as FreeType needs it (for large system fonts).
+  static std::unique_ptr<FontFace> OpenFile(const std::string& path, int index, const std::string& name,
+                                            std::string* error);
   ~FontFace();
   FontFace(const FontFace&) = delete;
   FontFace& operator=(const FontFace&) = delete;
@@ -44,6 +49,7 @@ class FontFace {
 
  private:
   FontFace() = default;
+  static std::unique_ptr<FontFace> Adopt(void* face, const std::string& name, std::string* error);
   void SetSize(int pixelSize);
   struct Impl;
   Impl* impl_ = nullptr;

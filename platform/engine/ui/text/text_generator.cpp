@@ -6,6 +6,7 @@
 
 #include "engine/assets/asset_types.h"
 #include "engine/log.h"
+#include "engine/ui/text/fallback_faces.h"
 #include "engine/ui/text/font_glyphs.h"
 
 namespace engine {
@@ -36,9 +37,10 @@ bool TextGenerator::UseFont(const TextGenerationSettings& settings) {
     glyphs_.reset();
     return false;
   }
-  if (glyphs_ && &glyphs_->font() == settings.font.get()) return true;
+  std::string language = DeviceFontLanguage();
+  if (glyphs_ && &glyphs_->font() == settings.font.get() && glyphs_->language() == language) return true;
   std::string error;
-  glyphs_ = FontGlyphs::For(settings.font, &error);
+  glyphs_ = FontGlyphs::For(settings.font, language, &error);
   if (!glyphs_ && failedFont_ != settings.font.get()) {
     failedFont_ = settings.font.get();
     Log::Error("Text layout: " + error);
@@ -175,29 +177,31 @@ int TextGenerator::BreakFrom(int begin, float wrapWidth, const Resync* resync) {
 }
 
 // Heights: the tallest size on the line; an empty line has the base size.
+// The font's own face always counts (as the line's strut); a fallback face
+// counts where one of its glyphs is on the line.
 void TextGenerator::LineHeights(size_t from, size_t to) {
   for (size_t i = from; i < to; ++i) {
     Line& line = lines_[i];
-    int px = 0;
-    if (oneSize_)
-      px = line.begin < line.end ? pixelSizeOf_[static_cast<size_t>(line.begin)] : 0;
-    else
-      for (int k = line.begin; k < line.end; ++k) px = std::max(px, pixelSizeOf_[static_cast<size_t>(k)]);
-    FaceLineMetrics m{};
-    int lastPx = -1;
     line.height = line.ascender = 0;
-    if (px == 0) {
-      m = glyphs_->LineMetrics(std::max(1, static_cast<int>(std::lround(static_cast<float>(baseSize_) * scale_))));
-      line.height = m.lineHeight;
-      line.ascender = m.ascender;
-    }
-    for (int k = line.begin; k < (oneSize_ ? std::min(line.end, line.begin + 1) : line.end); ++k) {
-      const int p = pixelSizeOf_[static_cast<size_t>(k)];
-      if (p == lastPx) continue;
-      lastPx = p;
-      m = glyphs_->LineMetrics(p);
+    auto take = [&](int px, uint8_t face) {
+      const FaceLineMetrics m = glyphs_->LineMetrics(px, face);
       line.height = std::max(line.height, m.lineHeight);
       line.ascender = std::max(line.ascender, m.ascender);
+    };
+    if (line.begin == line.end) {
+      take(std::max(1, static_cast<int>(std::lround(static_cast<float>(baseSize_) * scale_))), 0);
+      continue;
+    }
+    int lastPx = -1;
+    uint8_t lastFace = 0;
+    for (int k = line.begin; k < line.end; ++k) {
+      const int p = pixelSizeOf_[static_cast<size_t>(k)];
+      const uint8_t face = (classOf_[static_cast<size_t>(k)] & kWhite) ? 0 : glyphOf_[static_cast<size_t>(k)]->face;
+      if (p == lastPx && face == lastFace) continue;
+      if (p != lastPx) take(p, 0);
+      if (face != 0) take(p, face);
+      lastPx = p;
+      lastFace = face;
     }
   }
 }

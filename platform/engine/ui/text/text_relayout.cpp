@@ -127,8 +127,12 @@ bool TextGenerator::Relayout() {
   layout_.preferredHeight = Stack();
   const int shown = ShownLines();
   const float textHeight = TextHeight(shown);
-  if (goesOn < 0 || static_cast<size_t>(goesOn) != broken - first || lines_.size() != oldCount ||
-      shown != static_cast<int>(lines_.size())) {
+  // A line's height depends on the faces on it: where a broken line got
+  // another height, the lines around it move too.
+  bool sameHeights = goesOn >= 0 && static_cast<size_t>(goesOn) == broken - first;
+  for (size_t k = 0; sameHeights && k < broken - first; ++k)
+    sameHeights = lines_[first + k].height == oldLines_[k].height && lines_[first + k].ascender == oldLines_[k].ascender;
+  if (!sameHeights || lines_.size() != oldCount || shown != static_cast<int>(lines_.size())) {
     Emit(settings_, shown, textHeight);
     plain_ = shown == static_cast<int>(lines_.size());
     return true;
