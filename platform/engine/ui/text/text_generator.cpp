@@ -15,12 +15,6 @@ namespace {
 
 constexpr float kFitSlack = 0.01f;  // rounding of sizes must not drop a line
 
-// Characters between which a line may break without white space.
-bool IsCjk(char32_t c) {
-  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FA1F);
-}
-
 }  // namespace
 
 Vector2 TextAnchorPivot(TextAlign a) {
@@ -100,6 +94,7 @@ void TextGenerator::Measure(const TextGenerationSettings& settings, int size) {
     }
     prefix_[i + 1] = prefix_[i] + advanceOf_[i];
   }
+  lineBreaks_.SetText(markup_.chars);
 }
 
 void TextGenerator::MeasureChar(size_t i, int px) {
@@ -114,8 +109,7 @@ void TextGenerator::MeasureChar(size_t i, int px) {
                   : cp == U'\t'                ? g.advance * 4
                   : cp == kSpaceTagChar        ? c.space * scale_
                                                : g.advance;
-  classOf_[i] = static_cast<uint8_t>((cp == U'\n' ? kLineBreak : 0) | (IsWhiteSpace(cp) ? kWhite : 0) |
-                                     (IsCjk(cp) ? kCjk : 0));
+  classOf_[i] = static_cast<uint8_t>((cp == U'\n' ? kLineBreak : 0) | (IsWhiteSpace(cp) ? kWhite : 0));
 }
 
 void TextGenerator::BreakLines(float wrapWidth) {
@@ -128,7 +122,7 @@ int TextGenerator::BreakFrom(int begin, float wrapWidth, const Resync* resync) {
   const uint8_t* cls = classOf_.data();
   const int n = static_cast<int>(classOf_.size());
   const bool wrap = wrapWidth > 0;
-  int lastBreak = -1, resyncedAt = -1;
+  int resyncedAt = -1;
   float pen = 0;
   // The same lines broken only at line breaks, for the preferred width.
   float hardPen = 0, hardWidth = 0;
@@ -144,7 +138,6 @@ int TextGenerator::BreakFrom(int begin, float wrapWidth, const Resync* resync) {
     line.width = Width(begin, last);
     lines_.push_back(line);
     begin = end;
-    lastBreak = -1;
     if (resync && begin >= resync->from && begin < n) resyncedAt = resync->OldLineAt(begin);
   };
   for (int i = begin; i < n; ++i) {
@@ -160,12 +153,11 @@ int TextGenerator::BreakFrom(int begin, float wrapWidth, const Resync* resync) {
     const float advance = Advance(static_cast<size_t>(i));
     hardPen += advance;
     if (!(c & kWhite)) hardWidth = hardPen;
-    if (i > begin) {
-      const uint8_t prev = cls[i - 1];
-      if ((prev & kWhite) || ((c | prev) & kCjk)) lastBreak = i;
-    }
     if (wrap && i > begin && !(c & kWhite) && pen + advance > wrapWidth + kFitSlack) {
-      close(lastBreak > begin ? lastBreak : i, i);
+      // At the last opportunity on the line; a word longer than the line
+      // breaks where it overflows.
+      const int at = lineBreaks_.LastOpportunity(begin, i);
+      close(at > begin ? at : i, i);
       if (resyncedAt >= 0) return resyncedAt;
       pen = Width(begin, i);
     }

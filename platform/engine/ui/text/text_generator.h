@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ui/text/line_breaks.h"
 #include "engine/ui/text/rich_text_markup.h"
 #include "engine/ui/text/text_generation_settings.h"
 #include "engine/ui/text/text_layout.h"
@@ -111,8 +112,9 @@ class TextGenerator {
   std::vector<int> pixelSizeOf_;
   std::vector<float> advanceOf_;
   // What line breaking and meshing ask of each character, worked out once.
-  static constexpr uint8_t kWhite = 1, kCjk = 2, kLineBreak = 4;
+  static constexpr uint8_t kWhite = 1, kLineBreak = 4;
   std::vector<uint8_t> classOf_;
+  LineBreaks lineBreaks_;
   std::vector<float> prefix_;  // prefix_[i]: advances of chars [0, i)
   bool oneSize_ = true;
   std::vector<Line> lines_;

@@ -16,6 +16,13 @@ namespace {
 
 // Below this, sums of advances in 1/64 pixel are exact in a float.
 constexpr float kExactSums = 131072;
+// How far past a character the line breaking rules look to decide a break
+// before it (a sign, an opening bracket, then a digit).
+constexpr int kBreakLookahead = 3;
+
+// Regional indicators pair up from the start of their run, so an edit
+// among them moves break opportunities anywhere after it.
+bool RegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
 
 // Makes [at, at + oldCount) of `v` hold `newCount` elements, the rest moved.
 template <class T>
@@ -71,6 +78,8 @@ bool TextGenerator::Relayout() {
   size_t s = 0;
   while (s < n - p && s < m - p && before[n - 1 - s] == now[m - 1 - s]) ++s;
   const size_t oldMid = n - p - s, newMid = m - p - s;
+  for (size_t i = p; i < p + std::max(oldMid, newMid) + 1; ++i)
+    if ((i < n && RegionalIndicator(before[i])) || (i < m && RegionalIndicator(now[i]))) return false;
   const int shift = static_cast<int>(m) - static_cast<int>(n);
 
   // The characters: the changed middle measured, the rest moved.
@@ -95,6 +104,7 @@ bool TextGenerator::Relayout() {
     if (!(advanceOf_[i] >= 0)) return false;
   }
   if (atlas.texture().width() != atlasWidth_ || atlas.texture().height() != atlasHeight_) return false;
+  lineBreaks_.SetText(markup_.chars);
   if (shift != 0)
     for (size_t i = p + newMid; i < m; ++i) markup_.chars[i].sourceIndex = static_cast<int>(i);
   for (size_t j = p + 1; j <= p + newMid; ++j) prefix_[j] = prefix_[j - 1] + advanceOf_[j - 1];
@@ -104,9 +114,10 @@ bool TextGenerator::Relayout() {
   codepoints_.swap(now);
   if (!(prefix_[m] < kExactSums)) return false;
 
-  // The lines: again from the first one the edit may change.
+  // The lines: again from the first one the edit may change. Whether a
+  // line may break before a character also depends on the next few.
   size_t first = 0;
-  while (lines_[first].decidedAt < static_cast<int>(p)) ++first;
+  while (lines_[first].decidedAt + kBreakLookahead < static_cast<int>(p)) ++first;
   oldLines_.assign(lines_.begin() + static_cast<ptrdiff_t>(first), lines_.end());
   const size_t oldCount = lines_.size();
   lines_.resize(first);
