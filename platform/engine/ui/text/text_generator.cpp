@@ -342,8 +342,12 @@ TextQuad* TextGenerator::EmitLines(const Frame& f, int from, int to, TextQuad* q
       if (c.sourceIndex < visible) infos[c.sourceIndex] = {{x, top}, advance, l};
       if (!(cls[k] & kWhite)) {
         const Glyph& g = *glyphOf_[static_cast<size_t>(k)];
-        const float left = x + static_cast<float>(g.left), right = left + static_cast<float>(g.width);
-        const float qTop = baseline + c.rise * scale_ + static_cast<float>(g.top), qBottom = qTop - static_cast<float>(g.height);
+        // Snapped, each glyph's bitmap lands on whole pixels as FreeType drew
+        // it, also where advances (bold, kerning) or a raise are fractions.
+        const float penX = f.pixelSnap ? std::round(x) : x;
+        const float penY = f.pixelSnap ? std::round(baseline + c.rise * scale_) : baseline + c.rise * scale_;
+        const float left = penX + static_cast<float>(g.left), right = left + static_cast<float>(g.width);
+        const float qTop = penY + static_cast<float>(g.top), qBottom = qTop - static_cast<float>(g.height);
         const float u0 = static_cast<float>(g.atlasX) * f.invW, u1 = static_cast<float>(g.atlasX + g.width) * f.invW;
         const float v0 = static_cast<float>(g.atlasY) * f.invH, v1 = static_cast<float>(g.atlasY + g.height) * f.invH;
         *quad++ = {left, qTop, right, qBottom, u0, v0, u1, v1, c.hasColor ? c.color : f.baseColor};
