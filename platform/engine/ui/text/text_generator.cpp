@@ -92,9 +92,39 @@ void TextGenerator::Measure(const TextGenerationSettings& settings, int size) {
     } else {
       MeasureChar(i, px);
     }
-    prefix_[i + 1] = prefix_[i] + advanceOf_[i];
   }
+  if (settings.kerning) ApplyKerning(0, n, n);
+  for (size_t i = 0; i < n; ++i) prefix_[i + 1] = prefix_[i] + advanceOf_[i];
   lineBreaks_.SetText(markup_.chars);
+}
+
+void TextGenerator::ApplyKerning(size_t from, size_t to, size_t writeEnd) {
+  const auto& chars = markup_.chars;
+  // Tabs, line breaks and space tags end a run: their advances are not the glyph's.
+  auto runs = [&](size_t i) {
+    const char32_t cp = chars[i].codepoint;
+    return cp != U'\n' && cp != U'\r' && cp != U'\t' && cp != kSpaceTagChar && glyphOf_[i];
+  };
+  size_t i = from;
+  while (i < to) {
+    if (!runs(i)) {
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < to && runs(end) && pixelSizeOf_[end] == pixelSizeOf_[i] && chars[end].style == chars[i].style &&
+           glyphOf_[end]->face == glyphOf_[i]->face)
+      ++end;
+    if (end - i >= 2 && i < writeEnd) {
+      runText_.resize(end - i);
+      runKerning_.resize(end - i);
+      for (size_t k = i; k < end; ++k) runText_[k - i] = chars[k].codepoint;
+      glyphs_->face(glyphOf_[i]->face)->Kerning(runText_.data(), static_cast<int>(end - i), pixelSizeOf_[i],
+                                                 runKerning_.data());
+      for (size_t k = i; k < end && k < writeEnd; ++k) advanceOf_[k] += runKerning_[k - i];
+    }
+    i = end;
+  }
 }
 
 void TextGenerator::MeasureChar(size_t i, int px) {

@@ -74,6 +74,9 @@ class TextGenerator {
   bool UseFont(const TextGenerationSettings& settings);
   void Measure(const TextGenerationSettings& settings, int size);
   void MeasureChar(size_t i, int px);
+  // Adds the kerning of the characters [from, to) to the advances of those
+  // before `writeEnd` (the rest is context), run by run of one face and size.
+  void ApplyKerning(size_t from, size_t to, size_t writeEnd);
   void BreakLines(float wrapWidth);
   // Breaks from character `begin` on, appending to lines_; the old line it
   // went on as (see Resync), or -1 when it broke to the end.
@@ -115,6 +118,8 @@ class TextGenerator {
   static constexpr uint8_t kWhite = 1, kLineBreak = 4;
   std::vector<uint8_t> classOf_;
   LineBreaks lineBreaks_;
+  std::u32string runText_;
+  std::vector<float> runKerning_;
   std::vector<float> prefix_;  // prefix_[i]: advances of chars [0, i)
   bool oneSize_ = true;
   std::vector<Line> lines_;

@@ -75,6 +75,9 @@ bool TextGenerator::Relayout() {
   const size_t n = before.size(), m = now.size();
   size_t p = 0;
   while (p < n && p < m && before[p] == now[p]) ++p;
+  // Kerning: the advance of the character before the edit pairs it with the
+  // edit's first one, so it is measured again too.
+  if (settings_.kerning && p > 0) --p;
   size_t s = 0;
   while (s < n - p && s < m - p && before[n - 1 - s] == now[m - 1 - s]) ++s;
   const size_t oldMid = n - p - s, newMid = m - p - s;
@@ -101,8 +104,10 @@ bool TextGenerator::Relayout() {
     c.size = baseSize_;
     c.style = settings_.fontStyle;
     MeasureChar(i, px);  // may load a glyph: the atlas may grow
-    if (!(advanceOf_[i] >= 0)) return false;
   }
+  if (settings_.kerning) ApplyKerning(p, std::min(m, p + newMid + 1), p + newMid);
+  for (size_t i = p; i < p + newMid; ++i)
+    if (!(advanceOf_[i] >= 0)) return false;
   if (atlas.texture().width() != atlasWidth_ || atlas.texture().height() != atlasHeight_) return false;
   lineBreaks_.SetText(markup_.chars);
   if (shift != 0)
