@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <strings.h>
@@ -18,7 +19,16 @@ std::mutex& Lock() {
 }
 
 FcConfig* Config() {
-  static FcConfig* config = FcInitLoadConfigAndFonts();
+  static FcConfig* config = [] {
+    FcConfig* c = FcInitLoadConfigAndFonts();
+    // fontconfig keeps what it loaded in its own globals; handing it all
+    // back at exit leaves a leak checker nothing to report.
+    if (c) std::atexit([] {
+      FcConfigDestroy(Config());
+      FcFini();
+    });
+    return c;
+  }();
   return config;
 }
 
