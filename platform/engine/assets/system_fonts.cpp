@@ -18,12 +18,21 @@ std::mutex& Lock() {
   return m;
 }
 
+// The fallback lists, per language; kept for the process.
+std::map<std::string, std::vector<SystemFont>>& Lists() {
+  static auto* lists = new std::map<std::string, std::vector<SystemFont>>();
+  return *lists;
+}
+
 FcConfig* Config() {
   static FcConfig* config = [] {
     FcConfig* c = FcInitLoadConfigAndFonts();
     // fontconfig keeps what it loaded in its own globals; handing it all
-    // back at exit leaves a leak checker nothing to report.
+    // back at exit (the character sets held first) leaves a leak checker
+    // nothing to report. The lists stay, covering nothing.
     if (c) std::atexit([] {
+      for (auto& [language, fonts] : Lists())
+        for (SystemFont& f : fonts) f.charset.reset();
       FcConfigDestroy(Config());
       FcFini();
     });
@@ -104,8 +113,7 @@ std::optional<SystemFont> FindFamily(const std::string& family, const std::strin
 
 const std::vector<SystemFont>& FallbackFor(const std::string& language) {
   std::lock_guard lock(Lock());
-  static auto* lists = new std::map<std::string, std::vector<SystemFont>>();
-  auto [it, added] = lists->try_emplace(language);
+  auto [it, added] = Lists().try_emplace(language);
   if (!added || !Config()) return it->second;
   FcPattern* p = RegularPattern("sans-serif", language);
   FcResult result = FcResultNoMatch;
