@@ -30,6 +30,8 @@
 //   of carrying one (font files stay out of packages):
 //     {"file": "dejavu/DejaVuSans.ttf",     below /usr/share/fonts/truetype/
 //      "material": "Font/Arial Material"}   optional, the font's material
+//   or, in place of "file", {"family": "Noto Sans CJK JP"}: the regular face
+//   of an installed family, found through fontconfig.
 //   The font takes the asset's name ("Arial@en"), not the file's.
 // - AnimationClip: ".anim", JSON; registered by the UI layer
 //   (RegisterUiComponents), format in engine/ui/animation/animation_clip.h.
@@ -291,11 +293,14 @@ class Font : public Object {
   // FreeType may read it in place.
   const std::string& data() const { return data_; }
   const std::string& sourcePath() const { return sourcePath_; }
+  // The face inside a font collection (.ttc); 0 for a single font.
+  int faceIndex() const { return faceIndex_; }
   std::shared_ptr<Material> material;  // set by text toolkits; none by default
 
  private:
   std::string data_;
   std::string sourcePath_;
+  int faceIndex_ = 0;
 };
 
 }  // namespace engine

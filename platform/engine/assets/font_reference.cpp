@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/assets/asset_types.h"
+#include "engine/assets/system_fonts.h"
 
 namespace engine {
 namespace {
@@ -30,14 +31,27 @@ std::shared_ptr<Font> Font::FromReference(std::string name, const std::string& j
   nlohmann::json j = nlohmann::json::parse(json, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return fail("a .font file is a JSON object {\"file\": ...}");
   for (auto& [key, value] : j.items())
-    if (key != "file" && key != "material")
-      return fail("unknown key '" + key + "' (a .font has \"file\", \"material\")");
+    if (key != "file" && key != "family" && key != "material")
+      return fail("unknown key '" + key + "' (a .font has \"file\" or \"family\", and \"material\")");
   auto file = j.find("file");
-  if (file == j.end() || !file->is_string()) return fail("\"file\" must name a font file");
-  const std::string relative = file->get<std::string>();
-  if (!StaysInside(relative))
-    return fail("\"file\" '" + relative + "' must be a path inside " + kSystemFontFolder);
-  const std::string path = kSystemFontFolder + relative;
+  auto family = j.find("family");
+  if ((file == j.end()) == (family == j.end())) return fail("a .font names either a \"file\" or a \"family\"");
+  std::string path;
+  int faceIndex = 0;
+  if (family != j.end()) {
+    if (!family->is_string() || family->get<std::string>().empty()) return fail("\"family\" must name a font family");
+    std::string why;
+    auto found = SystemFonts::FindFamily(family->get<std::string>(), "", &why);
+    if (!found) return fail(why);
+    path = found->path;
+    faceIndex = found->index;
+  } else {
+    if (!file->is_string()) return fail("\"file\" must name a font file");
+    const std::string relative = file->get<std::string>();
+    if (!StaysInside(relative))
+      return fail("\"file\" '" + relative + "' must be a path inside " + kSystemFontFolder);
+    path = kSystemFontFolder + relative;
+  }
 
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail("cannot open " + path);
@@ -47,6 +61,7 @@ std::shared_ptr<Font> Font::FromReference(std::string name, const std::string& j
   auto font = FromBytes(name, std::move(bytes).str(), &why);
   if (!font) return fail(path + " is not a TrueType or OpenType font file");
   font->sourcePath_ = path;
+  font->faceIndex_ = faceIndex;
 
   if (auto m = j.find("material"); m != j.end()) {
     if (!m->is_string()) return fail("\"material\" must name a material");

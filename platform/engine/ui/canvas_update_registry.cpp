@@ -9,6 +9,7 @@ namespace {
 // Layout rebuilds may ask for more (children after their parent); a cycle
 // must not hang the frame, so what is left after this many passes waits.
 constexpr int kLayoutPasses = 8;
+constexpr int kCleanRounds = 4;
 }  // namespace
 
 CanvasUpdateRegistry* CanvasUpdateRegistry::Current() {
@@ -44,6 +45,12 @@ void CanvasUpdateRegistry::RunBatch(std::vector<Entry>& queue, bool layout) {
     else entry.element->RebuildGraphic();
   }
   batch_.clear();
+}
+
+void CanvasUpdateRegistry::RunUntilClean() {
+  if (running_) return;
+  RunPhase();
+  for (int round = 1; round < kCleanRounds && (!layout_.empty() || !graphics_.empty()); ++round) RunPhase();
 }
 
 void CanvasUpdateRegistry::RunPhase() {

@@ -41,6 +41,10 @@ class CanvasUpdateRegistry final : public FrameService {
 
   // Root canvases, then layout of every queued element, then their graphics.
   void RunPhase() override;
+  // The update again while something is queued (a text that grew its font
+  // texture makes the other texts of the font dirty), a few times at most:
+  // what is drawn next then shows no stale mesh.
+  void RunUntilClean();
 
  private:
   struct Entry {

@@ -43,6 +43,31 @@ TEST_F(FontReferenceTest, NamesAnInstalledFontAndItsMaterial) {
   font = Load(R"({"file": "droid/DroidSansFallbackFull.ttf"})", &error);
   ASSERT_TRUE(font) << error;
   EXPECT_FALSE(font->material);
+  EXPECT_EQ(font->faceIndex(), 0);
+}
+
+// A family is looked up through fontconfig; in a collection the face of
+// that family is chosen, not the file's first.
+TEST_F(FontReferenceTest, NamesAnInstalledFamily) {
+  struct Case {
+    const char* family;
+    const char* path;
+    int index;
+  } cases[] = {
+      {"DejaVu Sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0},
+      {"dejavu sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0},
+      {"Noto Sans CJK JP", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0},
+      {"Noto Sans CJK KR", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 1},
+      {"Noto Sans CJK SC", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.family);
+    std::string error;
+    auto font = Load(std::string(R"({"family": ")") + c.family + "\"}", &error);
+    ASSERT_TRUE(font) << error;
+    EXPECT_EQ(font->sourcePath(), c.path);
+    EXPECT_EQ(font->faceIndex(), c.index);
+  }
 }
 
 TEST_F(FontReferenceTest, BadReferencesAreErrorsNamingTheFont) {
@@ -52,7 +77,12 @@ TEST_F(FontReferenceTest, BadReferencesAreErrorsNamingTheFont) {
   } cases[] = {
       {"{oops", "a .font file is a JSON object {\"file\": ...}"},
       {"{\"file\": 3}", "\"file\" must name a font file"},
-      {"{\"name\": \"x\"}", "unknown key 'name' (a .font has \"file\", \"material\")"},
+      {"{\"name\": \"x\"}", "unknown key 'name' (a .font has \"file\" or \"family\", and \"material\")"},
+      {"{}", "a .font names either a \"file\" or a \"family\""},
+      {"{\"file\": \"dejavu/DejaVuSans.ttf\", \"family\": \"DejaVu Sans\"}",
+       "a .font names either a \"file\" or a \"family\""},
+      {"{\"family\": \"\"}", "\"family\" must name a font family"},
+      {"{\"family\": \"No Such Family Sans\"}", "no installed font of the family 'No Such Family Sans'"},
       {"{\"file\": \"../../../etc/passwd\"}",
        "\"file\" '../../../etc/passwd' must be a path inside /usr/share/fonts/truetype/"},
       {"{\"file\": \"/etc/passwd\"}", "\"file\" '/etc/passwd' must be a path inside /usr/share/fonts/truetype/"},

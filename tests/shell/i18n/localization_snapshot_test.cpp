@@ -42,18 +42,26 @@ TEST_F(DemoFontsTest, RubyOverItsBaseInJapanese) {
 }
 
 TEST_F(DemoFontsTest, DemoPackageHasAFontForEveryLanguage) {
-  for (const char* language : {"English", "French", "German", "Italian", "Portuguese", "Russian", "Spanish",
-                               "Japanese", "Korean", "Chinese", "ChineseSimplified"}) {
-    SCOPED_TRACE(language);
-    Configure(language);
+  // Chinese, Japanese and Korean each get the Noto CJK face made for them
+  // (one collection file), the others DejaVu Sans.
+  const std::string noto = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+  const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  struct Case {
+    const char* language;
+    std::string path;
+    int face;
+  } cases[] = {{"English", dejavu, 0},  {"French", dejavu, 0},  {"German", dejavu, 0},  {"Italian", dejavu, 0},
+               {"Portuguese", dejavu, 0}, {"Russian", dejavu, 0}, {"Spanish", dejavu, 0}, {"Japanese", noto, 0},
+               {"Korean", noto, 1},       {"ChineseSimplified", noto, 2}, {"Chinese", noto, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    Configure(c.language);
     UseDemo();
     auto font = l10n().GetFont("Arial");
     ASSERT_TRUE(font);
     EXPECT_EQ(font->name, "Arial@" + l10n().GetResourceName());
-    const bool cjk = l10n().CurrentLanguage() == "ja" || l10n().CurrentLanguage() == "ko" ||
-                     l10n().CurrentLanguage().rfind("zh", 0) == 0;
-    EXPECT_EQ(font->sourcePath(), cjk ? "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"
-                                      : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    EXPECT_EQ(font->sourcePath(), c.path);
+    EXPECT_EQ(font->faceIndex(), c.face);
   }
 }
 

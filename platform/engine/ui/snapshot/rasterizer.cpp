@@ -25,6 +25,59 @@ int TexelIndex(float coordinate, int size) {
   return f < static_cast<float>(size) ? static_cast<int>(f) : size - 1;
 }
 
+// The texel of a coordinate in texels (not 0..1), clamped to the edge. A
+// coordinate on a boundary between two texels takes the one above it
+// (`upward`) or below it, as the pixel it is sampled for lies inside.
+int TexelAt(double texels, int size, bool upward) {
+  constexpr double kTie = 1e-9;  // a boundary hit exactly, give or take rounding
+  const double f = upward ? std::floor(texels + kTie) : std::ceil(texels - kTie) - 1;
+  if (!(f >= 0)) return 0;
+  return f < static_cast<double>(size) ? static_cast<int>(f) : size - 1;
+}
+
+// A triangle whose legs run along the axes and whose uv0 follows them (half
+// a quad laid on the screen unrotated): u depends on x alone, v on y alone,
+// so texels are picked from the pixel's x and y, exactly, instead of from
+// interpolated coordinates that land on texel boundaries a hair off.
+struct AxisTexels {
+  bool ok = false;
+  double s0 = 0, x0 = 0, dsdx = 0;  // texel column at x0 and per pixel
+  double t0 = 0, y0 = 0, dtdy = 0;
+
+  AxisTexels(const ScreenVertex* const v[3], int tw, int th) {
+    int horizontal = -1, vertical = -1;  // pairs (i, i+1 mod 3) on one row / one column
+    for (int i = 0; i < 3; ++i) {
+      const ScreenVertex& a = *v[i];
+      const ScreenVertex& b = *v[(i + 1) % 3];
+      if (a.position.y == b.position.y) {
+        if (a.uv.y != b.uv.y) return;
+        horizontal = i;
+      }
+      if (a.position.x == b.position.x) {
+        if (a.uv.x != b.uv.x) return;
+        vertical = i;
+      }
+    }
+    if (horizontal < 0 || vertical < 0) return;
+    const ScreenVertex& h0 = *v[horizontal];
+    const ScreenVertex& h1 = *v[(horizontal + 1) % 3];
+    const ScreenVertex& v0 = *v[vertical];
+    const ScreenVertex& v1 = *v[(vertical + 1) % 3];
+    x0 = h0.position.x;
+    s0 = static_cast<double>(h0.uv.x) * tw;
+    dsdx = (static_cast<double>(h1.uv.x) - h0.uv.x) * tw / (static_cast<double>(h1.position.x) - h0.position.x);
+    y0 = v0.position.y;
+    t0 = static_cast<double>(v0.uv.y) * th;
+    dtdy = (static_cast<double>(v1.uv.y) - v0.uv.y) * th / (static_cast<double>(v1.position.y) - v0.position.y);
+    ok = std::isfinite(dsdx) && std::isfinite(dtdy) && std::isfinite(s0) && std::isfinite(t0);
+  }
+  // A pixel centre on a quad's edge is inside when it is the left or the top
+  // edge (the top-left rule): on a texel boundary it takes the texel to its
+  // right and below it.
+  int Column(double x, int tw) const { return TexelAt(s0 + (x - x0) * dsdx, tw, dsdx >= 0); }
+  int Row(double y, int th) const { return TexelAt(t0 + (y - y0) * dtdy, th, dtdy < 0); }
+};
+
 // Nearest, clamped to 0..255 (NaN: 0).
 uint8_t ToByte(float v) {
   if (!(v >= 0)) return 0;
@@ -68,19 +121,28 @@ void Rasterizer::DrawTriangle(const ScreenVertex& a, const ScreenVertex& b, cons
   }
   const Vector2 p0 = v[0]->position, p1 = v[1]->position, p2 = v[2]->position;
 
-  // Pixel centres inside both the triangle's bounds and the clip.
+  // Pixel centres inside both the triangle's bounds and the clip. The
+  // triangle's bounds hold the centres on them (the edge rule below decides
+  // those: a top edge on a row of centres draws that row); the clip and the
+  // target keep the centres on their far edges out.
   const float w = static_cast<float>(target_.width()), h = static_cast<float>(target_.height());
-  const float left = std::max({std::min({p0.x, p1.x, p2.x}), clip_.xMin(), 0.f});
-  const float right = std::min({std::max({p0.x, p1.x, p2.x}), clip_.xMax(), w});
-  const float bottom = std::max({std::min({p0.y, p1.y, p2.y}), clip_.yMin(), 0.f});
-  const float top = std::min({std::max({p0.y, p1.y, p2.y}), clip_.yMax(), h});
+  const float triLeft = std::min({p0.x, p1.x, p2.x}), triRight = std::max({p0.x, p1.x, p2.x});
+  const float triBottom = std::min({p0.y, p1.y, p2.y}), triTop = std::max({p0.y, p1.y, p2.y});
+  const float left = std::max({triLeft, clip_.xMin(), 0.f}), right = std::min({triRight, clip_.xMax(), w});
+  const float bottom = std::max({triBottom, clip_.yMin(), 0.f}), top = std::min({triTop, clip_.yMax(), h});
   if (!(left < right) || !(bottom < top)) return;
-  const int x0 = static_cast<int>(std::ceil(left - 0.5f)), x1 = static_cast<int>(std::ceil(right - 0.5f));
-  const int y0 = static_cast<int>(std::ceil(bottom - 0.5f)), y1 = static_cast<int>(std::ceil(top - 0.5f));
+  auto lastCentreBelow = [](float edge, float limit) {  // one past the last centre <= edge, < limit
+    return std::min(static_cast<int>(std::floor(edge - 0.5f)) + 1, static_cast<int>(std::ceil(limit - 0.5f)));
+  };
+  const int x0 = static_cast<int>(std::ceil(left - 0.5f));
+  const int x1 = lastCentreBelow(std::min(triRight, w), std::min(clip_.xMax(), w));
+  const int y0 = static_cast<int>(std::ceil(bottom - 0.5f));
+  const int y1 = lastCentreBelow(std::min(triTop, h), std::min(clip_.yMax(), h));
 
   const bool tl0 = TopLeft(p1, p2), tl1 = TopLeft(p2, p0), tl2 = TopLeft(p0, p1);
   const int tw = texture ? texture->width() : 0, th = texture ? texture->height() : 0;
   const uint8_t* texels = texture && tw > 0 && th > 0 ? texture->pixels().data() : nullptr;
+  const AxisTexels axis = texels ? AxisTexels(v, tw, th) : AxisTexels(v, 0, 0);
   const float tint4[4] = {MathUtil::Clamp01(tint.r), MathUtil::Clamp01(tint.g), MathUtil::Clamp01(tint.b),
                           MathUtil::Clamp01(tint.a)};
   auto& out = target_.pixels();
@@ -115,8 +177,15 @@ void Rasterizer::DrawTriangle(const ScreenVertex& a, const ScreenVertex& b, cons
                         mix(v[0]->color.b, v[1]->color.b, v[2]->color.b),
                         mix(v[0]->color.a, v[1]->color.a, v[2]->color.a)};
         if (texels) {
-          const float u = mix(v[0]->uv.x, v[1]->uv.x, v[2]->uv.x), t = mix(v[0]->uv.y, v[1]->uv.y, v[2]->uv.y);
-          const int tx = TexelIndex(u, tw), ty = TexelIndex(t, th);
+          int tx, ty;
+          if (axis.ok) {
+            tx = axis.Column(p.x, tw);
+            ty = axis.Row(p.y, th);
+          } else {
+            const float u = mix(v[0]->uv.x, v[1]->uv.x, v[2]->uv.x), t = mix(v[0]->uv.y, v[1]->uv.y, v[2]->uv.y);
+            tx = TexelIndex(u, tw);
+            ty = TexelIndex(t, th);
+          }
           const uint8_t* texel =
               texels + (static_cast<size_t>(ty) * static_cast<size_t>(tw) + static_cast<size_t>(tx)) * 4;
           for (int k = 0; k < 4; ++k) src[k] = src[k] * static_cast<float>(texel[k]) / 255.f;

@@ -199,7 +199,7 @@ std::shared_ptr<Texture> Render() { return Render(Screen::width(), Screen::heigh
 
 std::shared_ptr<Texture> Render(int width, int height) {
   if (width <= 0 || height <= 0 || width > Texture::kMaxSize || height > Texture::kMaxSize) return nullptr;
-  if (auto* registry = CanvasUpdateRegistry::Current(); registry && !registry->isRunning()) registry->RunPhase();
+  if (auto* registry = CanvasUpdateRegistry::Current(); registry && !registry->isRunning()) registry->RunUntilClean();
   auto picture = std::make_shared<Texture>(width, height, "Snapshot");
   const float screenW = static_cast<float>(Screen::width()), screenH = static_cast<float>(Screen::height());
   const Vector2 scale{screenW > 0 ? static_cast<float>(width) / screenW : 1.f,

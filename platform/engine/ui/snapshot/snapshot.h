@@ -15,8 +15,9 @@
 // material's colour. A render texture shows what the canvases seen by
 // its camera draw into it. The screen starts opaque black.
 //
-// Before drawing, the canvas update runs (as a frame would), so what was
-// changed since the last frame shows too.
+// Before drawing, the canvas update runs (as a frame would) until nothing
+// is left dirty (a few rounds at most), so what was changed since the last
+// frame shows too, also texts whose font texture grew meanwhile.
 #include <memory>
 #include <string>
 

@@ -6,6 +6,25 @@
 
 namespace engine::DefaultFonts {
 
+namespace {
+
+// The face reads its bytes in place: they live as long as the face.
+struct Loaded {
+  std::shared_ptr<Font> font;
+  std::unique_ptr<FontFace> face;
+};
+
+const Loaded* Load(const char* path, const char* what) {
+  auto* l = new Loaded();
+  std::string error;
+  l->font = Font::FromFile(path, &error);
+  if (l->font) l->face = FontFace::Open(l->font->data(), l->font->name, &error);
+  if (!l->face) Log::Error(std::string(what) + ": " + error);
+  return l;
+}
+
+}  // namespace
+
 std::shared_ptr<Font> Sans() {
   static const std::shared_ptr<Font> font = [] {
     std::string error;
@@ -16,20 +35,13 @@ std::shared_ptr<Font> Sans() {
   return font;
 }
 
+FontFace* SansFace() {
+  static const Loaded* loaded = Load(kSansPath, "Default font");
+  return loaded->face.get();
+}
+
 FontFace* Fallback() {
-  // The face reads its bytes in place: they live as long as the face.
-  struct Loaded {
-    std::shared_ptr<Font> font;
-    std::unique_ptr<FontFace> face;
-  };
-  static const Loaded* loaded = [] {
-    auto* l = new Loaded();
-    std::string error;
-    l->font = Font::FromFile(kFallbackPath, &error);
-    if (l->font) l->face = FontFace::Open(l->font->data(), l->font->name, &error);
-    if (!l->face) Log::Error("Fallback font: " + error);
-    return l;
-  }();
+  static const Loaded* loaded = Load(kFallbackPath, "Fallback font");
   return loaded->face.get();
 }
 

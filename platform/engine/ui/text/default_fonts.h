@@ -1,7 +1,8 @@
 #pragma once
 // The fonts every text can rely on: DejaVu Sans when a text names none, and
-// Droid Sans Fallback for the characters (Chinese, Japanese) a font lacks.
-// Both come from the system's font packages and load once.
+// the last faces a character falls back to (DejaVu Sans, Droid Sans
+// Fallback) when fontconfig offers none that has it. They come from the
+// system's font packages and load once.
 #include <memory>
 
 namespace engine {
@@ -16,7 +17,8 @@ inline constexpr const char* kFallbackPath = "/usr/share/fonts/truetype/droid/Dr
 
 // Null (and one error log) when the file is missing.
 std::shared_ptr<Font> Sans();
-// The fallback face; null (and one error log) when the file is missing.
+// The faces of the two files; null (and one error log) when a file is missing.
+FontFace* SansFace();
 FontFace* Fallback();
 
 }  // namespace DefaultFonts

@@ -29,8 +29,13 @@ struct RenderedGlyph {
 
 class FontFace {
  public:
-  // Null and a one-line error naming `name` when FreeType cannot read the bytes.
-  static std::unique_ptr<FontFace> Open(std::string_view bytes, const std::string& name, std::string* error);
+  // Null and a one-line error naming `name` when FreeType cannot read the
+  // bytes; `index` picks the face of a collection.
+  static std::unique_ptr<FontFace> Open(std::string_view bytes, const std::string& name, std::string* error,
+                                        int index = 0);
+  // The same, reading the file as FreeType needs it (for large system fonts).
+  static std::unique_ptr<FontFace> OpenFile(const std::string& path, int index, const std::string& name,
+                                            std::string* error);
   ~FontFace();
   FontFace(const FontFace&) = delete;
   FontFace& operator=(const FontFace&) = delete;
@@ -41,9 +46,16 @@ class FontFace {
   // The glyph of `codepoint` (the missing-glyph box when the face lacks it);
   // false only when FreeType fails.
   bool Render(char32_t codepoint, int pixelSize, FontStyle style, RenderedGlyph& out);
+  // What kerning adds to the advance of each of `count` characters set side
+  // by side, in pixels (multiples of 1/64): the run shaped by HarfBuzz with
+  // kerning on and ligatures off, hinted as Render's advances. All zero
+  // where shaping does not keep one glyph per character.
+  void Kerning(const char32_t* codepoints, int count, int pixelSize, float* out);
 
  private:
   FontFace() = default;
+  static std::unique_ptr<FontFace> Adopt(void* face, const std::string& name, std::string* error);
+  void Shape(const char32_t* codepoints, int count, int pixelSize, float* out);
   void SetSize(int pixelSize);
   struct Impl;
   Impl* impl_ = nullptr;

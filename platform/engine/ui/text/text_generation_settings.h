@@ -48,7 +48,8 @@ struct TextGenerationSettings {
   int resizeTextMinSize = 10;
   int resizeTextMaxSize = 40;
   float scaleFactor = 1;
-  bool pixelSnap = true;     // line origins on whole pixels
+  bool pixelSnap = true;     // line and glyph origins on whole pixels
+  bool kerning = true;       // pairs of characters set closer or apart as the font says
   bool updateBounds = false;  // fill TextLayout::bounds
   bool labelTags = false;     // <link>, <space>, <voffset>, <sup> (rich-text labels)
 

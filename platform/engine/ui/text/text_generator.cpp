@@ -6,6 +6,7 @@
 
 #include "engine/assets/asset_types.h"
 #include "engine/log.h"
+#include "engine/ui/text/fallback_faces.h"
 #include "engine/ui/text/font_glyphs.h"
 
 namespace engine {
@@ -13,12 +14,6 @@ namespace engine {
 namespace {
 
 constexpr float kFitSlack = 0.01f;  // rounding of sizes must not drop a line
-
-// Characters between which a line may break without white space.
-bool IsCjk(char32_t c) {
-  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FA1F);
-}
 
 }  // namespace
 
@@ -36,9 +31,10 @@ bool TextGenerator::UseFont(const TextGenerationSettings& settings) {
     glyphs_.reset();
     return false;
   }
-  if (glyphs_ && &glyphs_->font() == settings.font.get()) return true;
+  std::string language = DeviceFontLanguage();
+  if (glyphs_ && &glyphs_->font() == settings.font.get() && glyphs_->language() == language) return true;
   std::string error;
-  glyphs_ = FontGlyphs::For(settings.font, &error);
+  glyphs_ = FontGlyphs::For(settings.font, language, &error);
   if (!glyphs_ && failedFont_ != settings.font.get()) {
     failedFont_ = settings.font.get();
     Log::Error("Text layout: " + error);
@@ -96,7 +92,38 @@ void TextGenerator::Measure(const TextGenerationSettings& settings, int size) {
     } else {
       MeasureChar(i, px);
     }
-    prefix_[i + 1] = prefix_[i] + advanceOf_[i];
+  }
+  if (settings.kerning) ApplyKerning(0, n, n);
+  for (size_t i = 0; i < n; ++i) prefix_[i + 1] = prefix_[i] + advanceOf_[i];
+  lineBreaks_.SetText(markup_.chars);
+}
+
+void TextGenerator::ApplyKerning(size_t from, size_t to, size_t writeEnd) {
+  const auto& chars = markup_.chars;
+  // Tabs, line breaks and space tags end a run: their advances are not the glyph's.
+  auto runs = [&](size_t i) {
+    const char32_t cp = chars[i].codepoint;
+    return cp != U'\n' && cp != U'\r' && cp != U'\t' && cp != kSpaceTagChar && glyphOf_[i];
+  };
+  size_t i = from;
+  while (i < to) {
+    if (!runs(i)) {
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < to && runs(end) && pixelSizeOf_[end] == pixelSizeOf_[i] && chars[end].style == chars[i].style &&
+           glyphOf_[end]->face == glyphOf_[i]->face)
+      ++end;
+    if (end - i >= 2 && i < writeEnd) {
+      runText_.resize(end - i);
+      runKerning_.resize(end - i);
+      for (size_t k = i; k < end; ++k) runText_[k - i] = chars[k].codepoint;
+      glyphs_->face(glyphOf_[i]->face)->Kerning(runText_.data(), static_cast<int>(end - i), pixelSizeOf_[i],
+                                                 runKerning_.data());
+      for (size_t k = i; k < end && k < writeEnd; ++k) advanceOf_[k] += runKerning_[k - i];
+    }
+    i = end;
   }
 }
 
@@ -112,8 +139,7 @@ void TextGenerator::MeasureChar(size_t i, int px) {
                   : cp == U'\t'                ? g.advance * 4
                   : cp == kSpaceTagChar        ? c.space * scale_
                                                : g.advance;
-  classOf_[i] = static_cast<uint8_t>((cp == U'\n' ? kLineBreak : 0) | (IsWhiteSpace(cp) ? kWhite : 0) |
-                                     (IsCjk(cp) ? kCjk : 0));
+  classOf_[i] = static_cast<uint8_t>((cp == U'\n' ? kLineBreak : 0) | (IsWhiteSpace(cp) ? kWhite : 0));
 }
 
 void TextGenerator::BreakLines(float wrapWidth) {
@@ -126,7 +152,7 @@ int TextGenerator::BreakFrom(int begin, float wrapWidth, const Resync* resync) {
   const uint8_t* cls = classOf_.data();
   const int n = static_cast<int>(classOf_.size());
   const bool wrap = wrapWidth > 0;
-  int lastBreak = -1, resyncedAt = -1;
+  int resyncedAt = -1;
   float pen = 0;
   // The same lines broken only at line breaks, for the preferred width.
   float hardPen = 0, hardWidth = 0;
@@ -142,7 +168,6 @@ int TextGenerator::BreakFrom(int begin, float wrapWidth, const Resync* resync) {
     line.width = Width(begin, last);
     lines_.push_back(line);
     begin = end;
-    lastBreak = -1;
     if (resync && begin >= resync->from && begin < n) resyncedAt = resync->OldLineAt(begin);
   };
   for (int i = begin; i < n; ++i) {
@@ -158,12 +183,11 @@ int TextGenerator::BreakFrom(int begin, float wrapWidth, const Resync* resync) {
     const float advance = Advance(static_cast<size_t>(i));
     hardPen += advance;
     if (!(c & kWhite)) hardWidth = hardPen;
-    if (i > begin) {
-      const uint8_t prev = cls[i - 1];
-      if ((prev & kWhite) || ((c | prev) & kCjk)) lastBreak = i;
-    }
     if (wrap && i > begin && !(c & kWhite) && pen + advance > wrapWidth + kFitSlack) {
-      close(lastBreak > begin ? lastBreak : i, i);
+      // At the last opportunity on the line; a word longer than the line
+      // breaks where it overflows.
+      const int at = lineBreaks_.LastOpportunity(begin, i);
+      close(at > begin ? at : i, i);
       if (resyncedAt >= 0) return resyncedAt;
       pen = Width(begin, i);
     }
@@ -175,29 +199,31 @@ int TextGenerator::BreakFrom(int begin, float wrapWidth, const Resync* resync) {
 }
 
 // Heights: the tallest size on the line; an empty line has the base size.
+// The font's own face always counts (as the line's strut); a fallback face
+// counts where one of its glyphs is on the line.
 void TextGenerator::LineHeights(size_t from, size_t to) {
   for (size_t i = from; i < to; ++i) {
     Line& line = lines_[i];
-    int px = 0;
-    if (oneSize_)
-      px = line.begin < line.end ? pixelSizeOf_[static_cast<size_t>(line.begin)] : 0;
-    else
-      for (int k = line.begin; k < line.end; ++k) px = std::max(px, pixelSizeOf_[static_cast<size_t>(k)]);
-    FaceLineMetrics m{};
-    int lastPx = -1;
     line.height = line.ascender = 0;
-    if (px == 0) {
-      m = glyphs_->LineMetrics(std::max(1, static_cast<int>(std::lround(static_cast<float>(baseSize_) * scale_))));
-      line.height = m.lineHeight;
-      line.ascender = m.ascender;
-    }
-    for (int k = line.begin; k < (oneSize_ ? std::min(line.end, line.begin + 1) : line.end); ++k) {
-      const int p = pixelSizeOf_[static_cast<size_t>(k)];
-      if (p == lastPx) continue;
-      lastPx = p;
-      m = glyphs_->LineMetrics(p);
+    auto take = [&](int px, uint8_t face) {
+      const FaceLineMetrics m = glyphs_->LineMetrics(px, face);
       line.height = std::max(line.height, m.lineHeight);
       line.ascender = std::max(line.ascender, m.ascender);
+    };
+    if (line.begin == line.end) {
+      take(std::max(1, static_cast<int>(std::lround(static_cast<float>(baseSize_) * scale_))), 0);
+      continue;
+    }
+    int lastPx = -1;
+    uint8_t lastFace = 0;
+    for (int k = line.begin; k < line.end; ++k) {
+      const int p = pixelSizeOf_[static_cast<size_t>(k)];
+      const uint8_t face = (classOf_[static_cast<size_t>(k)] & kWhite) ? 0 : glyphOf_[static_cast<size_t>(k)]->face;
+      if (p == lastPx && face == lastFace) continue;
+      if (p != lastPx) take(p, 0);
+      if (face != 0) take(p, face);
+      lastPx = p;
+      lastFace = face;
     }
   }
 }
@@ -346,8 +372,12 @@ TextQuad* TextGenerator::EmitLines(const Frame& f, int from, int to, TextQuad* q
       if (c.sourceIndex < visible) infos[c.sourceIndex] = {{x, top}, advance, l};
       if (!(cls[k] & kWhite)) {
         const Glyph& g = *glyphOf_[static_cast<size_t>(k)];
-        const float left = x + static_cast<float>(g.left), right = left + static_cast<float>(g.width);
-        const float qTop = baseline + c.rise * scale_ + static_cast<float>(g.top), qBottom = qTop - static_cast<float>(g.height);
+        // Snapped, each glyph's bitmap lands on whole pixels as FreeType drew
+        // it, also where advances (bold, kerning) or a raise are fractions.
+        const float penX = f.pixelSnap ? std::round(x) : x;
+        const float penY = f.pixelSnap ? std::round(baseline + c.rise * scale_) : baseline + c.rise * scale_;
+        const float left = penX + static_cast<float>(g.left), right = left + static_cast<float>(g.width);
+        const float qTop = penY + static_cast<float>(g.top), qBottom = qTop - static_cast<float>(g.height);
         const float u0 = static_cast<float>(g.atlasX) * f.invW, u1 = static_cast<float>(g.atlasX + g.width) * f.invW;
         const float v0 = static_cast<float>(g.atlasY) * f.invH, v1 = static_cast<float>(g.atlasY + g.height) * f.invH;
         *quad++ = {left, qTop, right, qBottom, u0, v0, u1, v1, c.hasColor ? c.color : f.baseColor};

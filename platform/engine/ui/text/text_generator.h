@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ui/text/line_breaks.h"
 #include "engine/ui/text/rich_text_markup.h"
 #include "engine/ui/text/text_generation_settings.h"
 #include "engine/ui/text/text_layout.h"
@@ -73,6 +74,9 @@ class TextGenerator {
   bool UseFont(const TextGenerationSettings& settings);
   void Measure(const TextGenerationSettings& settings, int size);
   void MeasureChar(size_t i, int px);
+  // Adds the kerning of the characters [from, to) to the advances of those
+  // before `writeEnd` (the rest is context), run by run of one face and size.
+  void ApplyKerning(size_t from, size_t to, size_t writeEnd);
   void BreakLines(float wrapWidth);
   // Breaks from character `begin` on, appending to lines_; the old line it
   // went on as (see Resync), or -1 when it broke to the end.
@@ -111,8 +115,11 @@ class TextGenerator {
   std::vector<int> pixelSizeOf_;
   std::vector<float> advanceOf_;
   // What line breaking and meshing ask of each character, worked out once.
-  static constexpr uint8_t kWhite = 1, kCjk = 2, kLineBreak = 4;
+  static constexpr uint8_t kWhite = 1, kLineBreak = 4;
   std::vector<uint8_t> classOf_;
+  LineBreaks lineBreaks_;
+  std::u32string runText_;
+  std::vector<float> runKerning_;
   std::vector<float> prefix_;  // prefix_[i]: advances of chars [0, i)
   bool oneSize_ = true;
   std::vector<Line> lines_;

@@ -16,6 +16,13 @@ namespace {
 
 // Below this, sums of advances in 1/64 pixel are exact in a float.
 constexpr float kExactSums = 131072;
+// How far past a character the line breaking rules look to decide a break
+// before it (a sign, an opening bracket, then a digit).
+constexpr int kBreakLookahead = 3;
+
+// Regional indicators pair up from the start of their run, so an edit
+// among them moves break opportunities anywhere after it.
+bool RegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
 
 // Makes [at, at + oldCount) of `v` hold `newCount` elements, the rest moved.
 template <class T>
@@ -68,9 +75,14 @@ bool TextGenerator::Relayout() {
   const size_t n = before.size(), m = now.size();
   size_t p = 0;
   while (p < n && p < m && before[p] == now[p]) ++p;
+  // Kerning: the advance of the character before the edit pairs it with the
+  // edit's first one, so it is measured again too.
+  if (settings_.kerning && p > 0) --p;
   size_t s = 0;
   while (s < n - p && s < m - p && before[n - 1 - s] == now[m - 1 - s]) ++s;
   const size_t oldMid = n - p - s, newMid = m - p - s;
+  for (size_t i = p; i < p + std::max(oldMid, newMid) + 1; ++i)
+    if ((i < n && RegionalIndicator(before[i])) || (i < m && RegionalIndicator(now[i]))) return false;
   const int shift = static_cast<int>(m) - static_cast<int>(n);
 
   // The characters: the changed middle measured, the rest moved.
@@ -92,9 +104,12 @@ bool TextGenerator::Relayout() {
     c.size = baseSize_;
     c.style = settings_.fontStyle;
     MeasureChar(i, px);  // may load a glyph: the atlas may grow
-    if (!(advanceOf_[i] >= 0)) return false;
   }
+  if (settings_.kerning) ApplyKerning(p, std::min(m, p + newMid + 1), p + newMid);
+  for (size_t i = p; i < p + newMid; ++i)
+    if (!(advanceOf_[i] >= 0)) return false;
   if (atlas.texture().width() != atlasWidth_ || atlas.texture().height() != atlasHeight_) return false;
+  lineBreaks_.SetText(markup_.chars);
   if (shift != 0)
     for (size_t i = p + newMid; i < m; ++i) markup_.chars[i].sourceIndex = static_cast<int>(i);
   for (size_t j = p + 1; j <= p + newMid; ++j) prefix_[j] = prefix_[j - 1] + advanceOf_[j - 1];
@@ -104,9 +119,10 @@ bool TextGenerator::Relayout() {
   codepoints_.swap(now);
   if (!(prefix_[m] < kExactSums)) return false;
 
-  // The lines: again from the first one the edit may change.
+  // The lines: again from the first one the edit may change. Whether a
+  // line may break before a character also depends on the next few.
   size_t first = 0;
-  while (lines_[first].decidedAt < static_cast<int>(p)) ++first;
+  while (lines_[first].decidedAt + kBreakLookahead < static_cast<int>(p)) ++first;
   oldLines_.assign(lines_.begin() + static_cast<ptrdiff_t>(first), lines_.end());
   const size_t oldCount = lines_.size();
   lines_.resize(first);
@@ -127,8 +143,12 @@ bool TextGenerator::Relayout() {
   layout_.preferredHeight = Stack();
   const int shown = ShownLines();
   const float textHeight = TextHeight(shown);
-  if (goesOn < 0 || static_cast<size_t>(goesOn) != broken - first || lines_.size() != oldCount ||
-      shown != static_cast<int>(lines_.size())) {
+  // A line's height depends on the faces on it: where a broken line got
+  // another height, the lines around it move too.
+  bool sameHeights = goesOn >= 0 && static_cast<size_t>(goesOn) == broken - first;
+  for (size_t k = 0; sameHeights && k < broken - first; ++k)
+    sameHeights = lines_[first + k].height == oldLines_[k].height && lines_[first + k].ascender == oldLines_[k].ascender;
+  if (!sameHeights || lines_.size() != oldCount || shown != static_cast<int>(lines_.size())) {
     Emit(settings_, shown, textHeight);
     plain_ = shown == static_cast<int>(lines_.size());
     return true;

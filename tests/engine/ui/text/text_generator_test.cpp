@@ -1,4 +1,4 @@
-// Real layouts of DejaVu Sans (and Droid Sans Fallback for CJK) at fixed
+// Real layouts of DejaVu Sans (and the installed CJK faces) at fixed
 // sizes, read back through what the generator hands its users.
 #include <gtest/gtest.h>
 
@@ -224,12 +224,12 @@ TEST_F(TextGeneratorTest, RichTagsStyleTheirTextAndUnknownOrUnclosedTagsAreText)
   EXPECT_GT(QuadRect(italic, 1).width, QuadRect(italic, 0).width);
 }
 
-TEST_F(TextGeneratorTest, CjkFallsBackToDroidAndBreaksBetweenCharacters) {
+TEST_F(TextGeneratorTest, CjkFallsBackToAFaceThatHasItAndBreaksBetweenCharacters) {
   ASSERT_NE(DefaultFonts::Fallback(), nullptr);
   auto glyphs = Glyphs();
-  EXPECT_TRUE(glyphs->GetGlyph(U'漢', 20, FontStyle::Normal).fromFallback);
-  EXPECT_TRUE(glyphs->GetGlyph(U'か', 20, FontStyle::Normal).fromFallback);
-  EXPECT_FALSE(glyphs->GetGlyph(U'A', 20, FontStyle::Normal).fromFallback);
+  EXPECT_NE(glyphs->GetGlyph(U'漢', 20, FontStyle::Normal).face, 0);
+  EXPECT_NE(glyphs->GetGlyph(U'か', 20, FontStyle::Normal).face, 0);
+  EXPECT_EQ(glyphs->GetGlyph(U'A', 20, FontStyle::Normal).face, 0);
   EXPECT_GT(glyphs->GetGlyph(U'漢', 20, FontStyle::Normal).width, 10);
 
   const auto& l = Lay("你好世界かな", Settings());
