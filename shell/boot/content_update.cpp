@@ -446,7 +446,7 @@ engine::Routine ContentUpdate::DownloadChanged() {
     BeginDownload(url, local, entry->md5);
     const std::string stalled =
         "the download of " + url + " made no progress for " + SecondsText(stallSeconds) + " seconds";
-    double windowStart = engine::Time::realtimeSinceStartup();
+    double windowStart = engine::Time::realSecondsSinceStartup();
     uint64_t windowBytes = 0;
     bool cancelled = false;
     for (;;) {
@@ -461,7 +461,7 @@ engine::Routine ContentUpdate::DownloadChanged() {
         failure = cancelled ? stalled : "the download of " + url + " failed" + (why2.empty() ? "" : ": " + why2);
         break;
       }
-      const double now = engine::Time::realtimeSinceStartup();
+      const double now = engine::Time::realSecondsSinceStartup();
       if (!cancelled && now - windowStart >= stallSeconds) {
         const uint64_t received = threads->Received(local);
         if (received < windowBytes + stallBytes) {

@@ -26,6 +26,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "engine/io_wait.h"
 #include "engine/log.h"
 #include "engine/net/web_request.h"
 #include "engine/player.h"
@@ -74,6 +75,7 @@ struct Inbox {
       if (connectionEnded) connectionLive = false;
     }
     arrived.notify_all();
+    engine::IoWait::Notify();
   }
   void PushMessage(std::vector<uint8_t> bytes) {
     {
@@ -82,6 +84,7 @@ struct Inbox {
       ++arrivals;
     }
     arrived.notify_all();
+    engine::IoWait::Notify();
   }
 };
 
@@ -396,6 +399,8 @@ struct WebSocket::Core : std::enable_shared_from_this<Core> {
   std::string urlError;
   WebSocketOptions options;
   WebSocketState state = WebSocketState::Closed;
+  // A channel that is not closed may bring a message any time.
+  engine::IoWait::Source ioSource{[this] { return state != WebSocketState::Closed; }};
   uint64_t nextOperation = 1;
   std::unordered_map<uint64_t, std::shared_ptr<WebSocketOperation>> operations;
   std::weak_ptr<char> pumpToken;
