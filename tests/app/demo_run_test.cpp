@@ -161,7 +161,9 @@ std::string ReadFile(const std::string& path) {
 // Two fresh runs of the tour draw the same picture, byte for byte, and the
 // scripts print the same lines. Answers from the network come in the frame
 // after the one they arrived in; a server slower than a frame's wait can
-// move them, so their lines are compared as a set, the tour's in order.
+// move them, so their lines are compared as a set, the tour's in order. The
+// answer to "logged_into_game_kit" is left out: nothing waits for it, so a
+// run on a loaded machine may end before it comes.
 TEST_F(DemoRunTest, TwoFreshRunsDrawTheSamePictureAndPrintTheSameLines) {
   ASSERT_TRUE(server);
   std::vector<std::string> pictures, tours;
@@ -176,6 +178,9 @@ TEST_F(DemoRunTest, TwoFreshRunsDrawTheSamePictureAndPrintTheSameLines) {
         << err;
     pictures.push_back(ReadFile(picture));
     printed.push_back(ScriptLines(log.texts(), server->url()));
+    std::erase_if(printed.back(), [](const std::string& line) {
+      return line.rfind("WebRequest.OnWebResponse: logged_into_game_kit", 0) == 0;
+    });
     std::string tour;
     for (const auto& line : printed.back())
       if (line.rfind("tour:", 0) == 0 || line.rfind("DemoPanel ", 0) == 0) tour += line + "\n";

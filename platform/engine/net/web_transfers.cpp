@@ -108,7 +108,8 @@ using web::kHttps;
 
 void WebTransfers::WaitForIoInFastFrames() {
   if (ioSource) return;
-  ioSource = std::make_unique<IoWait::Source>([this] { return !inFlight_.empty(); });
+  // Local (file, jar) requests complete in the next pump without waiting.
+  ioSource = std::make_unique<IoWait::Source>([this] { return AnyCurlInFlight(); });
   IoWait::SetPoller({[this] { return AnyCurlInFlight(); }, [this](int milliseconds) { TakeInArrivals(milliseconds); },
                      // Only while the poll runs, so the handle cannot be renewed under it.
                      [this] {
