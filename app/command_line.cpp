@@ -180,8 +180,9 @@ Options:
                       time on by exactly one target frame, so a run plays
                       frame for frame as a paced one would. Network
                       time-outs, stalled downloads and --seconds keep real
-                      time. While a request, download or channel is on its
-                      way, a frame waits for it up to 5 ms instead of
+                      time. While a request, a download, a channel
+                      connection or the answer to a channel message is on
+                      its way, a frame waits for it up to 5 ms instead of
                       spinning
   --seed N            seed the engine's one random source with N (0 to
                       2^64-1): what the engine, the shell and Lua's
