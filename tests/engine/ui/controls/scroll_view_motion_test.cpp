@@ -225,10 +225,10 @@ class LongListGlideTest : public testsupport::PlayerTest {
 
 TEST_F(LongListGlideTest, CoversThePacedDistanceAtAnyOffsetAndFrameLength) {
   for (float offset : {0.f, 100000.f, 7000000.f}) {
-    const double paced = Glide(offset, 2, 1.0 / 60);
-    // What the decay rate gives over two seconds: v (1 - r^2) / -ln r.
-    EXPECT_NEAR(paced, 3815 * (1 - 0.135 * 0.135) / -std::log(0.135), 1) << offset;
+    const double paced = Glide(offset, 0.4, 1.0 / 60);
+    // What the decay rate gives over 0.4 s: v (1 - r^0.4) / -ln r.
+    EXPECT_NEAR(paced, 3815 * (1 - std::pow(0.135, 0.4)) / -std::log(0.135), 1) << offset;
     for (double dt : {0.016, 0.000002})
-      EXPECT_NEAR(Glide(offset, 2, dt), paced, 0.5) << "from " << offset << " in frames of " << dt << " s";
+      EXPECT_NEAR(Glide(offset, 0.4, dt), paced, 0.5) << "from " << offset << " in frames of " << dt << " s";
   }
 }
