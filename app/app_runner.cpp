@@ -20,6 +20,7 @@
 #include "engine/device/platform.h"
 #include "engine/device/preferences.h"
 #include "engine/device/settings.h"
+#include "engine/log.h"
 #include "engine/net/web_request.h"
 #include "engine/player.h"
 #include "engine/scene.h"
@@ -132,6 +133,24 @@ struct PlatformScope {
   }
 };
 
+// How long a --fast frame waits at most for I/O on its way.
+constexpr double kFastFrameIoWait = 0.005;
+
+// --fast runs on the frame clock: engine time moves on one target frame per
+// frame, however quickly frames run.
+std::unique_ptr<engine::Clock> MakeClock(bool fast) {
+  if (fast) return std::make_unique<engine::VirtualFrameClock>();
+  return std::make_unique<engine::RealClock>();
+}
+
+// Logged once, so that any run can be repeated with its seed.
+void SeedRandomSource(engine::Player& player, std::optional<uint64_t> given) {
+  const uint64_t seed = given ? *given : static_cast<uint64_t>(player.clock().UtcMillis());
+  player.random().Seed(seed);
+  engine::Log::Info("Random seed " + std::to_string(seed) + " (--seed " + std::to_string(seed) +
+                    " repeats this run)");
+}
+
 shell::UpdatePromptPolicy PromptPolicy(UpdateMode mode) {
   switch (mode) {
     case UpdateMode::Accept: return shell::UpdatePromptPolicy::Accept;
@@ -191,7 +210,8 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
     shell::Install();
     shell::BootConsole::Install(std::make_shared<shell::TerminalBootConsole>(
         PromptPolicy(cl.update), env.stderrIsTerminal, err, std::cin));
-    engine::Player player(std::make_unique<engine::RealClock>());
+    engine::Player player(MakeClock(cl.fast));
+    SeedRandomSource(player, cl.seed);
     engine::Platform::AttachPlayer(player);
     // Scripts may already run while the scene loads.
     StopWatchdog watchdog(player, cl.seconds);
@@ -203,7 +223,7 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
       if (!cl.script.empty()) script = std::make_unique<ScriptDriver>(player, cl.script);
       engine::Scenes::LoadScene(cl.scene);
       StartupWatch watch(player, cl.scene);  // its check runs after the load
-      player.Run({cl.frames, cl.seconds, !cl.fast});
+      player.Run({cl.frames, cl.seconds, !cl.fast, cl.fast ? kFastFrameIoWait : 0});
       startupFailure = watch.failure();
       // A limit that ends the content check looks like a run that did nothing.
       if (startupFailure.empty() && !player.quitRequested() && !shell::GameManager::initialize &&

@@ -149,6 +149,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const Environ
     } else if (name == "--fast") {
       flag();
       cl.fast = true;
+    } else if (name == "--seed") {
+      const std::string v = value();
+      uint64_t n = 0;
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (ec != std::errc() || end != v.data() + v.size())
+        throw UsageError("--seed: " + Quoted(v) + " is not a whole number from 0 to 18446744073709551615");
+      cl.seed = n;
     } else if (name == "--update") {
       const std::string v = value();
       if (v == "accept") cl.update = UpdateMode::Accept;
@@ -240,7 +247,18 @@ Options:
   --seconds S         stop after S seconds of real time
                       (with both limits, the first one reached stops the run)
   --fast              run frames back to back without pacing to the target
-                      frame rate; time stays real
+                      frame rate, on a frame clock: each frame moves engine
+                      time on by exactly one target frame, so a run plays
+                      frame for frame as a paced one would. Network
+                      time-outs, stalled downloads and --seconds keep real
+                      time. While a request, a download, a channel
+                      connection or the answer to a channel message is on
+                      its way, a frame waits for it up to 5 ms instead of
+                      spinning
+  --seed N            seed the engine's one random source with N (0 to
+                      2^64-1): what the engine, the shell and Lua's
+                      math.random draw then repeats from run to run
+                      (default: taken from the time; the run logs it)
   --update MODE       the content update prompt: accept, skip, or ask on the
                       terminal (default: ask when standard input is a
                       terminal, accept otherwise)

@@ -2,6 +2,7 @@
 // The `appcradle` command line, parsed apart from the process so tests can
 // drive it: the environment it reads comes in as a value.
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ struct CommandLine {
   int64_t frames = -1;       // -1: no limit
   double seconds = -1;       // -1: no limit
   bool fast = false;
+  std::optional<uint64_t> seed;  // --seed; none: taken from the time at start
   UpdateMode update = UpdateMode::Ask;
   std::string scene = "VesperholdScene";
   bool help = false;

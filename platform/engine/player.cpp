@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/component.h"
+#include "engine/io_wait.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 
@@ -18,6 +19,7 @@ Player::Player(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {
   if (g_current) throw std::logic_error("only one Player may run at a time");
   g_current = this;
   lastFrameClock_ = startClock_ = clock_->Now();
+  startRealClock_ = clock_->RealNow();
   activeScene_ = std::make_unique<Scene>("Untitled");
   dontDestroyScene_ = std::make_unique<Scene>("KeepAcrossScenes");
   AddEngineStep(FramePhase::FixedUpdate, &Player::RunStartsAndFixedSteps);
@@ -336,18 +338,20 @@ void Player::StepFrames(int count, float dt) {
 }
 
 void Player::Run(const RunLimits& limits) {
-  const double start = clock_->Now();
-  double nextFrame = start;
+  const double start = clock_->RealNow();
+  double nextFrame = clock_->Now();
   for (int64_t frames = 0; !quitRequested_; ++frames) {
     if (limits.frames >= 0 && frames >= limits.frames) break;
-    if (limits.seconds >= 0 && clock_->Now() - start >= limits.seconds) break;
-    if (ManualClock* manual = manualClock()) manual->Advance(1.0 / std::max(1, targetFrameRate_));
+    if (limits.seconds >= 0 && clock_->RealNow() - start >= limits.seconds) break;
+    clock_->AdvanceFrame(frameSeconds());
     RunFrame();
-    if (limits.paced && targetFrameRate_ > 0 && !manualClock()) {
+    if (limits.paced && targetFrameRate_ > 0 && clock_->followsRealTime()) {
       nextFrame += 1.0 / targetFrameRate_;
       const double now = clock_->Now();
       if (nextFrame < now - 0.25) nextFrame = now;  // fell far behind: do not race to catch up
       clock_->SleepUntil(nextFrame);
+    } else if (!limits.paced && limits.ioWaitSeconds > 0) {
+      IoWait::WaitForArrival(limits.ioWaitSeconds);
     }
   }
 }

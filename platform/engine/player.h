@@ -17,6 +17,7 @@
 #include "engine/clock.h"
 #include "engine/frame_service.h"
 #include "engine/object.h"
+#include "engine/random.h"
 #include "engine/routine.h"
 #include "engine/time.h"
 
@@ -47,8 +48,12 @@ class Player {
     int64_t frames = -1;   // stop after this many frames (-1: no limit)
     double seconds = -1;   // stop after this much real time (-1: no limit)
     bool paced = true;     // sleep to targetFrameRate between frames
+    // Unpaced: after each frame, wait up to this long for I/O on its way
+    // (IoWait) instead of running the next frame at once.
+    double ioWaitSeconds = 0;
   };
-  // Runs frames until Quit is requested or a limit is reached.
+  // Runs frames until Quit is requested or a limit is reached. Before each
+  // frame the clock moves on by frameSeconds() unless it follows real time.
   void Run(const RunLimits& limits);
 
   // Thread- and signal-safe; the loop ends after the current frame.
@@ -59,6 +64,8 @@ class Player {
 
   int targetFrameRate() const { return targetFrameRate_; }
   void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+  // One target frame: 1 / targetFrameRate, 1/60 s when there is none.
+  double frameSeconds() const { return 1.0 / (targetFrameRate_ > 0 ? targetFrameRate_ : 60); }
 
   // Services run in their phase; within one phase by `order` (lower
   // first; the engine's own step has 0), then as registered. The Player
@@ -91,7 +98,12 @@ class Player {
   Clock& clock() { return *clock_; }
   // The clock's seconds since this Player was made.
   double RealtimeSinceStartup() const { return clock_->Now() - startClock_; }
+  // Real seconds since this Player was made, for time-outs against the
+  // outside world (the manual clock's in tests).
+  double RealSecondsSinceStartup() const { return clock_->RealNow() - startRealClock_; }
   ManualClock* manualClock() { return dynamic_cast<ManualClock*>(clock_.get()); }
+  // The one random source of the run (engine/random.h).
+  RandomSource& random() { return random_; }
   const TimeState& time() const { return time_; }
   TimeState& mutableTime() { return time_; }
   RoutineScheduler& routines() { return routines_; }
@@ -133,8 +145,10 @@ class Player {
 
   std::unique_ptr<Clock> clock_;
   TimeState time_;
+  RandomSource random_;
   double lastFrameClock_ = 0;
   double startClock_ = 0;
+  double startRealClock_ = 0;
   int targetFrameRate_ = 60;
   std::atomic<bool> quitRequested_{false};
   bool shutDown_ = false;

@@ -38,6 +38,11 @@ double realtimeSinceStartupAsDouble() {
   return p ? p->RealtimeSinceStartup() : 0.0;
 }
 
+double realSecondsSinceStartup() {
+  auto* p = Player::CurrentOrNull();
+  return p ? p->RealSecondsSinceStartup() : 0.0;
+}
+
 int64_t UtcMillis() {
   if (auto* p = Player::CurrentOrNull()) return p->clock().UtcMillis();
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())

@@ -30,9 +30,14 @@ float fixedTime();
 float timeScale();
 void SetTimeScale(float scale);
 // Seconds since the Player started, read from the engine's clock now (not
-// at frame start).
+// at frame start). Under the frame clock of --fast runs it moves on with the
+// frames, as every other engine time does.
 float realtimeSinceStartup();
 double realtimeSinceStartupAsDouble();
+// Real seconds since the Player started, for time-outs against the outside
+// world (stalled downloads): real time under the frame clock too, the manual
+// clock's time in tests.
+double realSecondsSinceStartup();
 int64_t frameCount();
 // Milliseconds since 1970 UTC, through the engine's clock.
 int64_t UtcMillis();

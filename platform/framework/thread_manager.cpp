@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/io_wait.h"
 #include "engine/log.h"
 #include "engine/net/web_request.h"
 
@@ -190,8 +191,11 @@ void ThreadManager::Run() {
     } else {
       engine::Log::Warning("ThreadManager: no job named '" + ev.Key + "'");
     }
-    std::lock_guard lock(mutex_);
-    busy_ = false;
+    {
+      std::lock_guard lock(mutex_);
+      busy_ = false;
+    }
+    engine::IoWait::Notify();  // a frame waiting for the job goes on
   }
 }
 

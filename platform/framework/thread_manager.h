@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/io_wait.h"
 #include "framework/manager_base.h"
 
 namespace framework {
@@ -74,6 +75,8 @@ class ThreadManager : public Manager {
   std::atomic<uint64_t> received_{0};
   void* multi_ = nullptr;  // the running transfer's curl multi handle, woken by Cancel and Stop
   std::map<std::string, std::string> failures_;
+  // Queued and running jobs are I/O an unpaced frame waits for.
+  engine::IoWait::Source ioSource_{[this] { return pending() > 0; }};
   std::thread worker_;
 };
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/log.h"
+#include "lua/math_random.h"
 #include "lua/script_errors.h"
 
 extern "C" {
@@ -131,6 +132,7 @@ State::State(StateOptions options)
   lua_pushlightuserdata(L, core_.get());
   lua_rawset(L, LUA_REGISTRYINDEX);
   luaL_openlibs(L);
+  detail::ServeMathRandomFromTheEngine(L);
   CountLibraryCallbacks(L);
 
   // Identity caches of pushed objects; their values are weak so that Lua

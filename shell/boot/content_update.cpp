@@ -451,7 +451,7 @@ engine::Routine ContentUpdate::DownloadChanged() {
     BeginDownload(url, stagedPath, entry->md5, entry->name);
     const std::string stalled =
         "the download of " + url + " made no progress for " + SecondsText(stallSeconds) + " seconds";
-    double windowStart = engine::Time::realtimeSinceStartup();
+    double windowStart = engine::Time::realSecondsSinceStartup();
     uint64_t windowBytes = 0;
     bool cancelled = false;
     for (;;) {
@@ -466,7 +466,7 @@ engine::Routine ContentUpdate::DownloadChanged() {
         failure = cancelled ? stalled : "the download of " + url + " failed" + (why2.empty() ? "" : ": " + why2);
         break;
       }
-      const double now = engine::Time::realtimeSinceStartup();
+      const double now = engine::Time::realSecondsSinceStartup();
       if (!cancelled && now - windowStart >= stallSeconds) {
         const uint64_t received = threads->Received(stagedPath);
         if (received < windowBytes + stallBytes) {

@@ -14,12 +14,12 @@
 #include <fstream>
 #include <limits>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 
 #include "engine/codec.h"
 #include "engine/log.h"
+#include "engine/random.h"
 #include "engine/time.h"
 
 namespace shell {
@@ -72,11 +72,6 @@ Int RoundToInteger(const Loose& o) {
       r > static_cast<double>(std::numeric_limits<Int>::max()))
     return 0;
   return static_cast<Int>(r);
-}
-
-std::mt19937& Rng() {
-  static std::mt19937 rng{std::random_device{}()};
-  return rng;
 }
 
 // A text with a NUL byte names no file: the system call would see only the
@@ -226,16 +221,9 @@ float Util::Float(const Loose& o) {
   return static_cast<float>(std::nearbyint(single * 100.0) / 100.0);
 }
 
-int Util::Random(int min, int max) {
-  if (max <= min) return min;
-  return std::uniform_int_distribution<int>(min, max - 1)(Rng());
-}
+int Util::Random(int min, int max) { return engine::Random::Range(min, max); }
 
-float Util::Random(float min, float max) {
-  if (max <= min) return min;
-  // Closed interval: draw on [min, max] by nudging the open upper bound.
-  return std::uniform_real_distribution<float>(min, std::nextafter(max, std::numeric_limits<float>::max()))(Rng());
-}
+float Util::Random(float min, float max) { return engine::Random::Range(min, max); }
 
 std::string Util::Uid(std::string_view uid) {
   const size_t at = uid.rfind('_');

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <utility>
 
 #include "engine/device/platform.h"
 #include "engine/device/settings.h"
 #include "engine/log.h"
+#include "engine/random.h"
 #include "engine/time.h"
 #include "lua/stack.h"
 #include "sdk/websocket/web_socket.h"
@@ -259,9 +259,7 @@ engine::Routine WebSocketManager::SendWebSocketMessage(std::string text) {
 void WebSocketManager::SendToHeartBeat() { sendMessage(HeartbeatFrame(SendId())); }
 
 std::string WebSocketManager::SendId() {
-  std::mt19937 generator(std::random_device{}());
-  std::uniform_int_distribution<int> six(100000, 999999);
-  return std::to_string(engine::Time::UtcMillis()) + "-" + std::to_string(six(generator));
+  return std::to_string(engine::Time::UtcMillis()) + "-" + std::to_string(engine::Random::Range(100000, 1000000));
 }
 
 void WebSocketManager::OnOpen() {

@@ -40,6 +40,7 @@ TEST(CommandLineTest, DefaultsWithOnlyThePackage) {
   EXPECT_EQ(cl.frames, -1);
   EXPECT_EQ(cl.seconds, -1);
   EXPECT_FALSE(cl.fast);
+  EXPECT_FALSE(cl.seed);  // taken from the time
   EXPECT_EQ(cl.update, UpdateMode::Accept);  // standard input is no terminal
   EXPECT_EQ(cl.scene, "VesperholdScene");
   EXPECT_FALSE(cl.help);
@@ -69,6 +70,8 @@ TEST(CommandLineTest, EachFlagInBothForms) {
          EXPECT_EQ(cl.seconds, 3);
        }},
       {{"--fast"}, [](auto& cl) { EXPECT_TRUE(cl.fast); }},
+      {{"--seed", "0"}, [](auto& cl) { EXPECT_EQ(cl.seed, 0u); }},
+      {{"--seed=18446744073709551615"}, [](auto& cl) { EXPECT_EQ(cl.seed, UINT64_MAX); }},
       {{"--update", "skip"}, [](auto& cl) { EXPECT_EQ(cl.update, UpdateMode::Skip); }},
       {{"--update=ask"}, [](auto& cl) { EXPECT_EQ(cl.update, UpdateMode::Ask); }},
       {{"--update", "accept"}, [](auto& cl) { EXPECT_EQ(cl.update, UpdateMode::Accept); }},
@@ -143,6 +146,11 @@ TEST(CommandLineTest, BadArgumentsAreOneLineErrors) {
       {{"--package", "a", "--channel", "https://h:1/acc"},
        "--channel: \"https://h:1/acc\" is not a WebSocket address (wss://HOST:PORT/PATH)"},
       {{"--package", "a", "--server", "https://a", "--server", "https://b"}, "--server given twice"},
+      {{"--package", "a", "--seed", "-1"}, "--seed: \"-1\" is not a whole number from 0 to 18446744073709551615"},
+      {{"--package", "a", "--seed", "1.5"}, "--seed: \"1.5\" is not a whole number from 0 to 18446744073709551615"},
+      {{"--package", "a", "--seed", "18446744073709551616"},
+       "--seed: \"18446744073709551616\" is not a whole number from 0 to 18446744073709551615"},
+      {{"--package", "a", "--seed", "1", "--seed", "2"}, "--seed given twice"},
   };
   for (const auto& c : cases) {
     const std::string error = ErrorOf(c.args);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,16 +61,19 @@ class DemoRunTest : public ::testing::Test {
     ASSERT_TRUE(server) << error;
   }
 
-  // One run of the demo with its tour on the test's data folder.
+  // One run of the demo on the test's data folder (or the one given), with
+  // its tour (or `script`) and any `extra` arguments.
   int RunDemo(std::string* err, const std::string& update = "accept",
-              const std::string& script = kSource + "/demo/automation/tour.lua") {
+              const std::string& script = kSource + "/demo/automation/tour.lua", const std::string& data = "",
+              std::vector<std::string> extra = {}) {
     std::ostringstream out, errors;
     const std::string url = server->url();
-    const int code = app::Run(
-        {"--package", kSource + "/demo/package", "--data", root.str() + "/data", "--fast", "--seconds", "150",
-         "--update", update, "--script", script, "--server", url, "--channel", server->channelUrl(), "--ca",
-         server->caFile()},
-        {"", root.str(), false, false}, out, errors);
+    std::vector<std::string> args = {"--package", kSource + "/demo/package", "--data",
+                                     data.empty() ? root.str() + "/data" : data, "--fast", "--seconds", "150",
+                                     "--update", update, "--script", script, "--server", url, "--channel",
+                                     server->channelUrl(), "--ca", server->caFile()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const int code = app::Run(args, {"", root.str(), false, false}, out, errors);
     *err = errors.str();
     return code;
   }
@@ -149,6 +154,62 @@ print("offline: the lobby is open")
   ExpectInOrder(log.texts(), {"Game.OnInitOK: start-up complete, running the packaged content (offline)",
                               "Game: the lobby is open, offline", "offline: the lobby is open"});
   EXPECT_FALSE(log.Contains("Game: the server says: Welcome back to the demo casino!"));
+}
+
+// The lines the demo's scripts print, each led by its script's name, with
+// the server's address (a new port each run) taken out.
+std::vector<std::string> ScriptLines(const std::vector<std::string>& texts, const std::string& serverUrl) {
+  static const char* const kLeads[] = {"Main:", "Game", "Lobby:", "DemoPanel ", "WebRequest.", "tour:"};
+  std::vector<std::string> lines;
+  for (std::string text : texts) {
+    if (std::none_of(std::begin(kLeads), std::end(kLeads), [&](const char* lead) { return text.rfind(lead, 0) == 0; }))
+      continue;
+    for (size_t at; (at = text.find(serverUrl)) != std::string::npos;) text.replace(at, serverUrl.size(), "SERVER");
+    lines.push_back(text);
+  }
+  return lines;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Two fresh runs of the tour draw the same picture, byte for byte, and the
+// scripts print the same lines. Answers from the network come in the frame
+// after the one they arrived in; a server slower than a frame's wait can
+// move them, so their lines are compared as a set, the tour's in order. The
+// answer to "logged_into_game_kit" is left out: nothing waits for it, so a
+// run on a loaded machine may end before it comes.
+TEST_F(DemoRunTest, TwoFreshRunsDrawTheSamePictureAndPrintTheSameLines) {
+  ASSERT_TRUE(server);
+  std::vector<std::string> pictures, tours;
+  std::vector<std::vector<std::string>> printed;
+  for (int run = 0; run < 2; ++run) {
+    if (run > 0) StartServer();
+    ASSERT_TRUE(server);
+    const std::string picture = root.str() + "/picture" + std::to_string(run) + ".png";
+    std::string err;
+    engine::LogCapture log;
+    ASSERT_EQ(RunDemo(&err, "accept", kSource + "/demo/automation/tour.lua", root.str() + "/fresh" + std::to_string(run),
+                      {"--snapshot", picture, "--seed", "7"}), 0)
+        << err;
+    pictures.push_back(ReadFile(picture));
+    printed.push_back(ScriptLines(log.texts(), server->url()));
+    std::erase_if(printed.back(), [](const std::string& line) {
+      return line.rfind("WebRequest.OnWebResponse: logged_into_game_kit", 0) == 0;
+    });
+    std::string tour;
+    for (const auto& line : printed.back())
+      if (line.rfind("tour:", 0) == 0 || line.rfind("DemoPanel ", 0) == 0) tour += line + "\n";
+    tours.push_back(tour);
+    std::sort(printed.back().begin(), printed.back().end());
+  }
+  ASSERT_FALSE(pictures[0].empty());
+  EXPECT_TRUE(pictures[0] == pictures[1]) << "the two runs ended on different pictures";
+  EXPECT_EQ(tours[0], tours[1]);
+  EXPECT_EQ(printed[0], printed[1]);
+  EXPECT_NE(tours[0].find("tour: done"), std::string::npos);
 }
 
 }  // namespace

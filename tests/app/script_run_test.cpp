@@ -89,6 +89,42 @@ TEST_F(ScriptRunTest, ARunThatEndsFirstIsAFailure) {
                 scriptPath() + ": the run ended before the script finished\n");
 }
 
+// What a bot saw, line by line, for a run with `extra` arguments.
+std::vector<std::string> SeenLines(const engine::LogCapture& log) {
+  std::vector<std::string> lines;
+  for (const auto& text : log.texts())
+    if (text.rfind("bot: ", 0) == 0) lines.push_back(text);
+  return lines;
+}
+
+TEST_F(ScriptRunTest, FastRunsFrameForFrameAndASeedRepeatsTheDraws) {
+  const char* bot = R"lua(
+    local frames = Time.frameCount
+    Automation.WaitSeconds(2)
+    print("bot: frames " .. (Time.frameCount - frames))
+    print("bot: draws " .. math.random(1000000) .. " " .. Util.Random(0, 1000000))
+  )lua";
+  std::vector<std::vector<std::string>> runs;
+  for (const char* seed : {"42", "42", "43"}) {
+    log.Clear();
+    ASSERT_EQ(Run(bot, {"--seed", seed}), 0) << err.str();
+    EXPECT_TRUE(log.Contains(std::string("Random seed ") + seed + " (--seed " + seed + " repeats this run)"));
+    runs.push_back(SeenLines(log));
+    ASSERT_EQ(runs.back().size(), 2u);
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+  EXPECT_EQ(runs[0][0], runs[2][0]);  // the frames do not depend on the seed
+  EXPECT_NE(runs[0][1], runs[2][1]);
+  // Two seconds of sixtieths (and the frame that sees them gone), however
+  // quickly they ran.
+  EXPECT_TRUE(runs[0][0] == "bot: frames 120" || runs[0][0] == "bot: frames 121") << runs[0][0];
+}
+
+TEST_F(ScriptRunTest, WithoutASeedTheRunLogsTheOneItTook) {
+  ASSERT_EQ(Run("print('bot: done')\n"), 0) << err.str();
+  EXPECT_TRUE(log.ContainsSubstring("repeats this run)"));
+}
+
 TEST_F(ScriptRunTest, AMissingScriptIsAStartUpError) {
   const std::string missing = root.str() + "/none.lua";
   const int code = app::Run({"--package", root.str() + "/package", "--data", root.str() + "/data", "--script", missing},

@@ -124,7 +124,7 @@ std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
   transfers.EnsurePump(player);
 
   sent_ = true;
-  startTime_ = player.clock().Now();
+  startTime_ = player.clock().RealNow();
   auto operation = std::make_shared<WebRequestAsyncOperation>(self);
   operation_ = operation;
   transfer_ = std::make_unique<Transfer>();

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -105,11 +106,39 @@ bool ValidMethod(std::string_view method) {
 
 using web::kHttps;
 
+void WebTransfers::WaitForIoInFastFrames() {
+  if (ioSource) return;
+  // Local (file, jar) requests complete in the next pump without waiting.
+  ioSource = std::make_unique<IoWait::Source>([this] { return AnyCurlInFlight(); });
+  IoWait::SetPoller({[this] { return AnyCurlInFlight(); }, [this](int milliseconds) { TakeInArrivals(milliseconds); },
+                     // Only while the poll runs, so the handle cannot be renewed under it.
+                     [this] {
+                       pollWoken_ = true;
+                       curl_multi_wakeup(multi_);
+                     }});
+}
+
+// Between frames: what arrives moves into the requests' buffers; their
+// completions wait for the next pump.
+void WebTransfers::TakeInArrivals(int milliseconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  pollWoken_ = false;
+  for (;;) {
+    int running = 0;
+    curl_multi_perform(multi_, &running);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (running == 0 || left <= 0 || pollWoken_.exchange(false)) return;
+    curl_multi_poll(multi_, nullptr, 0, static_cast<int>(left), nullptr);
+  }
+}
+
 void WebTransfers::Pump() {
   if (caStoreStale_) CloseIdleConnections();
   if (inFlight_.empty()) return;
   Player* player = Player::CurrentOrNull();
-  const double now = player ? player->clock().Now() : 0;
+  // Time-outs measure the outside world: real time under a frame clock.
+  const double now = player ? player->clock().RealNow() : 0;
 
   // What is in flight now; requests sent by the callbacks below wait for the next pump.
   std::vector<std::shared_ptr<WebRequest>> current;

@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 #include <openssl/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -18,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/io_wait.h"
 #include "engine/net/web_request.h"
 #include "engine/player.h"
 
@@ -63,11 +65,12 @@ class WebTransfers {
   // Player (tests make one per test) gets its own.
   void EnsurePump(Player& player) {
     if (!pumpToken_.expired()) return;
+    WaitForIoInFastFrames();
     auto token = std::make_shared<char>(0);
     player.AddPump(FramePhase::Transfers, [token] { Get().Pump(); });
     pumpToken_ = token;
     // Requests left from an earlier Player measure their time-out on this clock now.
-    const double now = player.clock().Now();
+    const double now = player.clock().RealNow();
     for (auto& [request, keep] : inFlight_) request->startTime_ = now;
   }
 
@@ -93,6 +96,14 @@ class WebTransfers {
   size_t inFlightCount() const { return inFlight_.size(); }
 
   void Pump();
+  // A request in flight is I/O an unpaced frame waits for, in libcurl's poll.
+  void WaitForIoInFastFrames();
+  void TakeInArrivals(int milliseconds);
+  bool AnyCurlInFlight() const {
+    for (const auto& [request, keep] : inFlight_)
+      if (request->transfer_ && request->transfer_->inMulti) return true;
+    return false;
+  }
 
   // jar: packages stay open between requests; a zip that changed on disk is reopened.
   std::shared_ptr<Package> OpenPackage(const std::string& path, std::string* error);
@@ -103,6 +114,8 @@ class WebTransfers {
   void AddExtraCertificates(SSL_CTX* ctx) const;
 
   int waitMilliseconds = 0;
+  std::unique_ptr<IoWait::Source> ioSource;
+  std::atomic<bool> pollWoken_{false};
   uint64_t nextSerial = 1;
 
   // libcurl callbacks; `user` is the request.

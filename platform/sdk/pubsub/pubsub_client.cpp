@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <optional>
-#include <random>
 #include <stdexcept>
 #include <utility>
 
 #include "engine/log.h"
+#include "engine/random.h"
 #include "engine/net/web_request.h"
 #include "sdk/main_thread.h"
 #include "sdk/pubsub/pubsub_protocol.h"
@@ -83,7 +83,7 @@ const char* StatusCategoryName(StatusCategory category) {
 }
 
 struct PubSubClient::Impl : std::enable_shared_from_this<Impl> {
-  explicit Impl(PubSubConfiguration c) : config(std::move(c)), rng(std::random_device{}()) {}
+  explicit Impl(PubSubConfiguration c) : config(std::move(c)) {}
 
   PubSubConfiguration config;
   struct Registration {
@@ -110,7 +110,6 @@ struct PubSubClient::Impl : std::enable_shared_from_this<Impl> {
   bool outageReported = false;  // Disconnected already said for it
   std::vector<std::shared_ptr<engine::WebRequest>> leaves;
   bool closed = false;
-  std::mt19937 rng;
 
   bool running() const { return poll != nullptr || retryScheduled; }
 
@@ -275,7 +274,7 @@ struct PubSubClient::Impl : std::enable_shared_from_this<Impl> {
 
   void ScheduleRetry() {
     double delay = std::max(0.0, config.reconnectionInterval);
-    if (config.reconnectionJitter > 0) delay += std::uniform_real_distribution<double>(0, config.reconnectionJitter)(rng);
+    if (config.reconnectionJitter > 0) delay += config.reconnectionJitter * engine::Random::Value();
     retryScheduled = true;
     const uint64_t gen = generation;
     PostToMainThread(

@@ -26,6 +26,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "engine/io_wait.h"
 #include "engine/log.h"
 #include "engine/net/web_request.h"
 #include "engine/player.h"
@@ -46,6 +47,8 @@ std::atomic<int> g_pumpWaitMs{0};
 // this long before the thread is stopped regardless.
 constexpr auto kShutdownGrace = std::chrono::seconds(1);
 constexpr size_t kReadPiece = 64 * 1024;
+// How long after a send an unpaced frame waits for the answer at most.
+constexpr auto kAnswerWait = std::chrono::milliseconds(20);
 
 struct Event {
   enum class Kind { Open, Error, Close, Finished };
@@ -64,6 +67,7 @@ struct Inbox {
   std::deque<Event> events;
   std::deque<std::vector<uint8_t>> messages;
   uint64_t arrivals = 0;        // events and messages pushed so far
+  uint64_t messageArrivals = 0;  // messages alone
   bool connectionLive = false;  // a connection was started and has not ended
 
   void Push(std::vector<Event> batch, bool connectionEnded) {
@@ -74,14 +78,17 @@ struct Inbox {
       if (connectionEnded) connectionLive = false;
     }
     arrived.notify_all();
+    engine::IoWait::Notify();
   }
   void PushMessage(std::vector<uint8_t> bytes) {
     {
       std::lock_guard lock(mutex);
       messages.push_back(std::move(bytes));
       ++arrivals;
+      ++messageArrivals;
     }
     arrived.notify_all();
+    engine::IoWait::Notify();
   }
 };
 
@@ -396,6 +403,18 @@ struct WebSocket::Core : std::enable_shared_from_this<Core> {
   std::string urlError;
   WebSocketOptions options;
   WebSocketState state = WebSocketState::Closed;
+  // On its way for an unpaced frame: a connection or a close under way, an
+  // operation not finished, and for a short while after a send the answer
+  // a server usually gives.
+  std::chrono::steady_clock::time_point answerDue{};
+  uint64_t messagesAtSend = 0;
+  engine::IoWait::Source ioSource{[this] { return OnItsWay(); }};
+  bool OnItsWay() const {
+    if (state == WebSocketState::Connecting || state == WebSocketState::Closing || !operations.empty()) return true;
+    if (state != WebSocketState::Open || std::chrono::steady_clock::now() >= answerDue) return false;
+    std::lock_guard lock(inbox->mutex);
+    return inbox->messageArrivals == messagesAtSend;
+  }
   uint64_t nextOperation = 1;
   std::unordered_map<uint64_t, std::shared_ptr<WebSocketOperation>> operations;
   std::weak_ptr<char> pumpToken;
@@ -583,6 +602,11 @@ std::shared_ptr<WebSocketOperation> WebSocket::SendText(std::string text) {
   c.EnsurePump();
   uint64_t id = 0;
   auto op = c.NewOperation(&id);
+  c.answerDue = std::chrono::steady_clock::now() + kAnswerWait;
+  {
+    std::lock_guard lock(c.inbox->mutex);
+    c.messagesAtSend = c.inbox->messageArrivals;
+  }
   net::post(c.ioc, [core = core_.get(), id, text = std::move(text)]() mutable {
     if (core->connection) core->connection->Send(id, std::move(text));
   });

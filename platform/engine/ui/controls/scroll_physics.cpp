@@ -65,6 +65,24 @@ float Decelerate(float velocity, float rate, float deltaTime) {
   return std::fabs(velocity) < 1 ? 0 : velocity;
 }
 
+double Glide(double& velocity, float rate, double deltaTime) {
+  if (deltaTime <= 0 || velocity == 0) return 0;
+  const double r = MathUtil::Clamp01(rate);
+  double distance = 0;
+  if (r >= 1) {
+    distance = velocity * deltaTime;
+  } else if (r > 0) {
+    // v(t) = v r^t, so the distance is v (r^dt - 1) / ln r.
+    const double k = std::log(r);
+    distance = velocity * std::expm1(k * deltaTime) / k;
+    velocity *= std::exp(k * deltaTime);
+  } else {
+    velocity = 0;
+  }
+  if (std::fabs(velocity) < 1) velocity = 0;
+  return distance;
+}
+
 float NormalizedPosition(float viewMin, float viewSize, float contentMin, float contentSize) {
   const float hidden = contentSize - viewSize;
   if (hidden <= 0.0001f) return viewMin > contentMin ? 1.f : 0.f;

@@ -35,6 +35,12 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 // unit per second stop.
 float Decelerate(float velocity, float rate, float deltaTime);
 
+// The distance a glide covers in `deltaTime` seconds while its speed decays
+// continuously as Decelerate has it, with `velocity` moved on to the end of
+// it (stopped under one unit per second). Exact for any step: many short
+// frames cover what one long frame does.
+double Glide(double& velocity, float rate, double deltaTime);
+
 // 0 when the content's low edge (left, bottom) is at the view's, 1 when
 // its high edge is; a content no larger than the view reads 0 or 1 by which
 // side it sticks out.

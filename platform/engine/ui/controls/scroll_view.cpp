@@ -17,6 +17,7 @@ namespace {
 
 float& Axis(Vector2& v, int axis) { return axis == 0 ? v.x : v.y; }
 float Axis(const Vector2& v, int axis) { return axis == 0 ? v.x : v.y; }
+Vector2 Rounded(const std::array<double, 2>& p) { return {static_cast<float>(p[0]), static_cast<float>(p[1])}; }
 
 }  // namespace
 
@@ -84,7 +85,7 @@ void ScrollView::SetNormalizedPosition(float value, int axis) {
   Vector2 position = c->anchoredPosition();
   Axis(position, axis) += move;
   c->SetAnchoredPosition(position);
-  Axis(velocity_, axis) = 0;
+  velocity_[axis] = 0;
   Measure();
 }
 
@@ -95,6 +96,26 @@ void ScrollView::SetContentAnchoredPosition(Vector2 position) {
   if (!horizontal) position.x = now.x;
   if (!vertical) position.y = now.y;
   if (position != now) c->SetAnchoredPosition(position);
+}
+
+ScrollView::Precise ScrollView::PrecisePosition() const {
+  UiRect* c = content.Get();
+  if (!c) return {};
+  const Vector2 now = c->anchoredPosition();
+  if (haveWritten_ && now == written_) return precise_;
+  return {now.x, now.y};
+}
+
+void ScrollView::SetPrecisePosition(Precise position) {
+  UiRect* c = content.Get();
+  if (!c) return;
+  const Precise before = PrecisePosition();
+  if (!horizontal) position[0] = before[0];
+  if (!vertical) position[1] = before[1];
+  SetContentAnchoredPosition(Rounded(position));
+  precise_ = position;
+  written_ = c->anchoredPosition();
+  haveWritten_ = true;
 }
 
 bool ScrollView::MayDrag(const PointerEvent& event) const {
@@ -115,7 +136,7 @@ void ScrollView::OnBeginDrag(PointerEvent& event) {
   if (!MayDrag(event)) return;
   Measure();
   if (!LocalCursor(event, &pointerStartLocal_)) return;
-  contentStartPosition_ = content->anchoredPosition();
+  contentStartPosition_ = PrecisePosition();
   dragging_ = true;
 }
 
@@ -124,15 +145,20 @@ void ScrollView::OnDrag(PointerEvent& event) {
   Vector2 cursor;
   if (!LocalCursor(event, &cursor)) return;
   Measure();
-  Vector2 position = contentStartPosition_ + (cursor - pointerStartLocal_);
-  const Vector2 offset = OffsetFor(position - content->anchoredPosition());
-  position += offset;
-  if (movementType == MovementType::Elastic) {
-    // Undo the cover and follow the pull only as far as the edge gives.
-    if (offset.x != 0) position.x -= SP::RubberDelta(offset.x, view_.size().x);
-    if (offset.y != 0) position.y -= SP::RubberDelta(offset.y, view_.size().y);
+  const Vector2 pulled = cursor - pointerStartLocal_;
+  Precise position{contentStartPosition_[0] + pulled.x, contentStartPosition_[1] + pulled.y};
+  const Vector2 rounded = Rounded(position);
+  const Vector2 offset = OffsetFor(rounded - content->anchoredPosition());
+  for (int axis = 0; axis < 2; ++axis) {
+    const float cover = Axis(offset, axis);
+    if (cover == 0) continue;
+    // At an edge: where the UiRect's own coordinates put it.
+    float p = Axis(rounded, axis) + cover;
+    // Elastic: undo the cover and follow the pull only as far as the edge gives.
+    if (movementType == MovementType::Elastic) p -= SP::RubberDelta(cover, Axis(view_.size(), axis));
+    position[axis] = p;
   }
-  SetContentAnchoredPosition(position);
+  SetPrecisePosition(position);
 }
 
 void ScrollView::OnEndDrag(PointerEvent& event) {
@@ -162,34 +188,43 @@ void ScrollView::LateUpdate() {
   UiRect* c = content.Get();
   if (!c) return;
   Measure();
-  const float dt = Time::unscaledDeltaTime();
+  const double dt = Time::unscaledDeltaTime();
+  Precise position = PrecisePosition();
   Vector2 offset = OffsetFor({});
-  if (!dragging_ && (offset != Vector2{} || velocity_ != Vector2{})) {
-    Vector2 position = c->anchoredPosition();
+  if (!dragging_ && (offset != Vector2{} || velocity_ != Precise{})) {
     for (int axis = 0; axis < 2; ++axis) {
-      float& v = Axis(velocity_, axis);
+      double& v = velocity_[axis];
       if (movementType == MovementType::Elastic && Axis(offset, axis) != 0) {
+        // The spring settles on the edge as the UiRect holds it.
         const float smoothTime = scrolling_ ? elasticity * 3 : elasticity;
-        float& p = Axis(position, axis);
-        p = SP::SmoothDamp(p, p + Axis(offset, axis), v, smoothTime, dt);
-        if (std::fabs(v) < 1) v = 0;
+        float p = Axis(c->anchoredPosition(), axis);
+        float springVelocity = static_cast<float>(v);
+        p = SP::SmoothDamp(p, p + Axis(offset, axis), springVelocity, smoothTime, static_cast<float>(dt));
+        v = std::fabs(springVelocity) < 1 ? 0 : springVelocity;
+        position[axis] = p;
       } else if (inertia) {
-        v = SP::Decelerate(v, decelerationRate, dt);
-        Axis(position, axis) += v * dt;
+        position[axis] += SP::Glide(v, decelerationRate, dt);
       } else {
         v = 0;
       }
     }
     if (movementType == MovementType::Clamped) {
-      offset = OffsetFor(position - c->anchoredPosition());
-      position += offset;
+      const Vector2 rounded = Rounded(position);
+      offset = OffsetFor(rounded - c->anchoredPosition());
+      for (int axis = 0; axis < 2; ++axis)
+        if (Axis(offset, axis) != 0) position[axis] = Axis(rounded, axis) + Axis(offset, axis);
     }
-    SetContentAnchoredPosition(position);
+    SetPrecisePosition(position);
+    position = PrecisePosition();
   }
   if (dragging_ && inertia && dt > 0) {
-    const Vector2 moved = (c->anchoredPosition() - prevPosition_) / dt;
-    velocity_ = Vector2::Lerp(velocity_, moved, std::min(1.f, dt * 10));
+    const double follow = std::min(1.0, dt * 10);
+    for (int axis = 0; axis < 2; ++axis) {
+      const double moved = (position[axis] - lastPosition_[axis]) / dt;
+      velocity_[axis] += (moved - velocity_[axis]) * follow;
+    }
   }
+  lastPosition_ = position;
   Measure();
   scrolling_ = false;
   if (!havePrev_ || view_ != prevView_ || content_ != prevContent_ || c->anchoredPosition() != prevPosition_) {

@@ -9,7 +9,10 @@
 // (in about `elasticity` seconds); Clamped keeps it inside. After a drag
 // the content glides on with its velocity when `inertia` is set, slowing
 // to `decelerationRate` of its speed per second. All of it runs in
-// LateUpdate on unscaled time.
+// LateUpdate on unscaled time. The view keeps the content's position and
+// speed in double precision, and a glide covers the same distance at any
+// frame rate, so a list millions of pixels long moves as smoothly at its
+// end as at its start (the UiRect holds the position rounded to a float).
 //
 // normalizedPosition: x 0 = the content's left edge at the view's left
 // edge, 1 = its right edge at the view's right edge; y 0 = bottom edge at
@@ -18,6 +21,8 @@
 //
 // The drag handlers are virtual: derived views (recycling lists, pages,
 // pinch zoom) override them and call these to keep the scrolling.
+#include <array>
+
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/math.h"
@@ -57,8 +62,8 @@ class ScrollView : public Behaviour,
   Scrollbar* verticalScrollbar() const { return verticalScrollbar_.Get(); }
   void SetVerticalScrollbar(Scrollbar* bar);
 
-  Vector2 velocity() const { return velocity_; }
-  void SetVelocity(Vector2 v) { velocity_ = v; }
+  Vector2 velocity() const { return {static_cast<float>(velocity_[0]), static_cast<float>(velocity_[1])}; }
+  void SetVelocity(Vector2 v) { velocity_ = {v.x, v.y}; }
   // Ends inertia and spring-back at once (a drag in progress goes on).
   void StopMovement() { velocity_ = {}; }
   bool dragging() const { return dragging_; }
@@ -92,6 +97,11 @@ class ScrollView : public Behaviour,
  protected:
   // Every move of the content goes through here (enabled axes only).
   virtual void SetContentAnchoredPosition(Vector2 position);
+  // The content's position in double precision: what the view last put
+  // there, or the UiRect's when something else moved it since.
+  using Precise = std::array<double, 2>;
+  Precise PrecisePosition() const;
+  void SetPrecisePosition(Precise position);
   // Only the left button (or a touch) scrolls.
   bool MayDrag(const PointerEvent& event) const;
 
@@ -112,11 +122,16 @@ class ScrollView : public Behaviour,
   uint64_t horizontalListener_ = 0;
   uint64_t verticalListener_ = 0;
 
-  Vector2 velocity_;
+  Precise velocity_{};
   bool dragging_ = false;
   bool scrolling_ = false;  // a wheel scroll this frame: the spring back is slower
   Vector2 pointerStartLocal_;
-  Vector2 contentStartPosition_;
+  Precise contentStartPosition_{};
+  // What the view last wrote to the content, exactly and as the UiRect holds it.
+  Precise precise_{};
+  Vector2 written_;
+  bool haveWritten_ = false;
+  Precise lastPosition_{};  // at the end of the last LateUpdate
 
   // Measured this frame, and what the last report saw.
   ScrollPhysics::Bounds view_;

@@ -195,3 +195,40 @@ TEST_F(ScrollViewMotionTest, BoundScrollbarsFollowAndMoveTheView) {
 }
 
 }  // namespace
+
+// A list 7.5 million pixels long (100,000 rows of 75): a glide covers the
+// same distance wherever it starts and however short the frames are.
+class LongListGlideTest : public testsupport::PlayerTest {
+ protected:
+  LongListGlideTest() {
+    SceneObject* list = SceneObject::Create("List", true);
+    list->uiRect()->SetSizeDelta({400, 800});
+    view = list->AddComponent<ScrollView>();
+    content = controlstest::AddTallContent(view, 7.5e6f);
+    Step();
+  }
+
+  // How far a glide of 3,815 px/s from `offset` goes in `seconds` of frames of `dt`.
+  double Glide(float offset, double seconds, double dt) {
+    view->StopMovement();
+    content->SetAnchoredPosition({0, offset});
+    Step();
+    view->SetVelocity({0, 3815});
+    const int frames = static_cast<int>(std::lround(seconds / dt));
+    for (int i = 0; i < frames; ++i) player().Step(static_cast<float>(dt));
+    return double{content->anchoredPosition().y} - offset;
+  }
+
+  ScrollView* view = nullptr;
+  UiRect* content = nullptr;
+};
+
+TEST_F(LongListGlideTest, CoversThePacedDistanceAtAnyOffsetAndFrameLength) {
+  for (float offset : {0.f, 100000.f, 7000000.f}) {
+    const double paced = Glide(offset, 0.4, 1.0 / 60);
+    // What the decay rate gives over 0.4 s: v (1 - r^0.4) / -ln r.
+    EXPECT_NEAR(paced, 3815 * (1 - std::pow(0.135, 0.4)) / -std::log(0.135), 1) << offset;
+    for (double dt : {0.016, 0.000002})
+      EXPECT_NEAR(Glide(offset, 0.4, dt), paced, 0.5) << "from " << offset << " in frames of " << dt << " s";
+  }
+}
