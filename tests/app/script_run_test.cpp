@@ -83,10 +83,13 @@ TEST_F(ScriptRunTest, AFailedAssertIsExitOneWithTheScriptLine) {
 TEST_F(ScriptRunTest, ARunThatEndsFirstIsAFailure) {
   const int code = Run("Automation.WaitSeconds(1000)\n", {"--frames", "20"});
   EXPECT_EQ(code, 1);
-  EXPECT_EQ(err.str(),
-            "appcradle: the run reached its --frames limit before the game's scripts started (the content check and "
-            "update were still running)\nappcradle: script " +
-                scriptPath() + ": the run ended before the script finished\n");
+  // Whether the game's scripts started within the limit depends on how soon
+  // the content check finished; the script's own line ends the output either way.
+  const std::string last = "appcradle: script " + scriptPath() + ": the run ended before the script finished\n";
+  const std::string early =
+      "appcradle: the run reached its --frames limit before the game's scripts started (the content check and "
+      "update were still running)\n";
+  EXPECT_TRUE(err.str() == last || err.str() == early + last) << err.str();
 }
 
 // What a bot saw, line by line, for a run with `extra` arguments.
