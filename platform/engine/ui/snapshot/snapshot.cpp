@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <system_error>
 #include <vector>
 
 #include "engine/assets/asset_types.h"
+#include "engine/atomic_file.h"
 #include "engine/device/screen.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
@@ -220,27 +218,8 @@ bool WritePng(const std::string& path, std::string* error) {
   if (!picture) return fail("the screen has no size");
   const std::string png = picture->EncodeToPNG();
   if (png.empty()) return fail("PNG encoding failed");
-  const std::filesystem::path file(path);
-  std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) return fail(ec.message());
-  // Written beside the file and renamed, so a reader never sees half a picture.
-  const std::filesystem::path partial = file.string() + ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    if (!out) return fail("cannot open the file");
-    out.write(png.data(), static_cast<std::streamsize>(png.size()));
-    out.close();
-    if (!out) {
-      std::filesystem::remove(partial, ec);
-      return fail("writing failed");
-    }
-  }
-  std::filesystem::rename(partial, file, ec);
-  if (ec) {
-    std::filesystem::remove(partial, ec);
-    return fail(ec.message());
-  }
+  FileWriteError failure;
+  if (!WriteFileAtomically(path, png, &failure)) return fail(failure.reason);
   return true;
 }
 
