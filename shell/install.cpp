@@ -14,6 +14,7 @@
 #include "shell/net/develop_panel.h"
 #include "shell/net/pubnub_chat_connection.h"
 #include "shell/net/vh_const.h"
+#include "shell/ui/drawing_features.h"
 #include "shell/ui/effects/effect_components.h"
 #include "shell/ui/lua_behaviour.h"
 #include "shell/ui/text/emoji_text.h"
@@ -32,6 +33,7 @@ void Install() {
   RegisterLocalizedTextComponents();
   RegisterEmojiText();
   RegisterCircularScrollView();
+  DeclareDrawingFeatures();
   AppFacade::Install();
   framework::LuaManager::AddBinder("shell", BindShell);
   lua::SetSnapshotFolder(&Util::DataPath);  // scripts name snapshots inside their data folder

@@ -14,6 +14,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/canvas_update_registry.h"
+#include "engine/ui/graphics/drawing_features.h"
 #include "engine/ui/graphics/graphic.h"
 #include "engine/ui/graphics/mask.h"
 #include "engine/ui/render_texture.h"
@@ -22,9 +23,6 @@
 
 namespace engine {
 namespace {
-
-// The material texture that triangles with a non-zero uv1 sample (emoji).
-constexpr const char* kUv1AtlasProperty = "_EmojiTex";
 
 Rect Intersect(Rect a, Rect b) {
   const float x0 = std::max(a.xMin(), b.xMin()), y0 = std::max(a.yMin(), b.yMin());
@@ -145,7 +143,8 @@ class Painter {
     const Texture* pixels = PixelsOf(texture);
     Color tint = material ? material->color() : Color::white();
     tint.a *= alpha;
-    raster_.SetGrey(material && material->shaderName == Snapshot::kGreyShader);
+    const DrawingFeatures& features = DrawingFeatureRegistry::Of(material.get());
+    raster_.SetGrey(features.grey);
 
     const Matrix4x4 toWorld = graphic.transform()->localToWorldMatrix();
     screen_.resize(mesh.vertices.size());
@@ -153,7 +152,8 @@ class Painter {
       const MeshVertex& v = mesh.vertices[i];
       screen_[i] = {ToScreen(toWorld.MultiplyPoint(v.position)), v.color, v.uv0};
     }
-    const Texture* uv1Atlas = material ? PixelsOf(material->GetTexture(kUv1AtlasProperty)) : nullptr;
+    const Texture* uv1Atlas =
+        material && !features.uv1Atlas.empty() ? PixelsOf(material->GetTexture(features.uv1Atlas)) : nullptr;
     for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
       const uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
       if (a >= screen_.size() || b >= screen_.size() || c >= screen_.size()) continue;

@@ -13,6 +13,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphics/graphic.h"
 #include "engine/ui_rect.h"
+#include "shell/ui/drawing_features.h"
 #include "shell/ui/effects/effect_components.h"
 #include "support/platform_fixture.h"
 
@@ -32,6 +33,7 @@ class EffectsTest : public testsupport::PlatformTest {
  protected:
   EffectsTest() : PlatformTest({"device.screen=[160,90]"}) {
     shell::RegisterEffectComponents();
+    shell::DeclareDrawingFeatures();
     canvas = engine::SceneObject::Create("Canvas", true)->AddComponent<engine::Canvas>();
   }
 
