@@ -376,11 +376,6 @@ std::vector<std::string> ThinkingAnalyticsAPI::RecordedEvents() {
   return S().recorded;
 }
 
-std::string ThinkingAnalyticsAPI::EventsFilePath() {
-  const std::string folder = DataFolder();
-  return folder.empty() ? std::string() : (fs::path(folder) / kEventsFile).string();
-}
-
 void ThinkingAnalyticsAPI::Reset() {
   State& s = S();
   std::lock_guard lock(s.mutex);

@@ -236,9 +236,6 @@ void LuaBehaviour::RemoveAllListeners(engine::SceneObject* go) {
   if (auto* trigger = go->GetComponent<engine::EventTrigger>()) trigger->RemoveAllEntries();
 }
 
-bool LuaBehaviour::HasClick(const engine::SceneObject* go) const { return go && buttons.count(KeyOf(go)); }
-bool LuaBehaviour::HasLongPress(const engine::SceneObject* go) const { return go && buttonsLP.count(KeyOf(go)); }
-
 void LuaBehaviour::OnDestroy() {
   ClearClick();
   ClearLongPress();

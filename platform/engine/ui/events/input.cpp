@@ -169,10 +169,6 @@ bool Input::GetKeyDown(Key key) {
   const auto* s = Reading();
   return s && s->keyDown(key);
 }
-bool Input::GetKeyUp(Key key) {
-  const auto* s = Reading();
-  return s && s->keyUp(key);
-}
 std::string Input::inputString() {
   const auto* s = Reading();
   return s ? s->inputString() : std::string();
@@ -186,9 +182,6 @@ void Input::InjectTouchMoved(int fingerId, Vector2 position) {
 }
 void Input::InjectTouchEnded(int fingerId, Vector2 position) {
   if (auto* s = InputService::Current()) s->QueueTouch({fingerId, TouchPhase::Ended, position});
-}
-void Input::InjectTouchCanceled(int fingerId, Vector2 position) {
-  if (auto* s = InputService::Current()) s->QueueTouch({fingerId, TouchPhase::Canceled, position});
 }
 void Input::InjectMouseMove(Vector2 position) {
   if (auto* s = InputService::Current()) s->QueueMouse({InputService::MouseChange::Kind::Move, position, 0, false});
