@@ -5,6 +5,7 @@ namespace shell {
 void BindShell(lua::State& state) {
   BindBoot(state);
   BindNetIdentity(state);
+  BindWebRequestManager(state);
   BindDevelopPanel(state);
   BindLocalization(state);
   BindLocalizedText(state);

@@ -25,6 +25,7 @@ class NetIdentityLuaTest : public identitytest::IdentityTest {
     lua::OpenEngineView(lua);
     framework::BindFramework(lua);
     shell::BindNetIdentity(lua);
+    shell::BindWebRequestManager(lua);
     lua.DoString(luatest::kHelpers, "helpers");
     manager = engine::SceneObject::Create("GameManager")->AddComponent<WebRequestManager>();
     lua.SetGlobal("mgr", manager);
