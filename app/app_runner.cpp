@@ -23,6 +23,7 @@
 #include "engine/player.h"
 #include "engine/scene.h"
 #include "engine/ui/snapshot/snapshot.h"
+#include "engine/ui/ui_frame_services.h"
 #include "lua/script_errors.h"
 #include "shell/boot/boot_console.h"
 #include "shell/boot/game_manager.h"
@@ -182,7 +183,7 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
     shell::Install();
     shell::BootConsole::Install(std::make_shared<shell::TerminalBootConsole>(
         PromptPolicy(cl.update), env.stderrIsTerminal, err, std::cin));
-    engine::Player player(std::make_unique<engine::RealClock>());
+    engine::Player player(std::make_unique<engine::RealClock>(), engine::UiFrameServices());
     engine::Platform::AttachPlayer(player);
     // Scripts may already run while the scene loads.
     StopWatchdog watchdog(player, cl.seconds);

@@ -25,6 +25,7 @@
 #include "engine/log.h"
 #include "engine/player.h"
 #include "engine/scene_object.h"
+#include "engine/ui/ui_frame_services.h"
 #include "framework/facade.h"
 #include "shell/boot/game_manager.h"
 #include "shell/boot/names.h"
@@ -93,7 +94,7 @@ bool RunRefresh(Content& content, double* seconds, std::string* error) {
   bool done = false;
   {
     engine::LogCapture log;
-    auto player = std::make_unique<engine::Player>(std::make_unique<engine::ManualClock>());
+    auto player = std::make_unique<engine::Player>(std::make_unique<engine::ManualClock>(), engine::UiFrameServices());
     shell::Install();
     engine::SceneObject::Create("GameManager");
     const auto start = std::chrono::steady_clock::now();

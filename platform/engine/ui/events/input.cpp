@@ -4,17 +4,12 @@
 #include <cmath>
 
 #include "engine/player.h"
-#include "engine/ui/events/event_system.h"
 
 namespace engine {
 
 InputService* InputService::Current() {
   Player* player = Player::CurrentOrNull();
-  if (!player) return nullptr;
-  if (auto* service = player->FindService<InputService>()) return service;
-  auto* service = &player->AddService<InputService>(FramePhase::Input, 0);
-  EventSystem::current();  // input is only worth having with something that reads it
-  return service;
+  return player ? player->FindService<InputService>() : nullptr;
 }
 
 void InputService::RunPhase() {

@@ -38,8 +38,8 @@ enum class Key { Return, Escape, Tab, LeftArrow, RightArrow, UpArrow, DownArrow,
 // The service behind Input: one per Player, in FramePhase::Input.
 class InputService final : public FrameService {
  public:
-  // The running Player's service (made on first use, with the event system);
-  // null without a Player.
+  // The running Player's service; null without a Player or when it was made
+  // without the UI services (UiFrameServices).
   static InputService* Current();
 
   void RunPhase() override;
