@@ -17,7 +17,7 @@
 #include "shell/boot/content_update.h"
 #include "shell/boot/names.h"
 #include "shell/boot/util.h"
-#include "shell/net/web_request_manager.h"
+#include "shell/net/web_request/web_request_manager.h"
 
 namespace shell {
 

@@ -11,7 +11,7 @@
 #include "lua/engine_view/engine_view.h"
 #include "lua/lua_test.h"
 #include "shell/bindings.h"
-#include "shell/net/web_request_manager.h"
+#include "shell/net/web_request/web_request_manager.h"
 
 using shell::VHConst;
 using shell::VHServerUrls;

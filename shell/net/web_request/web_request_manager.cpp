@@ -1,7 +1,7 @@
 // The request pipeline of WebRequestManager: the SendMessage forms, posting,
 // the per-frame dispatch and scan, the process-wide response queue, and the
 // command that hands a response to the scripts.
-#include "shell/net/web_request_manager.h"
+#include "shell/net/web_request/web_request_manager.h"
 
 #include <algorithm>
 #include <any>

@@ -10,7 +10,7 @@
 #include "lua/class.h"
 #include "lua/value.h"
 #include "shell/bindings.h"
-#include "shell/net/web_request_manager.h"
+#include "shell/net/web_request/web_request_manager.h"
 
 namespace shell {
 namespace {
