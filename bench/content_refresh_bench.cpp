@@ -29,7 +29,7 @@
 #include "framework/facade.h"
 #include "shell/boot/game_manager.h"
 #include "shell/boot/names.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 #include "shell/install.h"
 #include "shell/net/vh_const.h"
 

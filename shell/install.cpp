@@ -8,7 +8,7 @@
 #include "shell/bindings.h"
 #include "shell/boot/boot_console.h"
 #include "shell/boot/start_up.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 #include "shell/content/auto_load_image.h"
 #include "shell/i18n/localization_components.h"
 #include "shell/net/develop_panel.h"

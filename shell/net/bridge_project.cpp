@@ -14,7 +14,7 @@
 #include "engine/device/application.h"
 #include "engine/device/device_info.h"
 #include "engine/log.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 #include "shell/net/aes256_tool.h"
 #include "shell/net/vh_const.h"
 

@@ -12,7 +12,7 @@
 #include "engine/device/settings.h"
 #include "engine/utf8.h"
 #include "sdk/pubsub/message_crypto.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 
 namespace shell {
 namespace {

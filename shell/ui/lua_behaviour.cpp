@@ -20,7 +20,7 @@
 #include "lua/stack.h"
 #include "lua/state.h"
 #include "shell/boot/names.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 #include "shell/ui/animation_event_manager.h"
 #include "shell/ui/button_long_press_listener.h"
 

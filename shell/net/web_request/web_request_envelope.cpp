@@ -8,7 +8,7 @@
 #include "engine/device/application.h"
 #include "engine/device/device_info.h"
 #include "engine/device/preferences.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 #include "shell/i18n/localization_system.h"
 #include "shell/net/bridge_project.h"
 #include "shell/net/certificate_pinning.h"

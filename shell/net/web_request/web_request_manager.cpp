@@ -18,7 +18,7 @@
 #include "framework/facade.h"
 #include "lua/value.h"
 #include "shell/boot/names.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 #include "shell/net/vh_const.h"
 #include "shell/services/firebase_manager.h"
 #include "shell/services/google_play_manager.h"

@@ -9,7 +9,7 @@
 
 #include "shell/boot/content_files.h"
 #include "shell/boot/file_list.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 #include "support/test_player.h"
 
 using namespace shell;
