@@ -25,6 +25,7 @@
 #include "engine/player.h"
 #include "engine/scene.h"
 #include "engine/ui/snapshot/snapshot.h"
+#include "engine/ui/ui_frame_services.h"
 #include "lua/script_errors.h"
 #include "shell/boot/boot_console.h"
 #include "engine/log.h"
@@ -32,7 +33,7 @@
 #include "shell/boot/content_update.h"
 #include "shell/boot/game_manager.h"
 #include "shell/boot/names.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 #include "shell/install.h"
 
 namespace app {
@@ -210,7 +211,7 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
     shell::Install();
     shell::BootConsole::Install(std::make_shared<shell::TerminalBootConsole>(
         PromptPolicy(cl.update), env.stderrIsTerminal, err, std::cin));
-    engine::Player player(MakeClock(cl.fast));
+    engine::Player player(MakeClock(cl.fast), engine::UiFrameServices());
     SeedRandomSource(player, cl.seed);
     engine::Platform::AttachPlayer(player);
     // Scripts may already run while the scene loads.

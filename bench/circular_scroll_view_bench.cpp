@@ -22,6 +22,7 @@
 #include "engine/ui/graphics/image.h"
 #include "engine/ui/text/text.h"
 #include "engine/ui/ui_components.h"
+#include "engine/ui/ui_frame_services.h"
 #include "engine/ui_rect.h"
 #include "shell/install.h"
 #include "shell/ui/widgets/circular_scroll_view.h"
@@ -41,7 +42,7 @@ struct ListScene {
 
   ListScene() {
     using namespace engine;
-    player = std::make_unique<Player>(std::make_unique<ManualClock>());
+    player = std::make_unique<Player>(std::make_unique<ManualClock>(), UiFrameServices());
     RegisterUiComponents();  // cell objects are copies of the template
     shell::RegisterShellComponents();
     auto* canvas = SceneObject::Create("Canvas", true);

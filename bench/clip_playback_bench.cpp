@@ -17,6 +17,7 @@
 #include "engine/ui/animation/clip_player.h"
 #include "engine/ui/graphics/image.h"
 #include "engine/ui/ui_components.h"
+#include "engine/ui/ui_frame_services.h"
 #include "engine/ui_rect.h"
 
 using benchsupport::g_allocations;
@@ -38,7 +39,7 @@ struct PlayingScene {
 
   PlayingScene() {
     RegisterUiComponents();
-    player = std::make_unique<Player>(std::make_unique<ManualClock>());
+    player = std::make_unique<Player>(std::make_unique<ManualClock>(), UiFrameServices());
     clip = std::make_shared<AnimationClip>("Wave");
     clip->SetLength(2);
     clip->wrapMode = AnimationClip::WrapMode::Loop;

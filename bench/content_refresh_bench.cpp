@@ -25,10 +25,11 @@
 #include "engine/log.h"
 #include "engine/player.h"
 #include "engine/scene_object.h"
+#include "engine/ui/ui_frame_services.h"
 #include "framework/facade.h"
 #include "shell/boot/game_manager.h"
 #include "shell/boot/names.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 #include "shell/install.h"
 #include "shell/net/vh_const.h"
 
@@ -93,7 +94,7 @@ bool RunRefresh(Content& content, double* seconds, std::string* error) {
   bool done = false;
   {
     engine::LogCapture log;
-    auto player = std::make_unique<engine::Player>(std::make_unique<engine::ManualClock>());
+    auto player = std::make_unique<engine::Player>(std::make_unique<engine::ManualClock>(), engine::UiFrameServices());
     shell::Install();
     engine::SceneObject::Create("GameManager");
     const auto start = std::chrono::steady_clock::now();

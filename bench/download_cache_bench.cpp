@@ -24,7 +24,7 @@
 #include "shell/boot/names.h"
 #include "shell/content/cache_manager.h"
 #include "shell/net/vh_const.h"
-#include "shell/net/web_request_manager.h"
+#include "shell/net/web_request/web_request_manager.h"
 #include "tools/devserver/dev_server.h"
 
 namespace {

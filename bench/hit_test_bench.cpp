@@ -16,6 +16,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/events/raycaster.h"
 #include "engine/ui/graphics/image.h"
+#include "engine/ui/ui_frame_services.h"
 #include "engine/ui_rect.h"
 
 namespace {
@@ -29,7 +30,7 @@ struct HitScene {
   std::vector<engine::Rect> rects;  // the same rectangles in screen pixels
 
   HitScene() {
-    player = std::make_unique<engine::Player>(std::make_unique<engine::ManualClock>());
+    player = std::make_unique<engine::Player>(std::make_unique<engine::ManualClock>(), engine::UiFrameServices());
     engine::Screen::SetResolution(1920, 1080);
     unsigned seed = 12345;
     auto next = [&seed](int range) {

@@ -16,6 +16,7 @@
 #include "engine/scene_object.h"
 #include "engine/ui/graphics/image.h"
 #include "engine/ui/text/text.h"
+#include "engine/ui/ui_frame_services.h"
 #include "engine/ui_rect.h"
 
 using benchsupport::g_allocations;
@@ -32,7 +33,7 @@ struct IdleScene {
   int objects = 0;
 
   IdleScene() {
-    player = std::make_unique<engine::Player>(std::make_unique<engine::ManualClock>());
+    player = std::make_unique<engine::Player>(std::make_unique<engine::ManualClock>(), engine::UiFrameServices());
     auto token = std::make_shared<int>(0);
     player->AddPump(engine::FramePhase::Transfers, [token, a = 1LL, b = 2LL] { *token += static_cast<int>(a + b); });
     auto* canvas = engine::SceneObject::Create("Canvas", true);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/support/summary_reporter.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 
 namespace {
 struct FileSet {

@@ -16,6 +16,7 @@
 #include "engine/ui/controls/scroll_view.h"
 #include "engine/ui/graphics/image.h"
 #include "engine/ui/text/text.h"
+#include "engine/ui/ui_frame_services.h"
 #include "engine/ui_rect.h"
 
 namespace {
@@ -29,7 +30,7 @@ struct ScrollScene {
   engine::ScrollView* view = nullptr;
 
   ScrollScene() {
-    player = std::make_unique<engine::Player>(std::make_unique<engine::ManualClock>());
+    player = std::make_unique<engine::Player>(std::make_unique<engine::ManualClock>(), engine::UiFrameServices());
     auto* canvas = engine::SceneObject::Create("Canvas", true);
     canvas->AddComponent<engine::Canvas>();
     auto* list = engine::SceneObject::Create("List", true);

@@ -24,6 +24,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/snapshot/snapshot.h"
 #include "engine/ui/ui_components.h"
+#include "engine/ui/ui_frame_services.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ struct DemoScreen {
     const std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     engine::Package::SetCurrent(engine::Package::Open(kDemo, nullptr));
     engine::Platform::Configure(engine::Settings::Parse(settings, "settings.json"), {kDemo, "", ""});
-    player = std::make_unique<engine::Player>(std::make_unique<engine::ManualClock>());
+    player = std::make_unique<engine::Player>(std::make_unique<engine::ManualClock>(), engine::UiFrameServices());
     auto* canvas = engine::SceneObject::Create("Canvas", true);
     canvas->AddComponent<engine::Canvas>();
     ready = true;

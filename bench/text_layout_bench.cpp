@@ -19,6 +19,7 @@
 #include "engine/ui/text/default_fonts.h"
 #include "engine/ui/text/font_glyphs.h"
 #include "engine/ui/text/rich_text_markup.h"
+#include "engine/utf8.h"
 #include "engine/ui/text/text.h"
 #include "engine/ui/text/text_generator.h"
 
@@ -44,7 +45,7 @@ struct Fixture {
     text = s.str().substr(0, 2000);
     changed = text;
     changed.replace(changed.find("jackpot"), 7, "fortune");
-    const std::u32string cps = engine::DecodeUtf8(text);
+    const std::u32string cps = engine::utf8::Decode(text);
     std::set<char32_t> seen(cps.begin(), cps.end());
     glyphs.assign(seen.begin(), seen.end());
   }

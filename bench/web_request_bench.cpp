@@ -31,7 +31,7 @@
 #include "shell/boot/names.h"
 #include "shell/install.h"
 #include "shell/net/vh_const.h"
-#include "shell/net/web_request_manager.h"
+#include "shell/net/web_request/web_request_manager.h"
 #include "tools/devserver/dev_server.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "engine/net/web_request.h"
 #include "engine/player.h"
 #include "engine/scene_object.h"
+#include "engine/ui/ui_frame_services.h"
 #include "lua/state.h"
 #include "sdk/websocket/web_socket.h"
 #include "shell/net/web_socket_manager.h"
@@ -61,7 +62,7 @@ struct Channel {
     engine::WebRequest::SetExtraCaFile(certs.caCertPath);
     sdk::WebSocket::SetPumpWaitMilliseconds(1);
     server = std::make_unique<devtools::ChannelServer>(certs.serverCertPath, certs.serverKeyPath);
-    player = std::make_unique<engine::Player>(std::make_unique<engine::ManualClock>());
+    player = std::make_unique<engine::Player>(std::make_unique<engine::ManualClock>(), engine::UiFrameServices());
     manager = engine::SceneObject::Create("GameManager")->AddComponent<shell::WebSocketManager>();
     manager->address = server->Url();
     lua.DoString("count = 0 function onMessage(text) count = count + 1 end", "bench");

@@ -8,6 +8,7 @@ void BindShell(lua::State& state) {
   lua::BindComponentClasses(state);  // the shell's component types, made from their descriptions
   BindBoot(state);
   BindNetIdentity(state);
+  BindWebRequestManager(state);
   BindLocalization(state);
   BindServices(state);
   BindPubsub(state);

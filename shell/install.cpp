@@ -9,12 +9,13 @@
 #include "shell/bindings.h"
 #include "shell/boot/boot_console.h"
 #include "shell/boot/start_up.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 #include "shell/content/auto_load_image.h"
 #include "shell/i18n/localization_components.h"
 #include "shell/net/develop_panel.h"
 #include "shell/net/pubnub_chat_connection.h"
 #include "shell/net/vh_const.h"
+#include "shell/ui/drawing_features.h"
 #include "shell/ui/effects/effect_components.h"
 #include "shell/ui/lua_behaviour.h"
 #include "shell/ui/text/emoji_text.h"
@@ -52,6 +53,7 @@ void Install() {
   engine::RegisterEngineComponents();
   engine::RegisterUiComponents();
   RegisterShellComponents();
+  DeclareDrawingFeatures();
   AppFacade::Install();
   framework::LuaManager::AddBinder("shell", BindShell);
   lua::SetSnapshotFolder(&Util::DataPath);  // scripts name snapshots inside their data folder

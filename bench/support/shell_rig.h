@@ -18,6 +18,7 @@
 #include "engine/net/web_request.h"
 #include "engine/player.h"
 #include "engine/scene_object.h"
+#include "engine/ui/ui_frame_services.h"
 #include "shell/install.h"
 #include "shell/net/vh_const.h"
 #include "tools/devserver/dev_server.h"
@@ -45,7 +46,7 @@ struct ShellRig {
                                 {(dir / "package").string(), (dir / "data").string(), (dir / "cache").string()});
     engine::WebRequest::SetExtraCaFile(server->caFile());
     engine::WebRequest::SetPumpWaitMilliseconds(1);
-    player = std::make_unique<engine::Player>(std::make_unique<engine::RealClock>());
+    player = std::make_unique<engine::Player>(std::make_unique<engine::RealClock>(), engine::UiFrameServices());
     shell::Install();
     engine::SceneObject::Create("GameManager");
   }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/codec.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 #include "shell/net/aes256_tool.h"
 #include "support/fuzz_support.h"
 

@@ -7,6 +7,7 @@
 #include "engine/scene_object.h"
 #include "framework/facade.h"
 #include "lua/state.h"
+#include "engine/utf8.h"
 #include "sdk/pubsub/message_crypto.h"
 #include "shell/boot/names.h"
 #include "shell/net/web_socket_manager.h"
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Bytes that are not UTF-8 are repaired before reading, so only a valid
   // frame says exactly what must arrive.
   const std::string raw(frame.begin(), frame.end());
-  if (sdk::ToValidUtf8(raw) == raw) {
+  if (engine::utf8::IsValid(raw)) {
     const auto expected = shell::WebSocketManager::ReadPushedMessage(raw);
     if (expected.has_value() != (calls == 1) || (expected && (*got)[1].string() != *expected))
       fuzz::Fail("the callback did not receive exactly the frame's message");

@@ -3,6 +3,7 @@
 // documented exceptions; the standard cipher reads back what it wrote.
 #include <stdexcept>
 
+#include "engine/utf8.h"
 #include "sdk/pubsub/message_crypto.h"
 #include "shell/net/pubnub_util.h"
 #include "support/fuzz_support.h"
@@ -10,7 +11,7 @@
 namespace {
 constexpr const char* kKey = "fuzz-chat-key-0123456789abcdefgh";  // 32 ASCII characters
 
-bool IsValidUtf8(std::string_view s) { return sdk::ToValidUtf8(s) == s; }
+bool IsValidUtf8(std::string_view s) { return engine::utf8::IsValid(s); }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  if (!IsValidUtf8(sdk::ToValidUtf8(text))) fuzz::Fail("ToValidUtf8 is not UTF-8");
+  if (!IsValidUtf8(engine::utf8::ToValid(text))) fuzz::Fail("ToValid gave text that is not UTF-8");
   const std::string escaped = sdk::MessageCrypto::EscapeNonAscii(text);
   for (unsigned char c : escaped)
     if (c > 127) fuzz::Fail("EscapeNonAscii left a byte above 127");

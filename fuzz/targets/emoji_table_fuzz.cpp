@@ -11,21 +11,11 @@
 #include "engine/ui/text/default_fonts.h"
 #include "engine/ui/text/rich_text_markup.h"
 #include "engine/ui/text/text_generator.h"
+#include "engine/utf8.h"
 #include "shell/ui/text/emoji_mesh.h"
 #include "shell/ui/text/emoji_table.h"
 #include "shell/ui/text/emoji_tokens.h"
 #include "support/fuzz_support.h"
-
-namespace {
-
-// Valid UTF-8 reads back as itself; a malformed byte comes back as U+FFFD.
-bool ValidUtf8(std::string_view s) {
-  std::string again;
-  for (char32_t c : engine::DecodeUtf8(s)) engine::AppendUtf8(c, again);
-  return again == s;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return -1;
@@ -44,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string stored = shell::ReplaceEmojiWithTokens(chat, table);
   bool validTokens = true;  // the file's tokens are written as they are
-  for (const auto& [token, info] : table.index()) validTokens = validTokens && ValidUtf8(token);
-  if (validTokens && ValidUtf8(chat) && !ValidUtf8(stored)) fuzz::Fail("the conversion broke valid UTF-8");
+  for (const auto& [token, info] : table.index()) validTokens = validTokens && engine::utf8::IsValid(token);
+  if (validTokens && engine::utf8::IsValid(chat) && !engine::utf8::IsValid(stored)) fuzz::Fail("the conversion broke valid UTF-8");
 
   engine::TextGenerationSettings settings;
   settings.font = engine::DefaultFonts::Sans();

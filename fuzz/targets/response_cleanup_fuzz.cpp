@@ -1,6 +1,6 @@
 // A response body as the scripts get it: the clean-up of escapes, plus
 // signs and colour tags the server sends.
-#include "shell/net/web_request_manager.h"
+#include "shell/net/web_request/web_request_manager.h"
 #include "support/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,6 +1,7 @@
 // The scanners and markup of localized texts: placeholders, ruby groups and
 // the ruby conversion. Every view found lies inside the text and has the
 // shape its pattern says.
+#include "engine/replace_all.h"
 #include "shell/i18n/localization_markup.h"
 #include "support/fuzz_support.h"
 
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Fail("a text without ruby changed");
   if (shell::CountCharacters(text) > size) fuzz::Fail("more characters than bytes");
   const auto [head, rest] = fuzz::SplitAtNul(text);
-  if (!head.empty()) (void)shell::ReplaceAll(rest, head, "<b>");
+  if (!head.empty()) (void)engine::ReplaceAll(rest, head, "<b>");
   fuzz::CheckLogLines();
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "engine/ui/text/default_fonts.h"
 #include "engine/ui/text/rich_text_markup.h"
 #include "engine/ui/text/text_generator.h"
+#include "engine/utf8.h"
 #include "support/fuzz_support.h"
 
 namespace {
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.richText = settings.richText;
   options.labelTags = settings.labelTags;
   engine::MarkupResult markup;
-  const std::u32string codepoints = engine::DecodeUtf8(text);
+  const std::u32string codepoints = engine::utf8::Decode(text);
   engine::ParseMarkup(codepoints, options, markup);
   int visible = 0;
   for (const engine::StyledChar& c : markup.chars)

@@ -101,10 +101,6 @@ void Behaviour::StopRoutine(RoutineHandle handle) {
   if (auto* p = Player::CurrentOrNull()) p->routines().Stop(handle);
 }
 
-void Behaviour::StopAllRoutines() {
-  if (auto* p = Player::CurrentOrNull()) p->routines().StopAll(this);
-}
-
 void Behaviour::Schedule(std::string name, std::function<void()> fn, float delay) {
   Player::Current().AddSchedule(this, std::move(name), std::move(fn), delay, -1);
 }

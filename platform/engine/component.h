@@ -75,7 +75,6 @@ class Behaviour : public Component {
   // the component is destroyed or its object is deactivated.
   RoutineHandle StartRoutine(Routine routine);
   void StopRoutine(RoutineHandle handle);
-  void StopAllRoutines();
 
   // Scheduled calls, by name, in scaled time. interval < 0: once.
   void Schedule(std::string name, std::function<void()> fn, float delay);

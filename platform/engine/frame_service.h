@@ -3,6 +3,7 @@
 // its phase when it registers; the phases always run in the order below,
 // whatever the order of registration.
 #include <cstddef>
+#include <memory>
 
 namespace engine {
 
@@ -29,6 +30,15 @@ class FrameService {
  public:
   virtual ~FrameService() = default;
   virtual void RunPhase() = 0;
+};
+
+// A service a layer has the Player make when it starts (the UI layer's list
+// is UiFrameServices), so every service exists from the first frame and in
+// its phase, instead of appearing when something first asks for it.
+struct FrameServiceOffer {
+  FramePhase phase;
+  int order;  // within the phase, as for Player::AddService
+  std::unique_ptr<FrameService> (*make)();
 };
 
 }  // namespace engine

@@ -81,11 +81,6 @@ Vector3 Matrix4x4::MultiplyPoint(Vector3 p) const {
           m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
 }
 
-Vector3 Matrix4x4::MultiplyVector(Vector3 v) const {
-  return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
-          m[2] * v.x + m[6] * v.y + m[10] * v.z};
-}
-
 Matrix4x4 Matrix4x4::inverse() const {
   // General 4x4 inverse by cofactors.
   const float* a = m;

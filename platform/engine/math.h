@@ -70,7 +70,6 @@ struct Color32 {
   uint8_t r = 0, g = 0, b = 0, a = 255;
   constexpr bool operator==(const Color32&) const = default;
   static Color32 From(Color c);
-  Color ToColor() const { return {r / 255.f, g / 255.f, b / 255.f, a / 255.f}; }
 };
 
 struct Rect {
@@ -108,7 +107,6 @@ struct Matrix4x4 {
   static Matrix4x4 TRS(Vector3 t, Quaternion r, Vector3 s);
   Matrix4x4 operator*(const Matrix4x4& o) const;
   Vector3 MultiplyPoint(Vector3 p) const;
-  Vector3 MultiplyVector(Vector3 v) const;
   Matrix4x4 inverse() const;
 };
 

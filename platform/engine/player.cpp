@@ -15,7 +15,7 @@ namespace {
 Player* g_current = nullptr;
 }
 
-Player::Player(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {
+Player::Player(std::unique_ptr<Clock> clock, std::span<const FrameServiceOffer> services) : clock_(std::move(clock)) {
   if (g_current) throw std::logic_error("only one Player may run at a time");
   g_current = this;
   lastFrameClock_ = startClock_ = clock_->Now();
@@ -28,6 +28,12 @@ Player::Player(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) {
   AddEngineStep(FramePhase::LateUpdate, &Player::RunLateUpdates);
   AddEngineStep(FramePhase::EndOfFrame, &Player::RunEndOfFrameRoutines);
   AddEngineStep(FramePhase::Destruction, &Player::RunDestruction);
+  std::vector<const FrameServiceOffer*> byPhase;
+  for (const FrameServiceOffer& offer : services) byPhase.push_back(&offer);
+  std::stable_sort(byPhase.begin(), byPhase.end(), [](const FrameServiceOffer* a, const FrameServiceOffer* b) {
+    return a->phase != b->phase ? a->phase < b->phase : a->order < b->order;
+  });
+  for (const FrameServiceOffer* offer : byPhase) AddService(offer->phase, offer->order, offer->make());
 }
 
 Player::~Player() {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,8 @@ class Scene;
 
 class Player {
  public:
-  explicit Player(std::unique_ptr<Clock> clock);
+  // Makes the offered services, in phase order, after the engine's own steps.
+  explicit Player(std::unique_ptr<Clock> clock, std::span<const FrameServiceOffer> services = {});
   ~Player();  // shuts down if Shutdown() was not called
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;

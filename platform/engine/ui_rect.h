@@ -33,7 +33,6 @@ class UiRect final : public Transform {
   Vector2 offsetMax() const;
   void SetOffsetMin(Vector2 v);
   void SetOffsetMax(Vector2 v);
-  Vector3 anchoredPosition3D() const { return {anchoredPosition_.x, anchoredPosition_.y, localPosition_.z}; }
 
   Vector3 localPosition() const override;
   void SetLocalPosition(Vector3 p) override;

@@ -1,25 +1,21 @@
 #include "framework/thread_manager.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "engine/io_wait.h"
+#include "engine/atomic_file.h"
 #include "engine/log.h"
 #include "engine/net/web_request.h"
 
 namespace framework {
 namespace {
 struct Transfer {
-  int fd = -1;
-  int writeError = 0;
+  engine::AtomicFile* file = nullptr;
+  std::string writeError;
   std::atomic<bool>* cancelled = nullptr;
   std::atomic<uint64_t>* received = nullptr;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
@@ -30,15 +26,10 @@ struct Transfer {
 size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
-  size_t done = 0;
-  while (done < n) {
-    const ssize_t w = ::write(t->fd, data + done, n - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      t->writeError = errno;
-      return 0;  // stops the transfer
-    }
-    done += static_cast<size_t>(w);
+  engine::FileWriteError error;
+  if (!t->file->Write(std::string_view(data, n), &error)) {
+    t->writeError = error.reason;
+    return 0;  // stops the transfer
   }
   t->received->fetch_add(n);
   return n;
@@ -62,7 +53,6 @@ std::string SpeedText(double kbPerSecond) {
   return buf;
 }
 
-std::string Errno(int err) { return std::strerror(err); }
 }  // namespace
 
 ThreadManager::~ThreadManager() { Stop(); }
@@ -200,23 +190,17 @@ void ThreadManager::Run() {
 }
 
 std::string ThreadManager::Download(const std::string& url, const std::string& path, const DownloadCheck& check) {
-  std::error_code ec;
-  if (auto parent = std::filesystem::path(path).parent_path(); !parent.empty())
-    std::filesystem::create_directories(parent, ec);
-  // A short name of our own beside the target, made with O_EXCL: it never
-  // follows a planted link nor clobbers another file.
-  const size_t slash = path.rfind('/');
-  std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".part-XXXXXX";
+  engine::AtomicFile file;
+  engine::FileWriteError fileError;
+  if (!file.Open(path, &fileError)) return fileError.Describe(path);
+  const std::string temp = file.temporaryPath();
   Transfer t;
+  t.file = &file;
   t.cancelled = &cancelled_;
   t.received = &received_;
   t.onProgress = [this](double kbps) { Notify(NotiData(NotiConst::UPDATE_PROGRESS, SpeedText(kbps))); };
-  t.fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (t.fd < 0) return "cannot create a temporary file beside " + path + ": " + Errno(errno);
-  ::fchmod(t.fd, 0644);
   auto fail = [&](std::string why) {
-    if (t.fd >= 0) ::close(t.fd);
-    ::unlink(temp.c_str());
+    file.Discard();
     return why;
   };
 
@@ -288,16 +272,13 @@ std::string ThreadManager::Download(const std::string& url, const std::string& p
   if (!finished) return fail(multiError.empty() ? cancelReason() : multiError);
   if (rc != CURLE_OK) {
     if (cancelled_.load()) return fail(cancelReason());
-    if (t.writeError) return fail("cannot write " + temp + ": " + Errno(t.writeError));
+    if (!t.writeError.empty()) return fail("cannot write " + temp + ": " + t.writeError);
     return fail(errorText[0] ? errorText : curl_easy_strerror(rc));
   }
   if (status < 200 || status > 299) return fail("HTTP status " + std::to_string(status));
   if (expected >= 0 && expected != received)
     return fail("incomplete transfer (" + std::to_string(received) + " of " + std::to_string(expected) + " bytes)");
-  if (::fsync(t.fd) != 0) return fail("cannot write " + temp + ": " + Errno(errno));
-  const int fd = t.fd;
-  t.fd = -1;
-  if (::close(fd) != 0) return fail("cannot write " + temp + ": " + Errno(errno));
+  if (!file.Finish(&fileError)) return fail("cannot write " + temp + ": " + fileError.reason);
 
   if (check) {
     std::string why;
@@ -312,13 +293,12 @@ std::string ThreadManager::Download(const std::string& url, const std::string& p
   // Replaced under the lock, so a Cancel either comes first or finds it done.
   std::lock_guard lock(mutex_);
   if (cancelled_.load()) {
-    ::unlink(temp.c_str());
+    file.Discard();
     return cancelWhy_.empty() ? std::string("cancelled") : cancelWhy_;
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    return "cannot replace " + path + ": " + Errno(err);
+  if (!file.Commit(&fileError)) {
+    file.Discard();
+    return fileError.Describe(path);
   }
   return {};
 }

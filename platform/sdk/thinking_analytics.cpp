@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/atomic_file.h"
 #include "engine/device/application.h"
 #include "engine/device/device_info.h"
 #include "engine/log.h"
@@ -80,24 +81,10 @@ std::string DataFolder() {
 
 bool SaveStateLocked(State& s) {
   if (s.folder.empty() || s.keepOffDisk) return true;
-  const fs::path file = fs::path(s.folder) / ThinkingAnalyticsAPI::kStateFile;
-  const fs::path tmp = file.string() + ".tmp";
-  std::error_code ec;
-  fs::create_directories(s.folder, ec);
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << Dump(s.persisted) << '\n';
-    out.flush();
-    if (!out) {
-      engine::Log::Error(kLogPrefix + std::string("cannot write ") + tmp.string() + ": " + std::strerror(errno));
-      fs::remove(tmp, ec);
-      return false;
-    }
-  }
-  fs::rename(tmp, file, ec);
-  if (ec) {
-    engine::Log::Error(kLogPrefix + std::string("cannot replace ") + file.string() + ": " + ec.message());
-    fs::remove(tmp, ec);
+  const std::string file = (fs::path(s.folder) / ThinkingAnalyticsAPI::kStateFile).string();
+  engine::FileWriteError error;
+  if (!engine::WriteFileAtomically(file, Dump(s.persisted) + '\n', &error)) {
+    engine::Log::Error(kLogPrefix + error.Describe(file));
     return false;
   }
   return true;
@@ -387,11 +374,6 @@ void ThinkingAnalyticsAPI::Logout(std::string_view appId) {
 std::vector<std::string> ThinkingAnalyticsAPI::RecordedEvents() {
   std::lock_guard lock(S().mutex);
   return S().recorded;
-}
-
-std::string ThinkingAnalyticsAPI::EventsFilePath() {
-  const std::string folder = DataFolder();
-  return folder.empty() ? std::string() : (fs::path(folder) / kEventsFile).string();
 }
 
 void ThinkingAnalyticsAPI::Reset() {

@@ -109,7 +109,6 @@ class ThinkingAnalyticsAPI : public engine::Behaviour {
   // Every event line of this run, in order (DebugOnly ones too).
   static std::vector<std::string> RecordedEvents();
   // DATA/thinkingdata/events.jsonl, or "" without a persistent data folder.
-  static std::string EventsFilePath();
 
   // Forgets the instances, this run's records and the logging switch (the
   // files stay): the state of a process that has just started.

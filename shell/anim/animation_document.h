@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/math.h"
-#include "shell/boot/xml_tools.h"
+#include "shell/common/xml_tools.h"
 
 namespace shell {
 

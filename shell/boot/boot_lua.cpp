@@ -7,7 +7,7 @@
 #include "shell/boot/app_const.h"
 #include "shell/boot/game_manager.h"
 #include "shell/boot/lua_const.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 
 namespace shell {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "engine/log.h"
 #include "shell/boot/content_files.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 
 namespace shell::ContentJournal {
 

@@ -21,7 +21,7 @@
 #include "shell/boot/file_list.h"
 #include "shell/boot/game_manager.h"
 #include "shell/boot/names.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 #include "shell/net/bridge_project.h"
 #include "shell/net/vh_const.h"
 

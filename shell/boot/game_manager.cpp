@@ -17,8 +17,8 @@
 #include "shell/boot/boot_console.h"
 #include "shell/boot/content_update.h"
 #include "shell/boot/names.h"
-#include "shell/boot/util.h"
-#include "shell/net/web_request_manager.h"
+#include "shell/common/util.h"
+#include "shell/net/web_request/web_request_manager.h"
 
 namespace shell {
 

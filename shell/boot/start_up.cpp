@@ -13,7 +13,7 @@
 #include "shell/anim/boss_animation_render_manager.h"
 #include "shell/boot/game_manager.h"
 #include "shell/boot/names.h"
-#include "shell/net/web_request_manager.h"
+#include "shell/net/web_request/web_request_manager.h"
 #include "shell/net/web_socket_manager.h"
 #include "shell/services/thinking_analytics_manager.h"
 #include "shell/ui/panel_manager.h"

@@ -5,7 +5,7 @@
 #include "engine/log.h"
 #include "engine/ui/graphics/image.h"
 #include "framework/managers.h"
-#include "shell/net/web_request_manager.h"
+#include "shell/net/web_request/web_request_manager.h"
 
 namespace shell {
 

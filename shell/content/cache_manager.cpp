@@ -17,7 +17,7 @@
 #include "framework/resource_manager.h"
 #include "shell/boot/content_files.h"
 #include "shell/boot/names.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 #include "shell/content/cache_paths.h"
 #include "shell/content/sprites.h"
 #include "shell/net/vh_const.h"

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "engine/replace_all.h"
+
 namespace shell {
 namespace {
 
@@ -104,21 +106,7 @@ std::string ReplaceRubyString(std::string_view text) {
   // A repeated group is replaced everywhere by its first match; the later
   // matches of the same text then find nothing left.
   for (const RubyGroup& group : FindRubyGroups(text))
-    if (out.find(group.whole) != std::string::npos) out = ReplaceAll(out, group.whole, RubyMarkup(group.annotation, group.base));
-  return out;
-}
-
-std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  if (from.empty()) return std::string(text);
-  size_t pos = 0;
-  for (size_t hit; (hit = text.find(from, pos)) != std::string_view::npos; pos = hit + from.size()) {
-    if (out.empty()) out.reserve(text.size() + to.size());
-    out.append(text, pos, hit - pos);
-    out += to;
-  }
-  if (pos == 0) return std::string(text);
-  out.append(text, pos, std::string_view::npos);
+    if (out.find(group.whole) != std::string::npos) out = engine::ReplaceAll(out, group.whole, RubyMarkup(group.annotation, group.base));
   return out;
 }
 

@@ -36,8 +36,4 @@ std::string RubyMarkup(std::string_view annotation, std::string_view base);
 // Replaces every ruby group by its markup; text without "</ruby>" comes back as it is.
 std::string ReplaceRubyString(std::string_view text);
 
-// Every occurrence of `from` (not empty) replaced by `to`, left to right,
-// without rescanning what was inserted.
-std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
-
 }  // namespace shell

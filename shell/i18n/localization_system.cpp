@@ -12,6 +12,7 @@
 #include "engine/assets/builtin_resources.h"
 #include "engine/device/preferences.h"
 #include "engine/log.h"
+#include "engine/replace_all.h"
 #include "shell/i18n/localization_markup.h"
 #include "shell/i18n/localization_rich_text.h"
 
@@ -165,7 +166,7 @@ std::string LocalizationSystem::ReplaceString(std::string_view key, std::string 
     const std::string replacement = GetParameterString(parameters[static_cast<size_t>(*n)]);
     const std::string& now = changed ? current : text;
     if (now.find(match) != std::string::npos) {
-      current = ReplaceAll(now, match, replacement);
+      current = engine::ReplaceAll(now, match, replacement);
       changed = true;
     }
   }
@@ -190,7 +191,7 @@ std::string LocalizationSystem::GetLocalizeWithMultiValue(std::string_view key, 
   for (const auto& [name, value] : params) {
     const std::string placeholder = "{" + name + "}";
     const std::string replacement = GetParameterString(value);
-    if (text.find(placeholder) != std::string::npos) text = ReplaceAll(text, placeholder, replacement);
+    if (text.find(placeholder) != std::string::npos) text = engine::ReplaceAll(text, placeholder, replacement);
   }
   if (isTranslateKey_)
     if (const LocalizeValue* extra = params.Find("extraString")) text += extra->ToString();

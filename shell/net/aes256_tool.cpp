@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "engine/codec.h"
+#include "engine/utf8.h"
 
 namespace shell {
 namespace {
@@ -49,38 +50,6 @@ std::optional<std::string> Run(std::string_view input, std::string_view key, boo
   return out;
 }
 
-bool ValidUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    size_t len = 0;
-    uint32_t cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xe0) == 0xc0) {
-      len = 2, cp = c & 0x1f;
-    } else if ((c & 0xf0) == 0xe0) {
-      len = 3, cp = c & 0x0f;
-    } else if ((c & 0xf8) == 0xf0) {
-      len = 4, cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > s.size()) return false;
-    for (size_t j = 1; j < len; ++j) {
-      const auto cc = static_cast<unsigned char>(s[i + j]);
-      if ((cc & 0xc0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3f);
-    }
-    static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
-    i += len;
-  }
-  return true;
-}
-
-
 }  // namespace
 
 std::string AES256Tool::Base64Encode(std::string_view bytes) { return engine::codec::Base64Encode(bytes); }
@@ -110,7 +79,7 @@ std::optional<std::string> AES256Tool::Decrypt(std::string_view decryptStr, std:
   auto cipher = Base64Decode(decryptStr);
   if (!cipher || cipher->empty()) return std::nullopt;
   auto plain = Run(*cipher, key, false);
-  if (!plain || !ValidUtf8(*plain)) return std::nullopt;
+  if (!plain || !engine::utf8::IsValid(*plain)) return std::nullopt;
   return plain;
 }
 

@@ -1,8 +1,6 @@
 #include "shell/net/bridge_project.h"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -11,11 +9,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/atomic_file.h"
 #include "engine/device/android_java.h"
 #include "engine/device/application.h"
 #include "engine/device/device_info.h"
 #include "engine/log.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 #include "shell/net/aes256_tool.h"
 #include "shell/net/vh_const.h"
 
@@ -64,35 +63,6 @@ bool ReadText(const std::string& path, std::string* text, std::string* error) {
   return true;
 }
 
-// Replaces the file in one step (a temporary file in the same folder,
-// flushed, then renamed), readable by the owner only.
-bool WriteAtomically(const std::string& path, const std::string& content, std::string* error) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path target(path);
-  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  const std::string temp = path + ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    *error = std::strerror(errno);
-    return false;
-  }
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
-  *error = std::strerror(errno);
-  ::unlink(temp.c_str());
-  return false;
-}
-
 // Keeps an identifier file that no longer deciphers, under a name of its own.
 void KeepAside(const std::string& path) {
   namespace fs = std::filesystem;
@@ -119,8 +89,12 @@ std::string NewDvID(const std::string& path) {
   }
   // An empty file makes the next read start over with a new identifier.
   const std::string content = AES256Tool::Encrypt(id, key).value_or("");
-  if (!WriteAtomically(path, content, &error))
-    engine::Log::Error("Could not write the client identifier file " + path + ": " + error);
+  // Readable by the owner only.
+  engine::FileWriteOptions ownerOnly;
+  ownerOnly.mode = 0600;
+  engine::FileWriteError failure;
+  if (!engine::WriteFileAtomically(path, content, &failure, ownerOnly))
+    engine::Log::Error("Could not write the client identifier file " + path + ": " + failure.reason);
   return id;
 }
 

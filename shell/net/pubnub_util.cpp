@@ -10,8 +10,9 @@
 
 #include "engine/device/platform.h"
 #include "engine/device/settings.h"
+#include "engine/utf8.h"
 #include "sdk/pubsub/message_crypto.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 
 namespace shell {
 namespace {
@@ -82,7 +83,7 @@ std::string PubnubUtil::Decrypt(std::string_view text) {
   // standard base64 and decoding again gives the same bytes, so they are used as they are.
   const auto bytes = Util::base64Decode(text, static_cast<int>(text.size()));
   if (!bytes) throw std::invalid_argument("PubnubUtil.Decrypt: the cipher text is not base64");
-  return sdk::ToValidUtf8(EcbDecryptNoPadding(CHAT_ENCRYPTION_KEY(), *bytes));
+  return engine::utf8::ToValid(EcbDecryptNoPadding(CHAT_ENCRYPTION_KEY(), *bytes));
 }
 
 }  // namespace shell

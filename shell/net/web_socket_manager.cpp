@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/time.h"
+#include "engine/utf8.h"
 #include "lua/stack.h"
 #include "sdk/websocket/web_socket.h"
 
@@ -91,41 +92,6 @@ const Json* AsObject(const Json& member, std::optional<Json>& holder) {
   if (member.is_object()) return &member;
   holder = ParseObject(TextForm(member));
   return holder ? &*holder : nullptr;
-}
-
-// The bytes as UTF-8, each byte of an invalid sequence replaced by U+FFFD.
-std::string DecodeUtf8(const std::vector<uint8_t>& bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  const size_t n = bytes.size();
-  for (size_t i = 0; i < n;) {
-    const uint8_t c = bytes[i];
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    size_t len = 0;
-    if (c >= 0xC2 && c <= 0xDF) len = 2;
-    else if (c >= 0xE0 && c <= 0xEF) len = 3;
-    else if (c >= 0xF0 && c <= 0xF4) len = 4;
-    bool ok = len > 0 && i + len <= n;
-    for (size_t k = 1; ok && k < len; ++k) ok = (bytes[i + k] & 0xC0) == 0x80;
-    if (ok) {
-      const uint8_t second = bytes[i + 1];
-      if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second >= 0xA0) || (c == 0xF0 && second < 0x90) ||
-          (c == 0xF4 && second >= 0x90))
-        ok = false;  // overlong, surrogate or beyond U+10FFFF
-    }
-    if (ok) {
-      out.append(reinterpret_cast<const char*>(&bytes[i]), len);
-      i += len;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
 }
 
 std::string SecondsText(float seconds) {
@@ -305,7 +271,8 @@ void WebSocketManager::OnClose(sdk::WebSocketCloseCode code) {
 }
 
 void WebSocketManager::OnMessage(const std::vector<uint8_t>& bytes) {
-  const std::string text = DecodeUtf8(bytes);
+  const std::string text =
+      engine::utf8::ToValid(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   // The frame is the server's text: escaped and cut in the line, whole for the scripts.
   engine::Log::Info("Received OnMessage! (" + std::to_string(bytes.size()) + " bytes) " + engine::Log::Value(text));
   auto msg = ReadPushedMessage(text);

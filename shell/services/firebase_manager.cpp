@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "engine/log.h"
-#include "shell/net/web_request_manager.h"
+#include "shell/net/web_request/web_request_manager.h"
 #include "shell/services/service_actions.h"
 
 namespace shell {

@@ -4,8 +4,8 @@
 
 #include "engine/log.h"
 #include "sdk/play_games.h"
-#include "shell/boot/util.h"
-#include "shell/net/web_request_manager.h"
+#include "shell/common/util.h"
+#include "shell/net/web_request/web_request_manager.h"
 #include "shell/services/service_actions.h"
 
 namespace shell {

@@ -6,7 +6,7 @@
 #include "engine/log.h"
 #include "framework/facade.h"
 #include "shell/boot/names.h"
-#include "shell/net/web_request_manager.h"
+#include "shell/net/web_request/web_request_manager.h"
 
 namespace shell {
 namespace {

@@ -20,8 +20,6 @@ class AnimationEventManager : public engine::Behaviour {
   // The clip event's receiver.
   void Event(std::string_view funcName);
 
-  bool HasHandler(std::string_view funcName) const { return m_dic.find(funcName) != m_dic.end(); }
-  int handlerCount() const { return static_cast<int>(m_dic.size()); }
 
  protected:
   void OnDestroy() override;

@@ -20,7 +20,7 @@
 #include "lua/stack.h"
 #include "lua/state.h"
 #include "shell/boot/names.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 #include "shell/ui/animation_event_manager.h"
 #include "shell/ui/button_long_press_listener.h"
 
@@ -235,9 +235,6 @@ void LuaBehaviour::RemoveAllListeners(engine::SceneObject* go) {
   if (!go) return;
   if (auto* trigger = go->GetComponent<engine::EventTrigger>()) trigger->RemoveAllEntries();
 }
-
-bool LuaBehaviour::HasClick(const engine::SceneObject* go) const { return go && buttons.count(KeyOf(go)); }
-bool LuaBehaviour::HasLongPress(const engine::SceneObject* go) const { return go && buttonsLP.count(KeyOf(go)); }
 
 void LuaBehaviour::OnDestroy() {
   ClearClick();

@@ -73,10 +73,7 @@ class LuaBehaviour : public framework::View {
   void RemoveInputFieldEndEditHandler(engine::SceneObject* go);
   void RemoveAllListeners(engine::SceneObject* go);
 
-  bool HasClick(const engine::SceneObject* go) const;
-  bool HasLongPress(const engine::SceneObject* go) const;
   int clickCount() const { return static_cast<int>(buttons.size()); }
-  int longPressCount() const { return static_cast<int>(buttonsLP.size()); }
 
  protected:
   void OnDestroy() override;

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "app_test_settings.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 #include "support/test_player.h"
 #include "tools/devserver/dev_server.h"
 

@@ -9,7 +9,7 @@
 
 #include "app/app_runner.h"
 #include "engine/log.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 #include "support/test_player.h"
 #include "tools/devserver/dev_server.h"
 #include "tools/devserver/dev_server_cli.h"

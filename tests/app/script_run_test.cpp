@@ -8,7 +8,7 @@
 
 #include "app/app_runner.h"
 #include "engine/log.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 #include "app_test_settings.h"
 #include "support/test_player.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 #include "app_test_settings.h"
 #include "support/test_player.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/codec.h"
+#include "engine/utf8.h"
 #include "sdk/pubsub/message_crypto.h"
 
 using sdk::CryptoError;
@@ -39,7 +40,7 @@ TEST(MessageCryptoTest, EscapesEveryUtf16UnitAbove127) {
   // overlong form, an encoded surrogate) count as U+FFFD each.
   EXPECT_EQ(MessageCrypto::EscapeNonAscii("a\x80" "b\xe4\xb8"), "a\\ufffdb\\ufffd\\ufffd");
   EXPECT_EQ(MessageCrypto::EscapeNonAscii("\xc0\xaf\xed\xa0\x80"), "\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd");
-  EXPECT_EQ(sdk::ToValidUtf8("ok \xc3\xa9 \xff\xc3"), "ok \xc3\xa9 \xef\xbf\xbd\xef\xbf\xbd");
+  EXPECT_EQ(engine::utf8::ToValid("ok \xc3\xa9 \xff\xc3"), "ok \xc3\xa9 \xef\xbf\xbd\xef\xbf\xbd");
 }
 
 TEST(MessageCryptoTest, RandomIvsTravelInFrontOfTheCipherText) {

@@ -1,4 +1,5 @@
 #include "support/test_player.h"
+#include "engine/ui/ui_frame_services.h"
 
 #include <chrono>
 #include <fstream>
@@ -42,7 +43,7 @@ std::string TempDir::Read(const std::string& relative) const {
 PlayerTest::PlayerTest() {
   auto clock = std::make_unique<engine::ManualClock>();
   clock_ = clock.get();
-  player_ = std::make_unique<engine::Player>(std::move(clock));
+  player_ = std::make_unique<engine::Player>(std::move(clock), engine::UiFrameServices());
 }
 
 PlayerTest::~PlayerTest() { player_.reset(); }

@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/atomic_file.h"
+
 namespace devtools {
 namespace {
 
@@ -87,27 +89,14 @@ CertPtr NewCertificate(EVP_PKEY* key, const std::string& commonName, int days, b
   return cert;
 }
 
-// Writes `pem` through a temporary file and a rename, so a reader never sees
-// half a file; keys get mode 0600 from the start.
+// Keys get mode 0600 from the start.
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& content, mode_t mode,
                          std::string* error) {
-  std::string tmp = path.string() + ".tmp-XXXXXX";
-  int fd = mkstemp(tmp.data());
-  if (fd < 0) return Fail(error, "cannot create " + tmp + ": " + std::strerror(errno));
-  bool ok = fchmod(fd, mode) == 0;
-  size_t done = 0;
-  while (ok && done < content.size()) {
-    ssize_t n = write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  const int savedErrno = errno;
-  if (close(fd) != 0) ok = false;
-  if (ok && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
-  const std::string reason = std::strerror(ok ? errno : savedErrno);
-  unlink(tmp.c_str());
-  return Fail(error, "cannot write " + path.string() + ": " + reason);
+  engine::FileWriteOptions options;
+  options.mode = mode;
+  engine::FileWriteError failure;
+  if (engine::WriteFileAtomically(path.string(), content, &failure, options)) return true;
+  return Fail(error, failure.Describe(path.string()));
 }
 
 std::string BioText(BIO* bio) {

@@ -23,6 +23,7 @@
 #include "engine/codec.h"
 #include "engine/device/settings.h"
 #include "engine/paths.h"
+#include "engine/replace_all.h"
 #include "tools/devserver/channel_endpoint.h"
 #include "tools/devserver/json_input.h"
 #include "tools/devserver/pubsub_endpoint.h"
@@ -122,13 +123,6 @@ bool GraphicsName(std::string_view path, std::string_view* name) {
 
 bool HasControlCharacter(std::string_view s) {
   return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
-}
-
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
-  if (from.empty()) return text;
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
 }
 
 std::string MakeTempFolder(std::string* error) {
@@ -496,8 +490,8 @@ struct DevServer::Impl {
       if (!found) return Text(res, 404, "no fixture for action '" + rec.action + "'\n");
       fixture = *found;
     }
-    std::string body = ReplaceAll(std::move(fixture.body), "{{server_url}}", url());
-    body = ReplaceAll(std::move(body), "{{action}}", rec.action);
+    std::string body = engine::ReplaceAll(fixture.body, "{{server_url}}", url());
+    body = engine::ReplaceAll(body, "{{action}}", rec.action);
     Text(res, fixture.status, std::move(body));
   }
 

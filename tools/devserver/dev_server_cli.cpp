@@ -13,6 +13,7 @@
 #include <iostream>
 #include <mutex>
 
+#include "engine/atomic_file.h"
 #include "engine/device/settings.h"
 #include "tools/devserver/greetings.h"
 
@@ -59,17 +60,9 @@ std::string ClippedLine(std::string text) {
 }
 
 bool WriteReadyFile(const std::string& path, const std::string& line, std::string* error) {
-  const std::string temp = path + ".tmp" + std::to_string(getpid());
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return Fail(error, "cannot write the ready file " + path + ": " + std::strerror(errno));
-  bool ok = std::fputs((line + "\n").c_str(), f) >= 0;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
-    std::remove(temp.c_str());
-    return Fail(error, "cannot write the ready file " + path + ": " + reason);
-  }
-  return true;
+  engine::FileWriteError failure;
+  if (engine::WriteFileAtomically(path, line + "\n", &failure)) return true;
+  return Fail(error, "cannot write the ready file " + path + ": " + failure.reason);
 }
 
 }  // namespace

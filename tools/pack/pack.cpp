@@ -17,6 +17,7 @@
 
 #include "engine/assets/asset_bundle.h"
 #include "engine/assets/zip_archive.h"
+#include "engine/atomic_file.h"
 #include "engine/codec.h"
 #include "engine/templates/component_registry.h"
 
@@ -92,25 +93,9 @@ std::optional<std::vector<std::string>> FilesBelow(const std::string& dir, const
 }
 
 bool WriteAtomically(const fs::path& path, const std::string& content, std::string* error) {
-  std::string temp = (path.parent_path() / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return Fail(error, "cannot write " + path.string() + ": " + std::strerror(errno));
-  bool ok = fchmod(fd, 0644) == 0;
-  for (size_t done = 0; ok && done < content.size();) {
-    ssize_t n = write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  int savedErrno = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    savedErrno = errno;
-  }
-  if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
-  if (ok) savedErrno = errno;
-  unlink(temp.c_str());
-  return Fail(error, "cannot write " + path.string() + ": " + std::strerror(savedErrno));
+  engine::FileWriteError failure;
+  if (engine::WriteFileAtomically(path.string(), content, &failure)) return true;
+  return Fail(error, "cannot write " + path.string() + ": " + failure.reason);
 }
 
 bool IsInside(const fs::path& path, const fs::path& dir) {

@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <unistd.h>
 
 #include "engine/assets/asset_bundle.h"
 #include "engine/assets/package.h"
 #include "engine/assets/zip_archive.h"
+#include "engine/atomic_file.h"
 #include "engine/codec.h"
 
 namespace engine {
@@ -160,31 +158,10 @@ std::optional<std::string> AssetBundleWriter::ToBytes(std::string* error) const 
 bool AssetBundleWriter::WriteTo(const std::string& path, std::string* error) const {
   auto bytes = ToBytes(error);
   if (!bytes) return false;
-  namespace fs = std::filesystem;
-  auto fail = [&](const std::string& why) {
-    if (error) *error = "AssetBundleWriter '" + bundleName_ + "': cannot write '" + path + "': " + why;
-    return false;
-  };
-  std::error_code ec;
-  fs::path target(path);
-  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  std::string temp = path + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
-    out.close();
-    if (!out) {
-      fs::remove(temp, ec);
-      return fail("write failed");
-    }
-  }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    std::string why = ec.message();
-    fs::remove(temp, ec);
-    return fail(why);
-  }
-  return true;
+  FileWriteError failure;
+  if (WriteFileAtomically(path, *bytes, &failure)) return true;
+  if (error) *error = "AssetBundleWriter '" + bundleName_ + "': cannot write '" + path + "': " + failure.reason;
+  return false;
 }
 
 AssetBundleWriter AssetBundleWriter::ForManifest(const AssetBundleManifest::Bundles& bundles, std::string bundleName) {

@@ -177,7 +177,6 @@ class Sprite : public Object {
   Vector4 border;  // left, bottom, right, top, in pixels
 
   Vector2 pivotPixels() const { return {pivot.x * rect.width, pivot.y * rect.height}; }
-  Rect textureRect() const { return rect; }
   // Size in world units.
   Vector2 size() const {
     return pixelsPerUnit > 0 ? Vector2{rect.width / pixelsPerUnit, rect.height / pixelsPerUnit} : Vector2{};
@@ -243,7 +242,6 @@ class Material : public Object {
   Color color() const { return GetColor("_Color"); }
   void SetColor(Color c) { SetColor("_Color", c); }
   TextureBase* mainTexture() const { return GetTexture("_MainTex"); }
-  void SetMainTexture(std::shared_ptr<TextureBase> t) { SetTexture("_MainTex", std::move(t)); }
 
   bool HasProperty(std::string_view name) const;
   void SetFloat(const std::string& name, float v) { floats_[name] = v; }
@@ -252,14 +250,12 @@ class Material : public Object {
   int GetInt(std::string_view name) const { return static_cast<int>(GetFloat(name)); }
   void SetColor(const std::string& name, Color c) { colors_[name] = c; }
   Color GetColor(std::string_view name) const;  // white when unset
-  void SetVector(const std::string& name, Vector4 v) { colors_[name] = Color{v.x, v.y, v.z, v.w}; }
   Vector4 GetVector(std::string_view name) const;
   void SetTexture(const std::string& name, std::shared_ptr<TextureBase> t);
   TextureBase* GetTexture(std::string_view name) const;  // null when unset or destroyed
   void CopyPropertiesFromMaterial(const Material& other);
 
   void EnableKeyword(const std::string& k) { keywords_.insert(k); }
-  void DisableKeyword(const std::string& k) { keywords_.erase(k); }
   bool IsKeywordEnabled(std::string_view k) const { return keywords_.count(std::string(k)) > 0; }
 
   const std::map<std::string, float, std::less<>>& floats() const { return floats_; }

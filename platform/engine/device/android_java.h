@@ -43,7 +43,6 @@ class JavaValue {
 
   bool isNull() const { return std::holds_alternative<std::monostate>(v_); }
   bool isString() const { return std::holds_alternative<std::string>(v_); }
-  bool isObject() const { return std::holds_alternative<JavaObjectRef>(v_); }
   // The value as R, or R's empty value when it holds something else.
   // R: JavaValue, bool, int, int64_t, double, std::string, JavaObjectRef
   // (instantiated in the .cpp for these only).

@@ -1,8 +1,5 @@
 #include "engine/device/preferences.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -16,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/atomic_file.h"
 #include "engine/codec.h"
 #include "engine/log.h"
 
@@ -194,19 +192,6 @@ void LoadLocked(Store& s) {
   s.values = std::move(loaded);
 }
 
-bool WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 bool SaveLocked(Store& s) {
   const std::string file = FilePathLocked(s);
   if (file.empty() || !s.dirty) return true;
@@ -214,34 +199,10 @@ bool SaveLocked(Store& s) {
     Log::Error("Preferences: not saving over " + file + ", which could not be moved aside");
     return false;
   }
-  std::error_code ec;
-  fs::create_directories(s.folder, ec);
-  std::string tmp = file + ".tmp-XXXXXX";
-  const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) {
-    Log::Error("Preferences: cannot save " + file + ": " + std::strerror(errno));
+  FileWriteError error;
+  if (!WriteFileAtomically(file, Serialize(s), &error)) {
+    Log::Error("Preferences: cannot save " + file + ": " + error.reason);
     return false;
-  }
-  const std::string data = Serialize(s);
-  bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-  int err = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && ::rename(tmp.c_str(), file.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    Log::Error("Preferences: cannot save " + file + ": " + std::strerror(err));
-    return false;
-  }
-  // Make the rename itself durable.
-  if (const int dir = ::open(s.folder.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
   }
   s.dirty = false;
   return true;

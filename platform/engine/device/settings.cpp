@@ -375,14 +375,6 @@ std::string Settings::RequireString(std::string_view key) const {
 }
 
 int64_t Settings::RequireInt64(std::string_view key) const { return AsInt64(key, Required(impl_->root, key)); }
-double Settings::RequireDouble(std::string_view key) const { return AsDouble(key, Required(impl_->root, key)); }
-bool Settings::RequireBool(std::string_view key) const { return AsBool(key, Required(impl_->root, key)); }
-std::vector<std::string> Settings::RequireStringList(std::string_view key) const {
-  return AsStringList(key, Required(impl_->root, key));
-}
-std::vector<int64_t> Settings::RequireInt64List(std::string_view key) const {
-  return AsInt64List(key, Required(impl_->root, key));
-}
 Settings::StringPairs Settings::RequireStringPairs(std::string_view key) const {
   return AsStringPairs(key, Required(impl_->root, key));
 }

@@ -79,10 +79,6 @@ class Settings {
   // be empty either.
   std::string RequireString(std::string_view key) const;
   int64_t RequireInt64(std::string_view key) const;
-  double RequireDouble(std::string_view key) const;
-  bool RequireBool(std::string_view key) const;
-  std::vector<std::string> RequireStringList(std::string_view key) const;
-  std::vector<int64_t> RequireInt64List(std::string_view key) const;
   StringPairs RequireStringPairs(std::string_view key) const;
 
   // The value of a key as compact JSON text ("" when missing); for callers

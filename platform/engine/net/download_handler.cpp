@@ -1,17 +1,10 @@
 #include "engine/net/download_handler.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 
 #include "engine/assets/asset_bundle.h"
 #include "engine/assets/asset_types.h"
+#include "engine/atomic_file.h"
 
 namespace engine {
 
@@ -92,60 +85,32 @@ bool DownloadHandlerFile::OpenTemporary() {
     SetError("DownloadHandlerFile: no target path");
     return false;
   }
-  const std::filesystem::path target(path_);
-  std::error_code ec;
-  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-  // Same folder as the target, so the final rename stays on one file system.
-  std::string tmp = path_ + ".part-XXXXXX";
-  const int fd = mkstemp(tmp.data());
-  if (fd < 0) {
-    SetError("Cannot create file '" + path_ + "': " + std::strerror(errno));
-    return false;
-  }
-  fchmod(fd, 0644);
-  fd_ = fd;
-  tempPath_ = std::move(tmp);
-  return true;
+  FileWriteError failure;
+  if (file_.Open(path_, &failure)) return true;
+  SetError("Cannot create file '" + path_ + "': " + failure.reason);
+  return false;
 }
 
-void DownloadHandlerFile::CloseAndRemoveTemporary() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-  if (!tempPath_.empty()) unlink(tempPath_.c_str());
-  tempPath_.clear();
-}
+void DownloadHandlerFile::CloseAndRemoveTemporary() { file_.Discard(); }
 
 bool DownloadHandlerFile::ReceiveData(std::string_view chunk) {
-  if (fd_ < 0 && !OpenTemporary()) return false;
-  size_t done = 0;
-  while (done < chunk.size()) {
-    const ssize_t n = write(fd_, chunk.data() + done, chunk.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      SetError("Cannot write file '" + path_ + "': " + std::strerror(n < 0 ? errno : ENOSPC));
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  if (!file_.isOpen() && !OpenTemporary()) return false;
+  FileWriteError failure;
+  if (file_.Write(chunk, &failure)) return true;
+  SetError("Cannot write file '" + path_ + "': " + failure.reason);
+  return false;
 }
 
 bool DownloadHandlerFile::CompleteContent(std::string* error) {
-  if (fd_ < 0 && !OpenTemporary()) {
+  if (!file_.isOpen() && !OpenTemporary()) {
     *error = this->error();
     return false;
   }
-  const bool synced = fsync(fd_) == 0;
-  const int syncErrno = errno;
-  const bool closed = close(fd_) == 0;
-  fd_ = -1;
-  if (!synced || !closed || std::rename(tempPath_.c_str(), path_.c_str()) != 0) {
-    *error = "Cannot write file '" + path_ + "': " + std::strerror(!synced ? syncErrno : errno);
-    CloseAndRemoveTemporary();
-    return false;
-  }
-  tempPath_.clear();
-  return true;
+  FileWriteError failure;
+  if (file_.Commit(&failure)) return true;
+  *error = "Cannot write file '" + path_ + "': " + failure.reason;
+  CloseAndRemoveTemporary();
+  return false;
 }
 
 void DownloadHandlerFile::Abandon() { CloseAndRemoveTemporary(); }

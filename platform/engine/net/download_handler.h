@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/atomic_file.h"
+
 namespace engine {
 
 class AssetBundle;
@@ -97,8 +99,7 @@ class DownloadHandlerFile : public DownloadHandler {
   bool OpenTemporary();
   void CloseAndRemoveTemporary();
   std::string path_;
-  std::string tempPath_;
-  int fd_ = -1;
+  AtomicFile file_;
 };
 
 // Decodes the bytes as a PNG or JPEG texture.

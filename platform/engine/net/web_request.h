@@ -121,11 +121,9 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   float downloadProgress() const;
   float uploadProgress() const;
   uint64_t downloadedBytes() const { return downloadedBytes_; }
-  uint64_t uploadedBytes() const { return uploadedBytes_; }
   // A response header by case-insensitive name ("" when absent); repeated
   // headers are joined with ", ".
   std::string GetResponseHeader(std::string_view name) const;
-  const std::vector<std::pair<std::string, std::string>>& responseHeaders() const { return responseHeaders_; }
 
   // Stops a request in flight: it completes at once with ConnectionError
   // "Request aborted". Before sending, the request completes that way in the

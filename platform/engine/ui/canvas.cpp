@@ -115,7 +115,6 @@ void Canvas::OnEnable() {
   enableOrder_ = e.nextOrder++;
   e.canvases.emplace_back(this);
   UpdateLayout();
-  CanvasUpdateRegistry::Current();  // root canvases follow the screen in every canvas update
 }
 
 void Canvas::OnDisable() {

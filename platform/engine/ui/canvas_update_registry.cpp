@@ -14,9 +14,7 @@ constexpr int kCleanRounds = 4;
 
 CanvasUpdateRegistry* CanvasUpdateRegistry::Current() {
   Player* player = Player::CurrentOrNull();
-  if (!player) return nullptr;
-  if (auto* registry = player->FindService<CanvasUpdateRegistry>()) return registry;
-  return &player->AddService<CanvasUpdateRegistry>(FramePhase::CanvasUpdate, 0);
+  return player ? player->FindService<CanvasUpdateRegistry>() : nullptr;
 }
 
 bool CanvasUpdateRegistry::QueueLayout(Behaviour* owner, CanvasElement* element) {

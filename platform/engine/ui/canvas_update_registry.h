@@ -28,7 +28,8 @@ class CanvasElement {
 
 class CanvasUpdateRegistry final : public FrameService {
  public:
-  // The running Player's registry, made on first use; null without one.
+  // The running Player's registry; null without a Player or when it was made
+  // without the UI services (UiFrameServices).
   static CanvasUpdateRegistry* Current();
 
   // Queue `element` (a part of `owner`, which the queue holds weakly) for

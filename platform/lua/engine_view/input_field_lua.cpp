@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/ui/controls/utf8_codepoints.h"
+#include "engine/utf8.h"
 
 namespace lua {
 
@@ -16,13 +16,13 @@ engine::InputField::Validator TextValidator(std::shared_ptr<const Function> held
   return [held](const std::string& text, int, char32_t added) -> char32_t {
     if (!held->valid()) return added;
     std::string typed;
-    engine::Utf8::Append(typed, added);
+    engine::utf8::Append(added, typed);
     auto results = held->TryCall(text, typed);
     if (!results || results->empty()) return 0;
     const std::string& answer = results->front().string();
     if (answer.empty()) return 0;
     size_t pos = 0;
-    return engine::Utf8::Next(answer, &pos);
+    return engine::utf8::Next(answer, pos);
   };
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "engine/codec.h"
+#include "engine/utf8.h"
 
 namespace sdk {
 namespace {
@@ -48,59 +49,7 @@ void AppendEscape(std::string& out, uint32_t unit) {
   out += engine::codec::HexEncode(bytes, 2);
 }
 
-// The code point starting at `i` (advancing `i`), or U+FFFD for a byte that
-// does not start a valid sequence (advancing one byte).
-uint32_t NextCodePoint(std::string_view s, size_t& i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  int extra = 0;
-  uint32_t cp = 0;
-  uint32_t min = 0;
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  } else if ((b0 & 0xe0) == 0xc0) {
-    extra = 1, cp = b0 & 0x1f, min = 0x80;
-  } else if ((b0 & 0xf0) == 0xe0) {
-    extra = 2, cp = b0 & 0x0f, min = 0x800;
-  } else if ((b0 & 0xf8) == 0xf0) {
-    extra = 3, cp = b0 & 0x07, min = 0x10000;
-  } else {
-    ++i;
-    return 0xfffd;
-  }
-  if (i + static_cast<size_t>(extra) >= s.size()) {
-    ++i;
-    return 0xfffd;
-  }
-  for (int k = 1; k <= extra; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xc0) != 0x80) {
-      ++i;
-      return 0xfffd;
-    }
-    cp = (cp << 6) | (b & 0x3f);
-  }
-  if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) {
-    ++i;
-    return 0xfffd;
-  }
-  i += static_cast<size_t>(extra) + 1;
-  return cp;
-}
-
 }  // namespace
-
-std::string ToValidUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size();) {
-    const size_t start = i;
-    const uint32_t cp = NextCodePoint(bytes, i);
-    if (cp == 0xfffd && i == start + 1 && static_cast<unsigned char>(bytes[start]) >= 0x80) out += "\xEF\xBF\xBD";
-    else out.append(bytes.substr(start, i - start));
-  }
-  return out;
-}
 
 MessageCrypto::MessageCrypto(std::string_view cipherKey, bool useRandomIv)
     : key_(DeriveKey(cipherKey)), useRandomIv_(useRandomIv) {
@@ -122,7 +71,7 @@ std::string MessageCrypto::EscapeNonAscii(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
-    const uint32_t cp = NextCodePoint(utf8, i);
+    const uint32_t cp = engine::utf8::Next(utf8, i);
     if (cp < 0x80) {
       out += static_cast<char>(cp);
     } else if (cp < 0x10000) {

@@ -51,8 +51,4 @@ class MessageCrypto {
   bool useRandomIv_;
 };
 
-// `bytes` as UTF-8 text: each byte that does not belong to a valid sequence
-// becomes U+FFFD.
-std::string ToValidUtf8(std::string_view bytes);
-
 }  // namespace sdk

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "engine/utf8.h"
 #include "sdk/pubsub/json_access.h"
 
 namespace sdk::pubsub_protocol {
@@ -176,16 +177,11 @@ std::string ErrorText(std::string_view body, std::string_view fallback) {
 std::string OneLine(std::string_view text, size_t maxBytes) {
   std::string out;
   out.reserve(std::min(text.size(), maxBytes));
-  auto continuation = [&](size_t at) {
-    return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xc0) == 0x80;
-  };
   for (size_t i = 0; i < text.size();) {
     const auto u = static_cast<unsigned char>(text[i]);
-    size_t n = u < 0x80 ? 1 : (u & 0xe0) == 0xc0 ? 2 : (u & 0xf0) == 0xe0 ? 3 : (u & 0xf8) == 0xf0 ? 4 : 1;
     // A lead byte counts only with its continuation bytes; otherwise the
     // bytes after it (a line feed, say) are read on their own.
-    for (size_t k = 1; k < n; ++k)
-      if (!continuation(i + k)) n = 1;
+    const size_t n = std::max<size_t>(1, engine::utf8::SequenceLength(text, i));
     if (out.size() + n > maxBytes) break;  // clipped at a character boundary
     const bool c1 = n == 2 && u == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0;  // U+0080..U+009F
     if (n == 1) out += u < 0x20 || u == 0x7f ? ' ' : static_cast<char>(u);

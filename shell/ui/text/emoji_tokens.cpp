@@ -5,6 +5,7 @@
 
 #include "engine/ui/text/rich_text_markup.h"
 #include "engine/ui/text/text_layout.h"
+#include "engine/utf8.h"
 
 namespace shell {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 std::u16string ToUtf16(std::string_view utf8) {
   std::u16string out;
   out.reserve(utf8.size());
-  for (char32_t c : engine::DecodeUtf8(utf8)) AppendUtf16(c, out);
+  for (char32_t c : engine::utf8::Decode(utf8)) AppendUtf16(c, out);
   return out;
 }
 
@@ -23,7 +24,7 @@ void AppendUtf16AsUtf8(std::u16string_view units, std::string& out) {
       c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
     else if (c >= 0xD800 && c < 0xE000)
       c = 0xFFFD;  // half a pair: the decoder's stand-in for what it could not read
-    engine::AppendUtf8(c, out);
+    engine::utf8::Append(c, out);
   }
 }
 
@@ -119,7 +120,7 @@ void BuildEmojiVisibleIndex(std::string_view text, std::span<const engine::TextC
       }
     }
     if (mayHaveTags && characters[p].line < 0) {
-      engine::ReadUtf8(text, i);
+      engine::utf8::Next(text, i);
       ++p;
       continue;
     }
@@ -135,7 +136,7 @@ void BuildEmojiVisibleIndex(std::string_view text, std::span<const engine::TextC
         continue;
       }
     }
-    if (!engine::IsWhiteSpace(engine::ReadUtf8(text, i))) ++k;
+    if (!engine::IsWhiteSpace(engine::utf8::Next(text, i))) ++k;
     ++p;
   }
 }

@@ -7,6 +7,7 @@
 #include "engine/ui/mesh/mesh_builder.h"
 #include "engine/ui/text/rich_text_markup.h"
 #include "engine/ui_rect.h"
+#include "engine/utf8.h"
 
 namespace shell {
 
@@ -40,7 +41,7 @@ bool UIText::UseFitSettings() {
     generator.Populate(text(), settings);
     return true;
   }
-  const int length = static_cast<int>(engine::DecodeUtf8(text()).size());
+  const int length = static_cast<int>(engine::utf8::CountCodePoints(text()));
   int size = largest;
   for (; size >= smallest; --size) {
     settings.fontSize = size;

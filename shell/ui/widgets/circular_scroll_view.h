@@ -112,10 +112,8 @@ class CircularScrollView : public engine::Behaviour,
   engine::Vector2 contentSize() const { return {m_ContentWidth, m_ContentHeight}; }
   // Inactive objects ready for reuse; the last is taken first.
   const std::vector<engine::Ref<engine::SceneObject>>& pool() const { return poolsObj; }
-  engine::ScrollView* scrollRect() const { return m_ScrollRect.Get(); }
   const ClickCallback& onClickCallBack() const { return m_FuncOnClickCallBack; }
   const ButtonClickCallback& onButtonClickCallBack() const { return m_FuncOnButtonClickCallBack; }
-  bool hasFillCallback() const { return static_cast<bool>(m_FuncCallBackFunc); }
 
  protected:
   void OnDestroy() override;

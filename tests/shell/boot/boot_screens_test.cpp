@@ -21,7 +21,7 @@
 #include "framework/resource_manager.h"
 #include "shell/boot/boot_console.h"
 #include "shell/boot/names.h"
-#include "shell/net/web_request_manager.h"
+#include "shell/net/web_request/web_request_manager.h"
 
 using namespace boottest;
 

@@ -9,7 +9,7 @@
 
 #include "shell/boot/content_files.h"
 #include "shell/boot/file_list.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 #include "support/test_player.h"
 #include "support/param_name.h"
 
@@ -225,9 +225,10 @@ TEST(WriteFileAtomicallyTest, ReplacesTheFileWhole) {
 TEST(WriteFileAtomicallyTest, FailureLeavesNothingBehind) {
   testsupport::TempDir dir;
   std::string why;
-  const std::string missing = (dir.path() / "no-folder/files.txt").string();
-  EXPECT_FALSE(WriteFileAtomically(missing, "x", &why));
-  EXPECT_EQ(why, "cannot create a temporary file beside " + missing + ": No such file or directory");
+  dir.Write("not-a-folder", "kept");
+  const std::string below = (dir.path() / "not-a-folder/files.txt").string();
+  EXPECT_FALSE(WriteFileAtomically(below, "x", &why));
+  EXPECT_EQ(why, "cannot create a temporary file beside " + below + ": Not a directory");
   // A folder in the way: the rename fails and the folder stays as it was.
   dir.Write("busy/inner", "kept");
   const std::string busy = (dir.path() / "busy").string();

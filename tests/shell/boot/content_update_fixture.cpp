@@ -11,6 +11,7 @@
 #include "engine/net/web_request.h"
 #include "engine/scene_object.h"
 #include "engine/ui/controls/button.h"
+#include "engine/ui/ui_frame_services.h"
 #include "engine/ui_rect.h"
 #include "framework/facade.h"
 #include "framework/lua_manager.h"
@@ -289,7 +290,7 @@ void BootTest::Restart() {
   auto clock = std::make_unique<engine::ManualClock>();
   clock_ = clock.get();
   player_.reset();
-  player_ = std::make_unique<engine::Player>(std::move(clock));
+  player_ = std::make_unique<engine::Player>(std::move(clock), engine::UiFrameServices());
   shell::Install();
   shell::GameManager::initialize = false;
   Start();

@@ -10,7 +10,7 @@
 #include "framework/lua_manager.h"
 #include "shell/boot/game_manager.h"
 #include "shell/boot/names.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 #include "shell/install.h"
 #include "support/platform_fixture.h"
 

@@ -1,5 +1,5 @@
 // Hashing, encodings, time formatting, number conversion and tree lookups.
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 
 #include <gtest/gtest.h>
 

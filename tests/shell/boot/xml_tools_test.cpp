@@ -1,5 +1,5 @@
 // Typed XML loading: attributes, repeated elements, float elements, errors.
-#include "shell/boot/xml_tools.h"
+#include "shell/common/xml_tools.h"
 
 #include <gtest/gtest.h>
 

@@ -25,7 +25,7 @@
 #include "shell/i18n/localization_system.h"
 #include "shell/install.h"
 #include "shell/net/vh_const.h"
-#include "shell/net/web_request_manager.h"
+#include "shell/net/web_request/web_request_manager.h"
 #include "support/platform_fixture.h"
 #include "tools/devserver/dev_server.h"
 

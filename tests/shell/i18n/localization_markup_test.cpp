@@ -194,12 +194,4 @@ TEST(LocalizationRuby, ReplacesEveryGroup) {
   for (auto& c : cases) EXPECT_EQ(shell::ReplaceRubyString(c.text), c.expected) << c.text;
 }
 
-TEST(LocalizationText, ReplaceAllDoesNotRescanWhatItInserts) {
-  EXPECT_EQ(shell::ReplaceAll("{0} and {0}", "{0}", "Ann"), "Ann and Ann");
-  EXPECT_EQ(shell::ReplaceAll("aaa", "a", "aa"), "aaaaaa");
-  EXPECT_EQ(shell::ReplaceAll("abc", "x", "y"), "abc");
-  EXPECT_EQ(shell::ReplaceAll("abab", "ab", ""), "");
-  EXPECT_EQ(shell::ReplaceAll("abc", "", "y"), "abc");
-}
-
 }  // namespace

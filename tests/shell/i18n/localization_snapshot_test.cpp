@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../../engine/ui/snapshot/expect_png.h"
+#include "support/expect_png.h"
 #include "engine/ui/snapshot/snapshot.h"
 #include "localized_text_fixture.h"
 
@@ -27,7 +27,7 @@ class DemoFontsTest : public LocalizedTextTest {
     EXPECT_EQ(label->font()->name, "Arial@" + l10n().GetResourceName());
     auto picture = engine::Snapshot::Render();
     ASSERT_TRUE(picture);
-    snapshottest::ExpectMatchesPng(*picture, png, "tests/shell/i18n/expected");
+    testsupport::ExpectMatchesPng(*picture, "tests/shell/i18n/expected", png);
     for (auto& e : log.entries()) EXPECT_NE(e.level, engine::LogLevel::Error) << e.text;
   }
 };

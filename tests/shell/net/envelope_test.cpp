@@ -13,7 +13,7 @@
 #include "identity_fixture.h"
 #include "shell/net/bridge_project.h"
 #include "shell/net/certificate_pinning.h"
-#include "shell/net/web_request_manager.h"
+#include "shell/net/web_request/web_request_manager.h"
 
 using shell::VHConst;
 using shell::WebRequestManager;

@@ -10,7 +10,7 @@
 
 #include "engine/device/android_java.h"
 #include "identity_fixture.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 #include "shell/net/aes256_tool.h"
 #include "shell/net/bridge_project.h"
 

@@ -12,7 +12,7 @@
 #include "lua/lua_test.h"
 #include "shell/install.h"
 #include "shell/bindings.h"
-#include "shell/net/web_request_manager.h"
+#include "shell/net/web_request/web_request_manager.h"
 
 using shell::VHConst;
 using shell::VHServerUrls;
@@ -27,6 +27,7 @@ class NetIdentityLuaTest : public identitytest::IdentityTest {
     lua::OpenEngineView(lua);
     framework::BindFramework(lua);
     shell::BindNetIdentity(lua);
+    shell::BindWebRequestManager(lua);
     lua.DoString(luatest::kHelpers, "helpers");
     manager = engine::SceneObject::Create("GameManager")->AddComponent<WebRequestManager>();
     lua.SetGlobal("mgr", manager);

@@ -17,7 +17,7 @@
 #include "sdk/play_games.h"
 #include "sdk/thinking_analytics.h"
 #include "shell/boot/names.h"
-#include "shell/net/web_request_manager.h"
+#include "shell/net/web_request/web_request_manager.h"
 #include "shell/services/firebase_manager.h"
 #include "shell/services/service_actions.h"
 #include "support/platform_fixture.h"

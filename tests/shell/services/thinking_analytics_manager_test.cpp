@@ -12,6 +12,7 @@
 
 #include "engine/clock.h"
 #include "engine/player.h"
+#include "engine/ui/ui_frame_services.h"
 #include "services_fixture.h"
 
 using nlohmann::json;
@@ -43,7 +44,7 @@ class ThinkingAnalyticsManagerTest : public servicestest::ServicesTest {
     ThinkingAnalyticsAPI::Reset();
     auto clock = std::make_unique<engine::ManualClock>();
     clock_ = clock.get();
-    player_ = std::make_unique<engine::Player>(std::move(clock));
+    player_ = std::make_unique<engine::Player>(std::move(clock), engine::UiFrameServices());
   }
 
   static std::vector<json> Parse(const std::vector<std::string>& lines) {

@@ -18,7 +18,7 @@
 #include "engine/ui_rect.h"
 #include "framework/resource_manager.h"
 #include "script_bound_fixture.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 #include "shell/ui/panel_manager.h"
 
 namespace paneltest {

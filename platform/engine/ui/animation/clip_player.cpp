@@ -148,7 +148,7 @@ void ClipPlayer::OnEnable() {
 }
 
 void ClipPlayer::OnDisable() {
-  if (auto* service = ClipPlayerService::Existing()) service->Remove(this);
+  if (auto* service = ClipPlayerService::Current()) service->Remove(this);
 }
 
 // ---- advancing ----------------------------------------------------------------

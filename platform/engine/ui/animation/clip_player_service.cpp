@@ -10,13 +10,6 @@ namespace engine {
 
 ClipPlayerService* ClipPlayerService::Current() {
   Player* player = Player::CurrentOrNull();
-  if (!player) return nullptr;
-  if (auto* service = player->FindService<ClipPlayerService>()) return service;
-  return &player->AddService<ClipPlayerService>(FramePhase::Animation, 0);
-}
-
-ClipPlayerService* ClipPlayerService::Existing() {
-  Player* player = Player::CurrentOrNull();
   return player ? player->FindService<ClipPlayerService>() : nullptr;
 }
 

@@ -16,10 +16,9 @@ class ClipPlayer;
 
 class ClipPlayerService final : public FrameService {
  public:
-  // The running Player's service, made on first use; null without one.
+  // The running Player's service; null without a Player or when it was made
+  // without the UI services (UiFrameServices).
   static ClipPlayerService* Current();
-  // The running Player's service if it has one (never makes one).
-  static ClipPlayerService* Existing();
 
   void Add(ClipPlayer* player);
   void Remove(const ClipPlayer* player);

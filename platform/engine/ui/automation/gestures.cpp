@@ -24,11 +24,7 @@ float Progress(double start, double seconds, double now) {
 
 Gestures* Gestures::Current() {
   Player* player = Player::CurrentOrNull();
-  if (!player) return nullptr;
-  if (auto* gestures = player->FindService<Gestures>()) return gestures;
-  auto* gestures = &player->AddService<Gestures>(FramePhase::Input, -1);
-  InputService::Current();
-  return gestures;
+  return player ? player->FindService<Gestures>() : nullptr;
 }
 
 Gestures::Id Gestures::Start(Kind kind, Vector2 a, Vector2 b, double seconds) {

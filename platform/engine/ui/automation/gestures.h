@@ -29,8 +29,8 @@ class Gestures final : public FrameService {
  public:
   using Id = uint64_t;
 
-  // The running Player's gestures (made on first use, with the input
-  // service and the event system); null without a Player.
+  // The running Player's gestures; null without a Player or when it was
+  // made without the UI services (UiFrameServices).
   static Gestures* Current();
 
   Id Click(Vector2 point);

@@ -1,6 +1,6 @@
 #include "engine/ui/controls/content_type.h"
 
-#include "engine/ui/controls/utf8_codepoints.h"
+#include "engine/utf8.h"
 
 namespace engine::ContentRules {
 
@@ -18,13 +18,13 @@ bool Contains(std::string_view text, char c) { return text.find(c) != std::strin
 // The code point before `caret`, or 0 at the start.
 char32_t Before(std::string_view text, size_t caret) {
   if (caret == 0) return 0;
-  size_t pos = Utf8::OffsetOf(text, caret - 1);
-  return pos < text.size() ? Utf8::Next(text, &pos) : 0;
+  size_t pos = utf8::OffsetOf(text, caret - 1);
+  return pos < text.size() ? utf8::Next(text, pos) : 0;
 }
 
 char32_t At(std::string_view text, size_t caret) {
-  size_t pos = Utf8::OffsetOf(text, caret);
-  return pos < text.size() ? Utf8::Next(text, &pos) : 0;
+  size_t pos = utf8::OffsetOf(text, caret);
+  return pos < text.size() ? utf8::Next(text, pos) : 0;
 }
 
 char32_t Name(std::string_view text, size_t caret, char32_t c) {

@@ -11,7 +11,7 @@ void Control::SetInteractable(bool value) {
   interactable_ = value;
   // A control that can no longer be used gives up the selection.
   if (!value)
-    if (auto* events = EventSystem::Find(); events && sceneObject() && events->selected() == sceneObject())
+    if (auto* events = EventSystem::current(); events && sceneObject() && events->selected() == sceneObject())
       events->SetSelected(nullptr);
   ShowState();
 }
@@ -88,7 +88,7 @@ void Control::OnEnable() {
 
 void Control::OnDisable() {
   pointerInside_ = pointerDown_ = hasSelection_ = false;
-  if (auto* events = EventSystem::Find(); events && sceneObject() && events->selected() == sceneObject())
+  if (auto* events = EventSystem::current(); events && sceneObject() && events->selected() == sceneObject())
     events->SetSelected(nullptr);
 }
 

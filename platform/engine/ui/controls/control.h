@@ -51,9 +51,7 @@ class Control : public Behaviour,
   bool AcceptsInput() const { return isActiveAndEnabled() && IsInteractable(); }
 
   State currentState() const;
-  bool isPointerInside() const { return pointerInside_; }
   bool isPointerDown() const { return pointerDown_; }
-  bool hasSelection() const { return hasSelection_; }
   // Selects this control's object in the event system.
   void Select();
   // Shows the current state again (a canvas group changed, say).

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "engine/ui/controls/screen_keyboard.h"
-#include "engine/ui/controls/utf8_codepoints.h"
 #include "engine/ui/events/event_system.h"
 #include "engine/ui/events/input.h"
 #include "engine/ui/graphics/graphic.h"
 #include "engine/ui/text/text.h"
+#include "engine/utf8.h"
 
 namespace engine {
 
@@ -16,7 +16,7 @@ namespace {
 // The first `limit` code points of a UTF-8 text (all of it when limit <= 0).
 std::string_view CutToCharacters(std::string_view s, int limit) {
   if (limit <= 0) return s;
-  return s.substr(0, Utf8::OffsetOf(s, static_cast<size_t>(limit)));
+  return s.substr(0, utf8::OffsetOf(s, static_cast<size_t>(limit)));
 }
 
 ScreenKeyboard::Type KeyboardFor(ContentType type) {
@@ -35,7 +35,7 @@ ScreenKeyboard::Type KeyboardFor(ContentType type) {
 
 }  // namespace
 
-size_t InputField::length() const { return Utf8::CountCodePoints(text_); }
+size_t InputField::length() const { return utf8::CountCodePoints(text_); }
 
 void InputField::SetContentType(ContentType type) {
   if (type == contentType_) return;
@@ -96,11 +96,11 @@ char32_t InputField::ValidateCharacter(char32_t c) {
 InputField::Typed InputField::Feed(std::string_view characters) {
   Ref<InputField> self(this);
   for (size_t pos = 0; pos < characters.size();) {
-    const char32_t typed = Utf8::Next(characters, &pos);
+    const char32_t typed = utf8::Next(characters, pos);
     if (typed == U'\b') {
       if (caret_ == 0) continue;
-      const size_t from = Utf8::OffsetOf(text_, static_cast<size_t>(caret_ - 1));
-      const size_t to = Utf8::OffsetOf(text_, static_cast<size_t>(caret_));
+      const size_t from = utf8::OffsetOf(text_, static_cast<size_t>(caret_ - 1));
+      const size_t to = utf8::OffsetOf(text_, static_cast<size_t>(caret_));
       text_.erase(from, to - from);
       --caret_;
     } else if ((typed == U'\n' || typed == U'\r') && !multiLine) {
@@ -111,8 +111,8 @@ InputField::Typed InputField::Feed(std::string_view characters) {
       if (!self.Get()) return Typed::Gone;
       if (c == 0) continue;
       std::string encoded;
-      Utf8::Append(encoded, c);
-      text_.insert(Utf8::OffsetOf(text_, static_cast<size_t>(caret_)), encoded);
+      utf8::Append(c, encoded);
+      text_.insert(utf8::OffsetOf(text_, static_cast<size_t>(caret_)), encoded);
       ++caret_;
     }
     UpdateLabel();

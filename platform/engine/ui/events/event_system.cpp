@@ -51,15 +51,6 @@ void SetPress(PointerEvent& data, SceneObject* object) {
 
 EventSystem* EventSystem::current() {
   Player* player = Player::CurrentOrNull();
-  if (!player) return nullptr;
-  if (auto* system = player->FindService<EventSystem>()) return system;
-  auto* system = &player->AddService<EventSystem>(FramePhase::EventSystem, 0);
-  InputService::Current();
-  return system;
-}
-
-EventSystem* EventSystem::Find() {
-  Player* player = Player::CurrentOrNull();
   return player ? player->FindService<EventSystem>() : nullptr;
 }
 

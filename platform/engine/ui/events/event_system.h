@@ -32,11 +32,9 @@ struct Touch;
 
 class EventSystem final : public FrameService {
  public:
-  // The running Player's event system (made on first use, with the input
-  // service); null without a Player.
+  // The running Player's event system; null without a Player or when it
+  // was made without the UI services (UiFrameServices).
   static EventSystem* current();
-  // The running Player's event system if it has one (never makes one).
-  static EventSystem* Find();
 
   static constexpr double kDoubleClickTime = 0.3;
   // Pixels a press must move before it becomes a drag, on a 160 dpi screen;

@@ -4,17 +4,12 @@
 #include <cmath>
 
 #include "engine/player.h"
-#include "engine/ui/events/event_system.h"
 
 namespace engine {
 
 InputService* InputService::Current() {
   Player* player = Player::CurrentOrNull();
-  if (!player) return nullptr;
-  if (auto* service = player->FindService<InputService>()) return service;
-  auto* service = &player->AddService<InputService>(FramePhase::Input, 0);
-  EventSystem::current();  // input is only worth having with something that reads it
-  return service;
+  return player ? player->FindService<InputService>() : nullptr;
 }
 
 void InputService::RunPhase() {
@@ -169,10 +164,6 @@ bool Input::GetKeyDown(Key key) {
   const auto* s = Reading();
   return s && s->keyDown(key);
 }
-bool Input::GetKeyUp(Key key) {
-  const auto* s = Reading();
-  return s && s->keyUp(key);
-}
 std::string Input::inputString() {
   const auto* s = Reading();
   return s ? s->inputString() : std::string();
@@ -186,9 +177,6 @@ void Input::InjectTouchMoved(int fingerId, Vector2 position) {
 }
 void Input::InjectTouchEnded(int fingerId, Vector2 position) {
   if (auto* s = InputService::Current()) s->QueueTouch({fingerId, TouchPhase::Ended, position});
-}
-void Input::InjectTouchCanceled(int fingerId, Vector2 position) {
-  if (auto* s = InputService::Current()) s->QueueTouch({fingerId, TouchPhase::Canceled, position});
 }
 void Input::InjectMouseMove(Vector2 position) {
   if (auto* s = InputService::Current()) s->QueueMouse({InputService::MouseChange::Kind::Move, position, 0, false});

@@ -38,8 +38,8 @@ enum class Key { Return, Escape, Tab, LeftArrow, RightArrow, UpArrow, DownArrow,
 // The service behind Input: one per Player, in FramePhase::Input.
 class InputService final : public FrameService {
  public:
-  // The running Player's service (made on first use, with the event system);
-  // null without a Player.
+  // The running Player's service; null without a Player or when it was made
+  // without the UI services (UiFrameServices).
   static InputService* Current();
 
   void RunPhase() override;
@@ -76,7 +76,6 @@ class InputService final : public FrameService {
   Vector2 mouseScrollDelta() const { return scrollDelta_; }
   bool key(Key k) const { return keys_[static_cast<size_t>(k)].held; }
   bool keyDown(Key k) const { return keys_[static_cast<size_t>(k)].down; }
-  bool keyUp(Key k) const { return keys_[static_cast<size_t>(k)].up; }
   const std::string& inputString() const { return inputString_; }
 
   // Taps closer than this in time (seconds) and space (pixels) count up.
@@ -127,7 +126,6 @@ class Input {
   static Vector2 mouseScrollDelta();
   static bool GetKey(Key key);
   static bool GetKeyDown(Key key);
-  static bool GetKeyUp(Key key);
   // UTF-8 text typed this frame; "\b" is backspace and "\n" return.
   static std::string inputString();
 
@@ -136,7 +134,6 @@ class Input {
   static void InjectTouchBegan(int fingerId, Vector2 position);
   static void InjectTouchMoved(int fingerId, Vector2 position);
   static void InjectTouchEnded(int fingerId, Vector2 position);
-  static void InjectTouchCanceled(int fingerId, Vector2 position);
   static void InjectMouseMove(Vector2 position);
   static void InjectMouseButton(int button, bool down);
   static void InjectMouseScroll(Vector2 delta);

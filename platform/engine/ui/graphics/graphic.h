@@ -62,9 +62,7 @@ class Graphic : public Behaviour, public CanvasElement {
   void SetVerticesDirty();
   void SetMaterialDirty();
   void SetAllDirty();
-  bool layoutDirty() const { return layoutDirty_; }
   bool verticesDirty() const { return verticesDirty_; }
-  bool materialDirty() const { return materialDirty_; }
 
   // The texture the mesh's uv0 samples (a sprite's, a raw image's, a
   // font atlas); null draws in plain vertex colours.

@@ -94,12 +94,6 @@ void MeshBuilder::SetVertex(int index, const MeshVertex& v) {
   vertices_[static_cast<size_t>(index)] = v;
 }
 
-void MeshBuilder::GetTriangleStream(std::vector<MeshVertex>& out) const {
-  out.clear();
-  out.reserve(indexCount_);
-  for (uint32_t i : indices()) out.push_back(vertices_[i]);
-}
-
 void MeshBuilder::SetTriangleStream(std::span<const MeshVertex> stream) {
   Clear();
   AddTriangleStream(stream);

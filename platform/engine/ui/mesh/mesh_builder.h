@@ -87,7 +87,6 @@ class MeshBuilder {
   void SetVertex(int index, const MeshVertex& v);
 
   // Three vertices per triangle, in triangle order.
-  void GetTriangleStream(std::vector<MeshVertex>& out) const;
   // Replaces the content with a triangle stream (its size a multiple of
   // three; a rest is dropped), one vertex per stream entry.
   void SetTriangleStream(std::span<const MeshVertex> stream);

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <system_error>
 #include <vector>
 
 #include "engine/assets/asset_types.h"
+#include "engine/atomic_file.h"
 #include "engine/device/screen.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
@@ -16,6 +14,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/canvas_update_registry.h"
+#include "engine/ui/graphics/drawing_features.h"
 #include "engine/ui/graphics/graphic.h"
 #include "engine/ui/graphics/mask.h"
 #include "engine/ui/render_texture.h"
@@ -24,9 +23,6 @@
 
 namespace engine {
 namespace {
-
-// The material texture that triangles with a non-zero uv1 sample (emoji).
-constexpr const char* kUv1AtlasProperty = "_EmojiTex";
 
 Rect Intersect(Rect a, Rect b) {
   const float x0 = std::max(a.xMin(), b.xMin()), y0 = std::max(a.yMin(), b.yMin());
@@ -147,7 +143,8 @@ class Painter {
     const Texture* pixels = PixelsOf(texture);
     Color tint = material ? material->color() : Color::white();
     tint.a *= alpha;
-    raster_.SetGrey(material && material->shaderName == Snapshot::kGreyShader);
+    const DrawingFeatures& features = DrawingFeatureRegistry::Of(material.get());
+    raster_.SetGrey(features.grey);
 
     const Matrix4x4 toWorld = graphic.transform()->localToWorldMatrix();
     screen_.resize(mesh.vertices.size());
@@ -155,7 +152,8 @@ class Painter {
       const MeshVertex& v = mesh.vertices[i];
       screen_[i] = {ToScreen(toWorld.MultiplyPoint(v.position)), v.color, v.uv0};
     }
-    const Texture* uv1Atlas = material ? PixelsOf(material->GetTexture(kUv1AtlasProperty)) : nullptr;
+    const Texture* uv1Atlas =
+        material && !features.uv1Atlas.empty() ? PixelsOf(material->GetTexture(features.uv1Atlas)) : nullptr;
     for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
       const uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
       if (a >= screen_.size() || b >= screen_.size() || c >= screen_.size()) continue;
@@ -220,27 +218,8 @@ bool WritePng(const std::string& path, std::string* error) {
   if (!picture) return fail("the screen has no size");
   const std::string png = picture->EncodeToPNG();
   if (png.empty()) return fail("PNG encoding failed");
-  const std::filesystem::path file(path);
-  std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) return fail(ec.message());
-  // Written beside the file and renamed, so a reader never sees half a picture.
-  const std::filesystem::path partial = file.string() + ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    if (!out) return fail("cannot open the file");
-    out.write(png.data(), static_cast<std::streamsize>(png.size()));
-    out.close();
-    if (!out) {
-      std::filesystem::remove(partial, ec);
-      return fail("writing failed");
-    }
-  }
-  std::filesystem::rename(partial, file, ec);
-  if (ec) {
-    std::filesystem::remove(partial, ec);
-    return fail(ec.message());
-  }
+  FileWriteError failure;
+  if (!WriteFileAtomically(path, png, &failure)) return fail(failure.reason);
   return true;
 }
 

@@ -9,10 +9,12 @@
 // world units are pixels; a camera canvas is seen through its camera). Its
 // colours are the vertex colours times the texel of its main texture (the
 // material's when it has none) at uv0, times the material's colour, clipped
-// to the masks above it. A material with a "_EmojiTex" texture draws the
-// triangles whose uv1 is not zero (the emoji of an emoji text) from that
-// texture at uv1 instead, in its colours times the vertex alpha and the
-// material's colour. A render texture shows what the canvases seen by
+// to the masks above it. What a material's shader declared
+// (drawing_features.h) changes that: grey draws each colour as its
+// luminance (Desaturate, rasterizer.h); a uv1 atlas draws the triangles
+// whose uv1 is not zero (the emoji of an emoji text) from that texture at
+// uv1 instead, in its colours times the vertex alpha and the material's
+// colour. A render texture shows what the canvases seen by
 // its camera draw into it. The screen starts opaque black.
 //
 // Before drawing, the canvas update runs (as a frame would) until nothing
@@ -26,10 +28,6 @@ namespace engine {
 class Texture;
 
 namespace Snapshot {
-
-// What a material with this shader (the built-in "Material/uigrey") draws
-// comes out desaturated: Desaturate (rasterizer.h) on each colour.
-inline constexpr const char* kGreyShader = "UI/Grey";
 
 // The screen's size (engine::Screen) unless a size is given; the picture is
 // scaled to it. Null when the size is not positive or above the largest

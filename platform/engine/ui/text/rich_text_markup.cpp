@@ -4,40 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/utf8.h"
+
 namespace engine {
-
-std::u32string DecodeUtf8(std::string_view s) {
-  std::u32string out;
-  DecodeUtf8(s, out);
-  return out;
-}
-
-void DecodeUtf8(std::string_view s, std::u32string& out) {
-  // Never more codepoints than bytes: written in place, cut to size at the end.
-  out.resize(s.size());
-  char32_t* o = out.data();
-  for (size_t i = 0; i < s.size();) *o++ = ReadUtf8(s, i);
-  out.resize(static_cast<size_t>(o - out.data()));
-}
-
-void AppendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 
 namespace {
 
@@ -64,7 +33,7 @@ struct Tag {
 
 std::string Narrow(const std::u32string& s, size_t from, size_t to) {
   std::string out;
-  for (size_t i = from; i < to; ++i) AppendUtf8(s[i], out);
+  for (size_t i = from; i < to; ++i) utf8::Append(s[i], out);
   return out;
 }
 
@@ -313,7 +282,7 @@ void ParseMarkup(const std::u32string& text, const MarkupOptions& options, Marku
       for (auto it = active.rbegin(); it != active.rend(); ++it)
         if (it->kind == TagKind::Link) {
           c.link = it->link;
-          AppendUtf8(c.codepoint, out.links[static_cast<size_t>(c.link)].text);
+          utf8::Append(c.codepoint, out.links[static_cast<size_t>(c.link)].text);
           break;
         }
     }

@@ -22,34 +22,6 @@ namespace engine {
 // The character a <space> tag stands for (beyond Unicode).
 inline constexpr char32_t kSpaceTagChar = 0x110000;
 
-// The codepoint of UTF-8 text at byte `i`, moving `i` past it; a
-// malformed byte reads as U+FFFD and moves `i` by one.
-inline char32_t ReadUtf8(std::string_view s, size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) {
-    ++i;
-    return b;
-  }
-  const int extra = (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-  char32_t c = extra == 1 ? b & 0x1F : extra == 2 ? b & 0x0F : b & 0x07;
-  bool ok = extra > 0 && i + static_cast<size_t>(extra) < s.size();
-  for (int k = 1; ok && k <= extra; ++k) {
-    const auto n = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-    if ((n >> 6) != 2) ok = false;
-    else c = (c << 6) | (n & 0x3F);
-  }
-  if (!ok) {
-    ++i;
-    return 0xFFFD;
-  }
-  i += static_cast<size_t>(extra) + 1;
-  return c;
-}
-
-// Codepoints of UTF-8 text; a malformed byte reads as U+FFFD.
-std::u32string DecodeUtf8(std::string_view text);
-void DecodeUtf8(std::string_view text, std::u32string& out);
-void AppendUtf8(char32_t codepoint, std::string& out);
 inline bool IsWhiteSpace(char32_t c) {
   if (c > 0x20 && c < 0x85) return false;  // the common case first
   if (c == kSpaceTagChar) return true;

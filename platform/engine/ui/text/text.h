@@ -23,8 +23,6 @@ class Text : public TextGraphic {
   int resizeTextMaxSize() const { return bestFitMax_; }
   void SetResizeTextMaxSize(int value) { SetMeshSetting(bestFitMax_, value, kChangesLayout); }
 
-  // The layout preferred sizes are measured with.
-  TextGenerator& cachedTextGeneratorForLayout() { return layoutGenerator_; }
   // In local units: the widest line unwrapped; the height wrapped in the rect's width.
   float preferredWidth();
   float preferredHeight();

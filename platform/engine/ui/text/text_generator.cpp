@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "engine/ui/text/fallback_faces.h"
 #include "engine/ui/text/font_glyphs.h"
+#include "engine/utf8.h"
 
 namespace engine {
 
@@ -241,7 +242,7 @@ void TextGenerator::Generate(const TextGenerationSettings& settings) {
   ++layoutCount_;
   plain_ = false;
   if (!UseFont(settings)) return;
-  DecodeUtf8(text_, codepoints_);
+  utf8::Decode(text_, codepoints_);
   const float width = settings.generationExtents.x * scale_;
   const float height = settings.generationExtents.y * scale_;
   const float wrapWidth = settings.horizontalOverflow == HorizontalWrapMode::Wrap ? std::max(width, 0.001f) : 0;

@@ -9,6 +9,7 @@
 
 #include "engine/ui/text/font_glyphs.h"
 #include "engine/ui/text/text_generator.h"
+#include "engine/utf8.h"
 
 namespace engine {
 
@@ -69,7 +70,7 @@ bool TextGenerator::Relayout() {
   FontAtlas& atlas = glyphs_->atlas();
   if (atlas.texture().width() != atlasWidth_ || atlas.texture().height() != atlasHeight_) return false;
   std::u32string& now = editedCodepoints_;
-  DecodeUtf8(text_, now);
+  utf8::Decode(text_, now);
   if (settings_.richText && now.find(U'<') != std::u32string::npos) return false;
   const std::u32string& before = codepoints_;
   const size_t n = before.size(), m = now.size();

@@ -14,18 +14,21 @@
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/graphics/drawing_features.h"
 #include "engine/ui/graphics/image.h"
 #include "engine/ui/mesh/mesh_builder.h"
 #include "engine/ui/graphics/mask.h"
 #include "engine/ui/graphics/raw_image.h"
 #include "engine/ui/render_texture.h"
 #include "engine/ui_rect.h"
-#include "expect_png.h"
+#include "support/expect_png.h"
 #include "support/platform_fixture.h"
 
 using namespace engine;
 
 namespace {
+
+constexpr const char* kExpected = "tests/engine/ui/snapshot/expected";
 
 constexpr Color32 kBlack{0, 0, 0, 255};
 constexpr Color32 kRed{255, 0, 0, 255};
@@ -107,7 +110,7 @@ TEST_F(SnapshotTest, ImagesTexturesFillsAndBlending) {
   EXPECT_EQ(picture->GetPixel(5, 9), kRed);
   EXPECT_EQ(picture->GetPixel(17, 9), kGreen);
   EXPECT_EQ(picture->GetPixel(5, 22), kBlue);
-  snapshottest::ExpectMatchesPng(*picture, "images.png");
+  testsupport::ExpectMatchesPng(*picture, kExpected, "images.png");
 }
 
 TEST_F(SnapshotTest, MasksClipTheirDescendantsToTheirRectangle) {
@@ -126,7 +129,7 @@ TEST_F(SnapshotTest, MasksClipTheirDescendantsToTheirRectangle) {
   EXPECT_EQ(picture->GetPixel(29, 11), kBlack);  // the hidden mask graphic
   EXPECT_EQ(picture->GetPixel(40, 20), kBlue);
   EXPECT_EQ(picture->GetPixel(45, 25), kBlack);  // the part beyond the window
-  snapshottest::ExpectMatchesPng(*picture, "masks.png");
+  testsupport::ExpectMatchesPng(*picture, kExpected, "masks.png");
 }
 
 TEST_F(SnapshotTest, CanvasesBySortingOrderThenHierarchyOrder) {
@@ -292,8 +295,20 @@ TEST_F(SnapshotTest, WorldCanvasesShowThroughTheMainCameraOnly) {
   (void)board;
 }
 
-TEST_F(SnapshotTest, TheGreyShaderDrawsTheLuminanceOfWhatItDrawsAndKeepsItsAlpha) {
-  auto grey = std::make_shared<Material>(Snapshot::kGreyShader, "uigrey");
+// Declares a shader's features for one test.
+class DeclaredShader {
+ public:
+  DeclaredShader(const std::string& name, DrawingFeatures features) {
+    DrawingFeatureRegistry::Declare(name, std::move(features));
+  }
+  ~DeclaredShader() { DrawingFeatureRegistry::Clear(); }
+};
+
+TEST_F(SnapshotTest, AShaderDeclaredGreyDrawsTheLuminanceOfWhatItDrawsAndKeepsItsAlpha) {
+  DrawingFeatures greyFeatures;
+  greyFeatures.grey = true;
+  DeclaredShader declared("Test/Grey", greyFeatures);
+  auto grey = std::make_shared<Material>("Test/Grey", "uigrey");
   auto* canvas = MakeCanvas("canvas");
   Add(canvas, "background", {0, 0}, {48, 32}, {0, 0, 1, 1});
   auto* textured = Add(canvas, "textured", {-12, 0}, {16, 16}, Color::white());
@@ -313,4 +328,14 @@ TEST_F(SnapshotTest, TheGreyShaderDrawsTheLuminanceOfWhatItDrawsAndKeepsItsAlpha
   EXPECT_EQ(picture->GetPixel(36, 12), (Color32{38, 38, 165, 255}));
   EXPECT_EQ(picture->GetPixel(36, 30), kRed);  // another material draws in colour
   EXPECT_EQ(picture->GetPixel(44, 9), kBlue);
+}
+
+TEST_F(SnapshotTest, AShaderNobodyDeclaredDrawsPlainlyWhateverItsName) {
+  auto* canvas = MakeCanvas("canvas");
+  Add(canvas, "background", {0, 0}, {48, 32}, {0, 0, 1, 1});
+  Add(canvas, "red", {0, 0}, {16, 16}, {1, 0, 0, 1})->SetMaterial(std::make_shared<Material>("UI/Grey", "uigrey"));
+  Step();
+  auto picture = Picture();
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->GetPixel(24, 16), kRed);
 }

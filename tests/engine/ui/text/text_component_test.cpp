@@ -10,6 +10,7 @@
 #include "engine/ui/text/font_glyphs.h"
 #include "engine/ui/text/text.h"
 #include "engine/ui_rect.h"
+#include "engine/utf8.h"
 #include "support/test_player.h"
 
 using namespace engine;
@@ -121,7 +122,7 @@ TEST_F(TextComponentTest, AGrowingAtlasTellsItsTextsTheirUvsChanged) {
   const int64_t layouts = first->cachedTextGenerator().layoutCount();
 
   std::string many;
-  for (char32_t c = 0x41; c < 0x41 + 300; ++c) AppendUtf8(c, many);
+  for (char32_t c = 0x41; c < 0x41 + 300; ++c) utf8::Append(c, many);
   Text* second = Make(many, {2000, 2000});
   second->SetFont(font);
   second->SetFontSize(40);

@@ -14,6 +14,7 @@
 #include "engine/ui/graphics/graphic.h"
 #include "engine/ui_rect.h"
 #include "shell/install.h"
+#include "shell/ui/drawing_features.h"
 #include "shell/ui/effects/effect_components.h"
 #include "support/platform_fixture.h"
 
@@ -33,6 +34,7 @@ class EffectsTest : public testsupport::PlatformTest {
  protected:
   EffectsTest() : PlatformTest({"device.screen=[160,90]"}) {
     shell::RegisterShellComponents();
+    shell::DeclareDrawingFeatures();
     canvas = engine::SceneObject::Create("Canvas", true)->AddComponent<engine::Canvas>();
   }
 

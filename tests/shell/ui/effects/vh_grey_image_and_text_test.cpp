@@ -47,7 +47,7 @@ TEST_F(VHGreyImageAndTextTest, GreyGoesToEveryActiveImageTextAndRawImageAndComes
   effectstest::AddGreyMaterial(package);
   grey->setGrey(true);
   ASSERT_TRUE(grey->grey());
-  EXPECT_EQ(grey->grey()->shaderName, Snapshot::kGreyShader);
+  EXPECT_EQ(grey->grey()->shaderName, "UI/Grey");
   for (Graphic* g : std::initializer_list<Graphic*>{panel, icon, label, photo, Deep()}) {
     EXPECT_EQ(g->customMaterial(), grey->grey()) << g->sceneObject()->name;
     EXPECT_EQ(g->materialForRendering()->shaderName, "UI/Grey") << g->sceneObject()->name;

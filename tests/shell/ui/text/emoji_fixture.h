@@ -13,6 +13,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/text/text_layout.h"
 #include "engine/ui_rect.h"
+#include "shell/ui/drawing_features.h"
 #include "shell/ui/text/emoji_table.h"
 #include "shell/ui/text/emoji_text.h"
 #include "support/platform_fixture.h"
@@ -42,6 +43,7 @@ class EmojiTest : public testsupport::PlatformTest {
       : PlatformTest(overrides) {
     if (!table.empty()) package.Write("Resources/emoji.txt", table);
     shell::EmojiTable::ForgetShared();
+    shell::DeclareDrawingFeatures();
   }
   ~EmojiTest() override { shell::EmojiTable::ForgetShared(); }
 

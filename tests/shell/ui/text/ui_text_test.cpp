@@ -16,6 +16,7 @@
 #include "engine/ui/text/rich_text_markup.h"
 #include "engine/ui/text/text_generator.h"
 #include "engine/ui_rect.h"
+#include "engine/utf8.h"
 #include "support/test_player.h"
 
 using namespace engine;
@@ -53,7 +54,7 @@ class UITextTest : public testsupport::PlayerTest {
     s.fontSize = size;
     TextGenerator generator;
     generator.Populate(t->text(), s);
-    return generator.layout().characterCountVisible == static_cast<int>(DecodeUtf8(t->text()).size());
+    return generator.layout().characterCountVisible == static_cast<int>(engine::utf8::CountCodePoints(t->text()));
   }
   static int SizeUsed(shell::UIText* t) { return t->cachedTextGenerator().layout().fontSizeUsedForBestFit; }
   static int Quads(const shell::UIText* t) { return static_cast<int>(t->mesh().vertices.size() / 4); }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../../../engine/ui/snapshot/expect_png.h"
+#include "support/expect_png.h"
 #include "engine/scene_object.h"
 #include "engine/templates/instantiate.h"
 #include "engine/templates/object_template.h"
@@ -80,7 +80,7 @@ TEST_F(CircularSnapshotTest, AScrolledGridShowsTheFilledCellsInItsView) {
   EXPECT_EQ(view->minIndex(), 0);
   auto picture = engine::Snapshot::Render();
   ASSERT_TRUE(picture);
-  snapshottest::ExpectMatchesPng(*picture, "circular_grid.png", "tests/shell/ui/widgets/expected");
+  testsupport::ExpectMatchesPng(*picture, "tests/shell/ui/widgets/expected", "circular_grid.png");
 }
 
 }  // namespace

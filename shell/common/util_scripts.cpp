@@ -3,7 +3,7 @@
 #include "framework/facade.h"
 #include "framework/lua_manager.h"
 #include "shell/boot/names.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 
 namespace shell {
 

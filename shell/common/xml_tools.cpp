@@ -1,4 +1,4 @@
-#include "shell/boot/xml_tools.h"
+#include "shell/common/xml_tools.h"
 
 #include <pugixml.hpp>
 

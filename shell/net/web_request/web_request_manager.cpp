@@ -1,7 +1,7 @@
 // The request pipeline of WebRequestManager: the SendMessage forms, posting,
 // the per-frame dispatch and scan, the process-wide response queue, and the
 // command that hands a response to the scripts.
-#include "shell/net/web_request_manager.h"
+#include "shell/net/web_request/web_request_manager.h"
 
 #include <algorithm>
 #include <any>
@@ -14,10 +14,11 @@
 #include "engine/device/preferences.h"
 #include "engine/log.h"
 #include "engine/net/web_request.h"
+#include "engine/replace_all.h"
 #include "framework/facade.h"
 #include "lua/value.h"
 #include "shell/boot/names.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 #include "shell/net/vh_const.h"
 #include "shell/services/firebase_manager.h"
 #include "shell/services/google_play_manager.h"
@@ -38,11 +39,6 @@ struct EventQueue {
 EventQueue& Events() {
   static EventQueue* queue = new EventQueue;  // never destroyed: other threads may still add at exit
   return *queue;
-}
-
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
 }
 
 // Parameters whose value is a credential (the push token, a password) are
@@ -257,10 +253,10 @@ void WebRequestManager::Scan() {
 
 std::string WebRequestManager::CleanResponseText(std::string_view body) {
   std::string text(body);
-  ReplaceAll(text, "+", "%2B");  // a plus sign of the body is a plus sign, not a space
+  text = engine::ReplaceAll(text, "+", "%2B");  // a plus sign of the body is a plus sign, not a space
   text = FormDecode(text);
-  ReplaceAll(text, "\\'", "'");
-  ReplaceAll(text, "<color:", "<color=");
+  text = engine::ReplaceAll(text, "\\'", "'");
+  text = engine::ReplaceAll(text, "<color:", "<color=");
   return text;
 }
 

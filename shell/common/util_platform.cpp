@@ -6,7 +6,7 @@
 #include "engine/device/application.h"
 #include "shell/boot/app_const.h"
 #include "shell/boot/lua_const.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 #include "shell/net/bridge_project.h"
 
 namespace shell {

@@ -17,7 +17,7 @@
 #include "shell/content/sprites.h"
 #include "shell/i18n/localization_system.h"
 #include "shell/net/vh_const.h"
-#include "shell/net/web_request_manager.h"
+#include "shell/net/web_request/web_request_manager.h"
 
 namespace shell {
 namespace {

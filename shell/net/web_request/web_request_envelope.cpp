@@ -8,12 +8,12 @@
 #include "engine/device/application.h"
 #include "engine/device/device_info.h"
 #include "engine/device/preferences.h"
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 #include "shell/i18n/localization_system.h"
 #include "shell/net/bridge_project.h"
 #include "shell/net/certificate_pinning.h"
 #include "shell/net/vh_const.h"
-#include "shell/net/web_request_manager.h"
+#include "shell/net/web_request/web_request_manager.h"
 
 namespace shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/boot/util.h"
+#include "shell/common/util.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

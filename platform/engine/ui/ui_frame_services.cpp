@@ -1,0 +1,30 @@
+#include "engine/ui/ui_frame_services.h"
+
+#include "engine/ui/animation/clip_player_service.h"
+#include "engine/ui/automation/gestures.h"
+#include "engine/ui/canvas_update_registry.h"
+#include "engine/ui/events/event_system.h"
+#include "engine/ui/events/input.h"
+
+namespace engine {
+namespace {
+
+template <class T>
+std::unique_ptr<FrameService> Make() {
+  return std::make_unique<T>();
+}
+
+// In the order the frame runs them.
+constexpr FrameServiceOffer kUiServices[] = {
+    {FramePhase::Input, -1, Make<Gestures>},  // automation gestures become input before it is read
+    {FramePhase::Input, 0, Make<InputService>},
+    {FramePhase::EventSystem, 0, Make<EventSystem>},
+    {FramePhase::Animation, 0, Make<ClipPlayerService>},
+    {FramePhase::CanvasUpdate, 0, Make<CanvasUpdateRegistry>},
+};
+
+}  // namespace
+
+std::span<const FrameServiceOffer> UiFrameServices() { return kUiServices; }
+
+}  // namespace engine
