@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/utf8.h"
 #include "engine/assets/asset_types.h"
 #include "engine/scene_object.h"
 #include "engine/ui/canvas.h"
@@ -104,7 +105,7 @@ TEST_F(GlyphPixelsTest, AGlyphIsFreeTypesBitmapAtAnyPosition) {
     for (char32_t glyph : {U'T', U'g', U'W'}) {
       SCOPED_TRACE(std::string(c.name) + ", U+" + std::to_string(static_cast<int>(glyph)));
       std::string text;
-      AppendUtf8(glyph, text);
+      engine::utf8::Append(glyph, text);
       auto picture = Draw(text, c.offset, c.bold);
       ASSERT_TRUE(picture);
       const Bitmap expected = FreeTypeBitmap(glyph, c.bold);
@@ -154,7 +155,7 @@ TEST_F(GlyphPixelsTest, ASnapshotAfterTheFontTextureGrewShowsEveryTextRight) {
   growing->SetText("a");
   auto before = Snapshot::Render();
   std::string many;
-  for (char32_t c = U'A'; c <= U'z'; ++c) AppendUtf8(c, many);
+  for (char32_t c = U'A'; c <= U'z'; ++c) engine::utf8::Append(c, many);
   growing->SetFontSize(64);
   growing->SetText(many);  // more than the first texture holds at this size
   auto after = Snapshot::Render();

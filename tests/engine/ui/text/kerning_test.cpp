@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/utf8.h"
 #include "engine/ui/text/default_fonts.h"
 #include "engine/ui/text/rich_text_markup.h"
 #include "engine/ui/text/text_generator.h"
@@ -81,7 +82,7 @@ TEST(KerningTest, PensFollowFreeTypeAdvancesAndHarfBuzzKerning) {
     for (bool kerning : {true, false}) {
       SCOPED_TRACE(std::string(text) + (kerning ? ", kerned" : ", plain"));
       int quads = 0;
-      const std::u32string cps = DecodeUtf8(text);
+      const std::u32string cps = engine::utf8::Decode(text);
       EXPECT_EQ(LaidOutPens(text, kerning, &quads), ReferencePens(cps, kerning));
       int visible = 0;
       for (char32_t c : cps) visible += !IsWhiteSpace(c);

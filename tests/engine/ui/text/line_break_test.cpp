@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/utf8.h"
 #include "engine/ui/text/default_fonts.h"
 #include "engine/ui/text/rich_text_markup.h"
 #include "engine/ui/text/text_generator.h"
@@ -36,14 +37,14 @@ float Width(const std::string& text) {
 std::vector<std::string> Lines(const std::string& text, float width) {
   TextGenerator g;
   g.Populate(text, Settings(width));
-  const std::u32string cps = DecodeUtf8(text);
+  const std::u32string cps = engine::utf8::Decode(text);
   std::vector<std::string> lines;
   const auto& info = g.layout().lines;
   for (size_t l = 0; l < info.size(); ++l) {
     const size_t begin = static_cast<size_t>(info[l].startCharIdx);
     const size_t end = l + 1 < info.size() ? static_cast<size_t>(info[l + 1].startCharIdx) : cps.size();
     std::string line;
-    for (size_t i = begin; i < end; ++i) AppendUtf8(cps[i], line);
+    for (size_t i = begin; i < end; ++i) engine::utf8::Append(cps[i], line);
     lines.push_back(line);
   }
   return lines;
