@@ -6,6 +6,7 @@
 // its own: whoever sets up a program or a test that loads UI templates calls
 // RegisterUiComponents() first (shell::Install does). An explicit call, not
 // a static registrar: a static library drops object files nothing refers to.
+// Defined in registration/, the one folder that includes all the others.
 namespace engine {
 
 // Idempotent and thread-safe; registers the core's types first.
