@@ -1,6 +1,9 @@
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+
 # Every source folder is one library target: its .cpp files, globbed so that a
 # new file needs no edit here. EXCLUDE names subfolders that are targets of
-# their own.
+# their own. The target's folder is all it adds to the include path of its
+# own sources and of those that link it (see Layers.cmake).
 function(appcradle_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -8,7 +11,7 @@ function(appcradle_library name)
     list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${sub}/")
   endforeach()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/platform ${CMAKE_SOURCE_DIR})
+  appcradle_include_root(${name} PUBLIC EXCLUDE ${ARG_EXCLUDE})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
@@ -18,6 +21,8 @@ function(appcradle_test name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  # Tests see what they link, and each other's fixtures as "tests/...".
+  appcradle_include_root(${name} PRIVATE FOLDER ${CMAKE_SOURCE_DIR}/tests)
   # Tests find fixtures of other folders (the demo package) from here, not
   # from __FILE__, which a compiler cache may make relative.
   target_compile_definitions(${name} PRIVATE APPCRADLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
