@@ -1,5 +1,24 @@
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
+# Precompiled headers: the standard headers nearly every source reads
+# (parsing them cost about a second per file), and GoogleTest for the tests.
+# Only outside headers, so a source that forgets one of our includes still
+# fails; APPCRADLE_PCH=OFF builds without them.
+option(APPCRADLE_PCH "Precompile the standard and test-framework headers" ON)
+set(APPCRADLE_PCH_STD <algorithm> <chrono> <cmath> <cstdint> <filesystem> <functional> <map> <memory>
+                      <mutex> <optional> <string> <string_view> <utility> <vector>)
+function(appcradle_precompile target)
+  if(APPCRADLE_PCH)
+    target_precompile_headers(${target} PRIVATE ${APPCRADLE_PCH_STD} ${ARGN})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      # With the standard headers precompiled, GCC 12 flags copies inside its
+      # own std::string code that it passes without them (false positives);
+      # ASan still checks every access at run time.
+      target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overread)
+    endif()
+  endif()
+endfunction()
+
 # Every source folder is one library target: its .cpp files, globbed so that a
 # new file needs no edit here. EXCLUDE names subfolders that are targets of
 # their own. The target's folder is all it adds to the include path of its
@@ -13,6 +32,7 @@ function(appcradle_library name)
   add_library(${name} STATIC ${sources})
   appcradle_include_root(${name} PUBLIC EXCLUDE ${ARG_EXCLUDE})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  appcradle_precompile(${name})
 endfunction()
 
 # One test executable per tested folder, registered with CTest case by case.
@@ -26,6 +46,7 @@ function(appcradle_test name)
   # Tests find fixtures of other folders (the demo package) from here, not
   # from __FILE__, which a compiler cache may make relative.
   target_compile_definitions(${name} PRIVATE APPCRADLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  appcradle_precompile(${name} <gtest/gtest.h>)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
                        DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
