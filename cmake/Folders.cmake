@@ -1,21 +1,16 @@
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
-# Precompiled headers: the standard headers nearly every source reads
-# (parsing them cost about a second per file), and GoogleTest for the tests.
-# Only outside headers, so a source that forgets one of our includes still
-# fails; APPCRADLE_PCH=OFF builds without them.
-option(APPCRADLE_PCH "Precompile the standard and test-framework headers" ON)
+# Precompiled headers: the standard headers nearly every source reads, and
+# GoogleTest for the tests (a sample of sources built 0.8x the processor
+# time with them). Off by default: with them GCC 12 flags copies inside its
+# own std::string code (-Warray-bounds, -Wstringop-overflow) that it passes
+# without them, and the build stays warning-free.
+option(APPCRADLE_PCH "Precompile the standard and test-framework headers" OFF)
 set(APPCRADLE_PCH_STD <algorithm> <chrono> <cmath> <cstdint> <filesystem> <functional> <map> <memory>
                       <mutex> <optional> <string> <string_view> <utility> <vector>)
 function(appcradle_precompile target)
   if(APPCRADLE_PCH)
     target_precompile_headers(${target} PRIVATE ${APPCRADLE_PCH_STD} ${ARGN})
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-      # With the standard headers precompiled, GCC 12 flags copies inside its
-      # own std::string code that it passes without them (false positives);
-      # ASan still checks every access at run time.
-      target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overread)
-    endif()
   endif()
 endfunction()
 
