@@ -5,7 +5,6 @@
 #include "engine/log.h"
 #include "engine/player.h"
 #include "engine/scene.h"
-#include "engine/templates/component_registry.h"
 #include "engine/ui_rect.h"
 
 namespace engine {
@@ -152,25 +151,6 @@ Component* SceneObject::GetComponent(std::string_view typeName) const {
   for (auto& c : components_)
     if (!c->IsDestroyed() && c->IsA(typeName)) return c.get();
   return nullptr;
-}
-
-bool SceneObject::SendMessage(std::string_view msg, std::string_view arg) {
-  if (!activeInHierarchy()) return false;
-  bool handled = false;
-  std::vector<std::weak_ptr<Component>> comps(components_.begin(), components_.end());
-  for (auto& weak : comps) {
-    auto c = weak.lock();
-    if (!c || c->IsDestroyed()) continue;
-    const ComponentType* type = ComponentRegistry::FindFor(*c);
-    const MethodInfo* method = type ? type->FindMessage(msg) : nullptr;
-    if (!method) continue;
-    // The method may destroy this object: only the locked component is used.
-    std::vector<FieldValue> arguments;
-    if (!method->params.empty()) arguments.push_back(FieldValue::Of<std::string>(std::string(arg)));
-    method->call(*c, arguments);
-    handled = true;
-  }
-  return handled;
 }
 
 void SceneObject::RemoveComponent(Component* c) {

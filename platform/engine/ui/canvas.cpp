@@ -9,7 +9,6 @@
 #include "engine/transform.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas_update_registry.h"
-#include "engine/ui/text/text_graphic.h"
 #include "engine/ui_rect.h"
 
 namespace engine {
@@ -99,10 +98,10 @@ void Canvas::UpdateLayout() {
   if (!Near(rect->anchorMax(), Vector2::zero())) rect->SetAnchorMax(Vector2::zero());
   if (!Near(rect->pivot(), Vector2{0.5f, 0.5f})) rect->SetPivot({0.5f, 0.5f});
   if (!Near(rect->sizeDelta(), size)) rect->SetSizeDelta(size);
-  // Texts are rasterised at the scale factor: another factor, other glyphs.
   if (scale != textScale_) {
     textScale_ = scale;
-    for (TextGraphic* text : sceneObject()->GetComponentsInChildren<TextGraphic>()) text->SetVerticesDirty();
+    for (Behaviour* b : sceneObject()->GetComponentsInChildren<Behaviour>())
+      if (auto* element = dynamic_cast<CanvasElement*>(b)) element->OnCanvasScaleChanged();
   }
   const Vector3 localScale{worldScale, worldScale, worldScale};
   if (!Near(rect->localScale(), localScale)) rect->SetLocalScale(localScale);

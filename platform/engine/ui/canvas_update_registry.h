@@ -24,6 +24,8 @@ class CanvasElement {
   virtual ~CanvasElement() = default;
   virtual void RebuildLayout() {}
   virtual void RebuildGraphic() {}
+  // The scale factor of the canvas above changed.
+  virtual void OnCanvasScaleChanged() {}
 };
 
 class CanvasUpdateRegistry final : public FrameService {

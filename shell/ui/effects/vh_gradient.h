@@ -6,7 +6,7 @@
 // the defaults. A mesh without height (every vertex at one y) takes
 // topColor.
 #include "engine/math.h"
-#include "engine/ui/mesh/mesh_effect.h"
+#include "engine/ui/graphics/mesh_effect.h"
 
 namespace shell {
 

@@ -5,7 +5,7 @@
 #include "engine/scene_object.h"
 #include "engine/ui/graphics/graphic.h"
 #include "engine/ui/mesh/mesh_builder.h"
-#include "engine/ui/mesh/mesh_effect.h"
+#include "engine/ui/graphics/mesh_effect.h"
 #include "engine/ui_rect.h"
 #include "support/test_player.h"
 

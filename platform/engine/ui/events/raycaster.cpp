@@ -8,8 +8,8 @@
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
-#include "engine/ui/events/hit_filter.h"
 #include "engine/ui/graphics/graphic.h"
+#include "engine/ui/hit_filter.h"
 #include "engine/ui_rect.h"
 
 namespace engine::Raycaster {

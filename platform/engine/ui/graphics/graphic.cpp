@@ -6,9 +6,9 @@
 #include "engine/assets/asset_types.h"
 #include "engine/scene_object.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/graphics/mesh_effect.h"
 #include "engine/ui/graphics/quad_mesh.h"
 #include "engine/ui/mesh/mesh_builder.h"
-#include "engine/ui/mesh/mesh_effect.h"
 #include "engine/ui/screen_point.h"
 #include "engine/ui_rect.h"
 

@@ -12,7 +12,7 @@
 
 #include "engine/component.h"
 #include "engine/math.h"
-#include "engine/ui/events/hit_filter.h"
+#include "engine/ui/hit_filter.h"
 
 namespace engine {
 

@@ -56,6 +56,8 @@ class TextGraphic : public Graphic {
 
   void OnEnable() override;
   void OnDisable() override;
+  // Texts are rasterised at the scale factor: another factor, other glyphs.
+  void OnCanvasScaleChanged() override { SetVerticesDirty(); }
 
  protected:
   TextGraphic(int fontSize, VerticalWrapMode verticalOverflow);

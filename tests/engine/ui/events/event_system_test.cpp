@@ -11,7 +11,7 @@
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/screen_point.h"
-#include "engine/ui/events/hit_filter.h"
+#include "engine/ui/hit_filter.h"
 #include "engine/ui/events/raycaster.h"
 #include "engine/ui/graphics/mask.h"
 #include "ui_scene.h"

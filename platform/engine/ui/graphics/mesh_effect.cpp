@@ -1,4 +1,4 @@
-#include "engine/ui/mesh/mesh_effect.h"
+#include "engine/ui/graphics/mesh_effect.h"
 
 #include "engine/scene_object.h"
 #include "engine/ui/graphics/graphic.h"

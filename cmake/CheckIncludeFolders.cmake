@@ -1,0 +1,78 @@
+# cmake -DSOURCE_DIR=<tree> -P CheckIncludeFolders.cmake
+#
+# The folders of platform/ form layers inside their targets too: a folder
+# builds on its parent and its siblings, never on its own subfolders (but
+# its detail/ part), and no
+# two folders include each other, directly or round a loop. Prints each
+# include that breaks this (the file and the header) and fails.
+cmake_minimum_required(VERSION 3.25)
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "SOURCE_DIR not set")
+endif()
+set(base ${SOURCE_DIR}/platform)
+file(GLOB_RECURSE files RELATIVE ${base} ${base}/*.h ${base}/*.cpp)
+
+set(edges "")  # "from>to"
+foreach(file ${files})
+  get_filename_component(from ${file} DIRECTORY)
+  file(STRINGS ${base}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
+    get_filename_component(to ${header} DIRECTORY)
+    if(to STREQUAL "" OR to STREQUAL from OR NOT IS_DIRECTORY ${base}/${to})
+      continue()
+    endif()
+    set(where "platform/${file}: #include \"${header}\"")
+    if(to MATCHES "^${from}/" AND NOT to STREQUAL "${from}/detail")
+      list(APPEND problems "${where} (a folder includes its own subfolder ${to})")
+    endif()
+    string(MAKE_C_IDENTIFIER "${from}>${to}" key)
+    if(NOT DEFINED seen_${key})
+      set(seen_${key} "${where}")
+      list(APPEND edges "${from}>${to}")
+    endif()
+  endforeach()
+endforeach()
+
+# An include from `a` to `b` closes a loop when `b` reaches `a` back.
+function(reaches from goal edges out)
+  set(seen ${from})
+  set(todo ${from})
+  while(todo)
+    list(POP_FRONT todo node)
+    foreach(edge ${edges})
+      if(edge MATCHES "^${node}>(.*)$")
+        set(next ${CMAKE_MATCH_1})
+        if(next STREQUAL goal)
+          set(${out} TRUE PARENT_SCOPE)
+          return()
+        endif()
+        if(NOT next IN_LIST seen)
+          list(APPEND seen ${next})
+          list(APPEND todo ${next})
+        endif()
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+foreach(edge ${edges})
+  string(REPLACE ">" ";" pair ${edge})
+  list(GET pair 0 a)
+  list(GET pair 1 b)
+  if(b MATCHES "^${a}/")
+    continue()  # reported above
+  endif()
+  reaches(${b} ${a} "${edges}" loop)
+  if(loop)
+    string(MAKE_C_IDENTIFIER "${edge}" key)
+    list(APPEND problems "${seen_${key}} (${b} leads back to ${a})")
+  endif()
+endforeach()
+
+if(problems)
+  list(JOIN problems "\n" text)
+  message(FATAL_ERROR "Includes against the folder layering:\n${text}")
+endif()
+message(STATUS "platform/: folders include only the folders they build on")
