@@ -1,10 +1,17 @@
 #include "engine/ui/snapshot/snapshot.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -211,37 +218,112 @@ std::shared_ptr<Texture> Render(int width, int height) {
   return picture;
 }
 
-bool WritePng(const std::string& path, std::string* error) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = "cannot write the snapshot " + path + ": " + why;
+namespace {
+
+// Written beside the file under a fresh name and renamed over it, so a
+// reader never sees half a picture; the fresh name (O_EXCL) follows no link.
+bool WriteBeside(const std::string& path, const std::string& bytes, std::string* why) {
+  std::string partial = path + ".partial-XXXXXX";
+  const int fd = ::mkstemp(partial.data());
+  if (fd < 0) {
+    *why = std::strerror(errno);
     return false;
-  };
-  const auto picture = Render();
-  if (!picture) return fail("the screen has no size");
-  const std::string png = picture->EncodeToPNG();
-  if (png.empty()) return fail("PNG encoding failed");
-  const std::filesystem::path file(path);
-  std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) return fail(ec.message());
-  // Written beside the file and renamed, so a reader never sees half a picture.
-  const std::filesystem::path partial = file.string() + ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    if (!out) return fail("cannot open the file");
-    out.write(png.data(), static_cast<std::streamsize>(png.size()));
-    out.close();
-    if (!out) {
-      std::filesystem::remove(partial, ec);
-      return fail("writing failed");
+  }
+  bool ok = ::fchmod(fd, 0644) == 0;
+  int savedErrno = ok ? 0 : errno;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      savedErrno = n < 0 ? errno : EIO;
+    } else {
+      done += static_cast<size_t>(n);
     }
   }
-  std::filesystem::rename(partial, file, ec);
-  if (ec) {
-    std::filesystem::remove(partial, ec);
-    return fail(ec.message());
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    savedErrno = errno;
+  }
+  if (ok && ::rename(partial.c_str(), path.c_str()) != 0) {
+    ok = false;
+    savedErrno = errno;
+  }
+  if (ok) return true;
+  ::unlink(partial.c_str());
+  *why = std::strerror(savedErrno);
+  return false;
+}
+
+// Makes the folders of `relative` below `root`; none may be a link.
+bool MakeFoldersWithoutLinks(const std::string& root, const std::string& relative, std::string* why) {
+  std::string path = root;
+  for (size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1)) {
+    path = root + "/" + relative.substr(0, slash);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT || (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) || ::lstat(path.c_str(), &st) != 0) {
+        *why = path + ": " + std::strerror(errno);
+        return false;
+      }
+    }
+    if (S_ISLNK(st.st_mode)) {
+      *why = path + " is a symbolic link";
+      return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      *why = path + " is not a folder";
+      return false;
+    }
   }
   return true;
+}
+
+std::optional<std::string> RenderPng(std::string* why) {
+  const auto picture = Render();
+  if (!picture) {
+    *why = "the screen has no size";
+    return std::nullopt;
+  }
+  std::string png = picture->EncodeToPNG();
+  if (png.empty()) {
+    *why = "PNG encoding failed";
+    return std::nullopt;
+  }
+  return png;
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, std::string* error) {
+  std::string why;
+  auto png = RenderPng(&why);
+  if (png) {
+    const std::filesystem::path file(path);
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec) why = ec.message();
+    else if (WriteBeside(path, *png, &why)) return true;
+  }
+  if (error) *error = "cannot write the snapshot " + path + ": " + why;
+  return false;
+}
+
+bool WritePngInside(const std::string& folder, const std::string& relative, std::string* error) {
+  std::string root = folder;
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  if (root.empty()) root = ".";
+  const std::string path = root + "/" + relative;
+  std::string why;
+  auto png = RenderPng(&why);
+  if (png) {
+    std::error_code ec;
+    std::filesystem::create_directories(root, ec);
+    if (ec) why = ec.message();
+    else if (MakeFoldersWithoutLinks(root, relative, &why) && WriteBeside(path, *png, &why)) return true;
+  }
+  if (error) *error = "cannot write the snapshot " + path + ": " + why;
+  return false;
 }
 
 }  // namespace Snapshot
