@@ -1,6 +1,5 @@
 #include "shell/ui/panel_manager.h"
 
-#include <algorithm>
 #include <climits>
 #include <utility>
 
@@ -197,14 +196,12 @@ void PanelManager::AdoptBaseLayer(SceneObject* layer) {
 
 int32_t PanelManager::FreeKey() {
   // Counted down, so that many downloads at once do not search the same
-  // keys again; a key another caller holds is skipped.
+  // keys again (the downloads' own keys come from this count, so only the
+  // keys other callers hold need skipping).
   for (;;) {
     const int32_t key = nextKey_;
     nextKey_ = key == INT32_MIN ? 0 : key - 1;
-    if (CacheManager::IsPending(CacheManager::ActionType::Bundle, key)) continue;
-    if (std::any_of(downloads_.begin(), downloads_.end(), [&](auto& entry) { return entry.second.key == key; }))
-      continue;
-    return key;
+    if (!CacheManager::IsPending(CacheManager::ActionType::Bundle, key)) return key;
   }
 }
 
@@ -232,7 +229,6 @@ void PanelManager::FetchBundle(Kind kind, const std::string& bundleName, const s
   const std::string file = engine::ToLowerAscii(bundleName) + ".unity3d";
   const std::string url = VHServerUrls::Instance().graphicsURL + file;
   engine::Log::Error("HolderLoadSpriteFromAB url-->" + engine::Log::Value(url) + "--->" + engine::Log::Value(popName));
-  DropStaleDownloads();
   if (auto it = fetched_.find(url); it != fetched_.end()) {
     if (auto bundle = it->second.lock(); bundle && bundle->isLoaded()) {
       ready_.push_back({url, std::move(bundle), {kind, popName, std::move(func)}});
@@ -241,8 +237,12 @@ void PanelManager::FetchBundle(Kind kind, const std::string& bundleName, const s
     fetched_.erase(it);
   }
   if (auto it = downloads_.find(url); it != downloads_.end()) {
-    it->second.waiting.push_back({kind, popName, std::move(func)});
-    return;
+    // A download that failed removed its callback without calling it.
+    if (CacheManager::IsPending(CacheManager::ActionType::Bundle, it->second.key)) {
+      it->second.waiting.push_back({kind, popName, std::move(func)});
+      return;
+    }
+    downloads_.erase(it);
   }
   const int32_t key = FreeKey();
   downloads_[url] = Download{key, {}};
