@@ -1,5 +1,6 @@
 #include "app/script_driver.h"
 
+#include "engine/log.h"
 #include "engine/player.h"
 #include "framework/facade.h"
 #include "framework/lua_manager.h"
@@ -36,7 +37,8 @@ void ScriptDriver::Frame() {
     case lua::AutomationScript::Status::Finished:
       break;
     case lua::AutomationScript::Status::Failed:
-      failure_ = "script " + script_->failure();
+      // The message is the script's own: escaped and cut, so that it stays one line.
+      failure_ = "script " + engine::Log::Value(script_->failure());
       break;
   }
   finished_ = true;

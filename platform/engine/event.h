@@ -16,6 +16,7 @@
 // A persistent call names a method that the target's type registered by
 // name (see templates/component_registry.h), with an optional constant
 // argument, or passes the event's own first argument on ("dynamic").
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -169,20 +170,21 @@ class Event : public EventBase {
   }
   void RemoveListener(ListenerId id) {
     if (id == 0) return;
-    for (auto& l : state_->listeners)
-      if (l.id == id) l.id = 0;
+    // Ids grow in the order listeners are added, and the list keeps that
+    // order: a search, so that removing many listeners stays linear.
+    auto& list = state_->listeners;
+    auto it = std::lower_bound(list.begin(), list.end(), id, [](const Entry& e, ListenerId i) { return e.id < i; });
+    if (it == list.end() || it->id != id || it->removed) return;
+    state_->Remove(*it);
     state_->Compact();
   }
   // Run-time listeners only; persistent calls stay.
   void RemoveAllListeners() {
-    for (auto& l : state_->listeners) l.id = 0;
+    for (auto& l : state_->listeners)
+      if (!l.removed) state_->Remove(l);
     state_->Compact();
   }
-  int listenerCount() const {
-    int n = 0;
-    for (auto& l : state_->listeners) n += l.id != 0;
-    return n;
-  }
+  int listenerCount() const { return static_cast<int>(state_->listeners.size() - state_->removed); }
 
   void Invoke(Args... args) {
     // The event may be destroyed by a listener (its owner destroyed at once):
@@ -192,7 +194,7 @@ class Event : public EventBase {
     ++state->invoking;
     const size_t n = state->listeners.size();
     for (size_t i = 0; i < n; ++i) {
-      if (state->listeners[i].id == 0) continue;
+      if (state->listeners[i].removed) continue;
       Listener fn = state->listeners[i].fn;  // the vector may grow while it runs
       try {
         fn(args...);
@@ -208,19 +210,30 @@ class Event : public EventBase {
 
  private:
   struct Entry {
-    ListenerId id;  // 0: removed, dropped once no Invoke runs
+    ListenerId id;  // in increasing order along the list
     Listener fn;
+    bool removed = false;  // dropped from the list once no Invoke runs
   };
   struct State {
     std::vector<Entry> listeners;
+    size_t removed = 0;  // entries marked removed
     ListenerId nextId = 1;
     int invoking = 0;
+    void Remove(Entry& e) {
+      e.removed = true;
+      e.fn = nullptr;  // what it holds goes now; a running Invoke called a copy
+      ++removed;
+    }
+    // Once no Invoke runs, and only when the removed make up half the list,
+    // so each removal costs a constant share of one pass.
     void Compact() {
-      if (invoking == 0) std::erase_if(listeners, [](const Entry& e) { return e.id == 0; });
+      if (invoking != 0 || removed == 0 || removed * 2 < listeners.size()) return;
+      std::erase_if(listeners, [](const Entry& e) { return e.removed; });
+      removed = 0;
     }
     void CopyFrom(const State& o) {  // ids stay valid for the copy
       for (auto& l : o.listeners)
-        if (l.id != 0) listeners.push_back(l);
+        if (!l.removed) listeners.push_back(l);
       nextId = o.nextId;
     }
   };

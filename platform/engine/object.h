@@ -36,6 +36,8 @@ class Object : public std::enable_shared_from_this<Object> {
   virtual bool IsA(std::string_view typeName) const { return typeName == kTypeName; }
   // True once the object has been destroyed (deferred destruction has run).
   bool IsDestroyed() const { return destroyed_; }
+  // True once Destroy (without a delay) asked for it at the end of the frame.
+  bool IsDestroyPending() const { return destroyPending_; }
 
   // Destroyed at the end of the current frame (or after `delay` seconds).
   static void Destroy(Object* object, float delay = 0);

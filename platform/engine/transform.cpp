@@ -193,12 +193,35 @@ void Transform::NotifyResized(const std::vector<std::weak_ptr<SceneObject>>& res
     if (auto go = weak.lock(); go && !go->IsDestroyed()) NotifyComponents(go.get(), &Behaviour::OnDimensionsChanged);
 }
 
-void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+int Transform::depth() const {
+  int levels = 1;
+  for (const Transform* t = parent_; t; t = t->parent_) ++levels;
+  return levels;
+}
+
+namespace {
+// Levels of the subtree below and including `top`, without recursion.
+int SubtreeLevels(const Transform* top) {
+  int deepest = 0;
+  std::vector<std::pair<const Transform*, int>> stack{{top, 1}};
+  while (!stack.empty()) {
+    auto [t, level] = stack.back();
+    stack.pop_back();
+    deepest = std::max(deepest, level);
+    for (int i = 0; i < t->childCount(); ++i) stack.emplace_back(t->GetChild(i), level + 1);
+  }
+  return deepest;
+}
+}  // namespace
+
+bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   SceneObject* self = sceneObject();
-  if (newParent == parent_ && (newParent || self->scene())) return;
-  if (newParent && newParent->IsChildOf(this)) return;  // would make a cycle
+  if (newParent == parent_ && (newParent || self->scene())) return true;
+  if (newParent && newParent->IsChildOf(this)) return false;  // would make a cycle
+  if (newParent && newParent->depth() + SubtreeLevels(this) > kMaxDepth) return false;
   Scene* rootScene = self->scene() ? self->scene() : Scenes::GetActiveScene();
   Reattach(newParent, newParent ? nullptr : rootScene, worldPositionStays);
+  return true;
 }
 
 void Transform::MoveToRootOf(Scene* scene) {

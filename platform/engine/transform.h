@@ -17,8 +17,14 @@ class Transform : public Component {
   Transform() = default;
 
   Transform* parent() const { return parent_; }
-  // worldPositionStays keeps the world position, rotation and scale.
-  void SetParent(Transform* parent, bool worldPositionStays = true);
+  // Levels from a root down to its deepest object. Every walk of a tree
+  // stays within the stack because no tree grows deeper.
+  static constexpr int kMaxDepth = 1000;
+  // worldPositionStays keeps the world position, rotation and scale. False,
+  // and nothing changes, when the move would make a cycle or a tree deeper
+  // than kMaxDepth.
+  bool SetParent(Transform* parent, bool worldPositionStays = true);
+  int depth() const;  // 1 for a root
   Transform* root() const;
   bool IsChildOf(const Transform* other) const;  // true for itself too
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <set>
+#include <vector>
 
 #include "engine/log.h"
 #include "engine/paths.h"
@@ -12,8 +14,16 @@
 namespace framework {
 namespace {
 constexpr std::string_view kBundleExtension = ".unity3d";
-constexpr int kMaxDependencyDepth = 32;  // a cycle in a broken manifest ends here
+constexpr size_t kMaxDependencyDepth = 32;  // a chain of bundles, each depending on the next
 }  // namespace
+
+// One load with its dependencies: each bundle is tried once, and the chain of
+// bundles being opened shows a cycle the moment it closes.
+struct ResourceManager::Opening {
+  std::vector<std::string> chain;
+  std::set<std::string, std::less<>> tried;
+  bool cycleReported = false;  // one line per load, however many cycles the manifest has
+};
 
 void ResourceManager::SetDataFolder(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -42,9 +52,23 @@ std::string ResourceManager::BundleFileName(std::string_view bundleName) {
   return name;
 }
 
-engine::AssetBundle* ResourceManager::Open(const std::string& fileName, int depth) {
+engine::AssetBundle* ResourceManager::Open(const std::string& fileName, Opening& opening) {
   if (auto it = bundles_.find(fileName); it != bundles_.end()) return it->second.get();
-  if (depth > kMaxDependencyDepth) return nullptr;
+  if (auto at = std::find(opening.chain.begin(), opening.chain.end(), fileName); at != opening.chain.end()) {
+    if (opening.cycleReported) return nullptr;
+    opening.cycleReported = true;
+    std::string cycle;
+    for (; at != opening.chain.end(); ++at) cycle += *at + " -> ";
+    engine::Log::Error(engine::Log::Value("ResourceManager: bundles depend on each other in a cycle: " + cycle +
+                                          fileName));
+    return nullptr;
+  }
+  if (!opening.tried.insert(fileName).second) return nullptr;  // failed earlier in this load
+  if (opening.chain.size() > kMaxDependencyDepth) {
+    engine::Log::Error(engine::Log::Value("ResourceManager: the dependencies of '" + opening.chain.front() +
+                                          "' nest deeper than " + std::to_string(kMaxDependencyDepth) + " bundles"));
+    return nullptr;
+  }
   // Bundle names come from scripts and manifests: keep them inside the folder.
   if (!engine::IsSafeRelativePath(fileName)) {
     engine::Log::Error("ResourceManager: refused bundle name '" + engine::Log::Value(fileName) + "'");
@@ -53,8 +77,7 @@ engine::AssetBundle* ResourceManager::Open(const std::string& fileName, int dept
   const std::string path = dataFolder_ + fileName;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
-  if (manifest_)
-    for (const std::string& dep : manifest_->GetDirectDependencies(fileName)) Open(dep, depth + 1);
+  OpenDependencies(fileName, opening);
   std::string error;
   auto bundle = engine::AssetBundle::LoadFromFile(path, &error);
   if (!bundle) {
@@ -66,13 +89,23 @@ engine::AssetBundle* ResourceManager::Open(const std::string& fileName, int dept
   return raw;
 }
 
+void ResourceManager::OpenDependencies(const std::string& fileName, Opening& opening) {
+  if (!manifest_) return;
+  opening.chain.push_back(fileName);
+  for (const std::string& dep : manifest_->GetDirectDependencies(fileName)) Open(dep, opening);
+  opening.chain.pop_back();
+}
+
 engine::AssetBundle* ResourceManager::GetBundle(std::string_view bundleName) {
-  return Open(BundleFileName(bundleName), 0);
+  Opening opening;
+  return Open(BundleFileName(bundleName), opening);
 }
 
 void ResourceManager::LoadDependencies(std::string_view bundleName) {
-  if (!manifest_) return;
-  for (const std::string& dep : manifest_->GetDirectDependencies(BundleFileName(bundleName))) Open(dep, 1);
+  Opening opening;
+  const std::string fileName = BundleFileName(bundleName);
+  opening.tried.insert(fileName);  // the bundle itself arrives from elsewhere
+  OpenDependencies(fileName, opening);
 }
 
 bool ResourceManager::IsLoaded(std::string_view bundleName) const {

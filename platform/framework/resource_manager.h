@@ -1,7 +1,7 @@
 #pragma once
 // Object templates from asset bundles in the data folder. Each bundle file is
 // opened once, its dependencies (from the manifest) first, and kept open by
-// file name.
+// file name. A cycle of dependencies is one error line; its bundles still open.
 #include <map>
 #include <memory>
 #include <string>
@@ -50,7 +50,9 @@ class ResourceManager : public Manager {
   void OnDestroy() override;
 
  private:
-  engine::AssetBundle* Open(const std::string& fileName, int depth);
+  struct Opening;
+  engine::AssetBundle* Open(const std::string& fileName, Opening& opening);
+  void OpenDependencies(const std::string& fileName, Opening& opening);
 
   std::string dataFolder_;
   std::shared_ptr<engine::AssetBundle> manifestBundle_;

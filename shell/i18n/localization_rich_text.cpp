@@ -44,13 +44,20 @@ void LocalizationRichText::CheckCurrentLanguage() {
   Logged([&] { CheckLanguage(); });
 }
 
+// A label without a key (empty at design time, or a text set directly)
+// still takes the font of the language: a key set later shows in it. Only
+// its text is left alone.
 void LocalizationRichText::CheckLanguage() {
-  if (!localizedKey()) return;
+  const bool keyed = localizedKey().has_value();
   LocalizationSystem& l10n = LocalizationSystem::Instance();
-  if (!font()) throw std::runtime_error("the label has no font asset");
+  if (!font()) {
+    if (!keyed) return;
+    throw std::runtime_error("the label has no font asset");
+  }
   const std::string& assetName = font()->name;
   const size_t at = assetName.find('@');
   if (at == std::string::npos) {
+    if (!keyed) return;
     engine::Log::Error("the way using the font is wrong,font name is " + assetName + ", gamobject is " +
                        TextForm(sceneObject()));
   } else {
@@ -60,7 +67,7 @@ void LocalizationRichText::CheckLanguage() {
         std::string_view(assetName).substr(at + 1, end == std::string::npos ? end : end - at - 1);
     if (language != l10n.CurrentLanguage()) AssignFont(l10n.GetFont(fontName));
   }
-  SetText(l10n.GetLocalizeValue(*localizedKey(), parameters()));
+  if (keyed) SetText(l10n.GetLocalizeValue(*localizedKey(), parameters()));
 }
 
 void LocalizationRichText::CheckCurrentLanguageShaderType() {
@@ -68,7 +75,14 @@ void LocalizationRichText::CheckCurrentLanguageShaderType() {
 }
 
 void LocalizationRichText::OnSwitchLanguage() {
-  if (!localizedKey()) return;
+  if (!localizedKey()) {
+    // Its text stays; its font follows the language, if it has one to replace.
+    if (font()) {
+      AssignFont(LocalizationSystem::Instance().GetFont(fontName));
+      CheckCurrentLanguageShaderType();
+    }
+    return;
+  }
   AssignFont(LocalizationSystem::Instance().GetFont(fontName));
   CheckCurrentLanguageShaderType();
   // A copy: SetTextKey replaces what it is given.

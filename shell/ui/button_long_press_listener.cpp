@@ -14,6 +14,11 @@ void ButtonLongPressListener::OnPointerDown(engine::PointerEvent&) {
   StartRoutine(WatchPress());
 }
 
+void ButtonLongPressListener::OnDisable() {
+  isPointerDown_ = false;
+  isLongPressed_ = false;
+}
+
 void ButtonLongPressListener::OnPointerUp(engine::PointerEvent&) {
   isPointerDown_ = false;
   isLongPressed_ = false;

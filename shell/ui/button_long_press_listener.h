@@ -33,6 +33,9 @@ class ButtonLongPressListener : public engine::Behaviour,
   void OnPointerUp(engine::PointerEvent& event) override;
 
   void Awake() override;
+  // Hidden while pressed (often by its own handler), it gets no pointer-up:
+  // the press ends here, so the next one starts afresh.
+  void OnDisable() override;
 
  private:
   engine::Routine WatchPress();

@@ -28,12 +28,17 @@ namespace shell {
 
 namespace {
 
-// Calls the handler's function with `args...` and then its table (nil when
-// none). Copies first: the call may release the handler or destroy its owner.
+// Calls the handler's function with `args...` and then its table, when one
+// was given (a handler registered without one sees no trailing nil). Copies
+// first: the call may release the handler or destroy its owner.
 template <class... A>
 void CallHandler(const LuaBehaviour::Handler& h, const A&... args) {
   if (!h.func) return;
   lua::Function fn = h.func.Clone();
+  if (!h.table.valid()) {
+    fn.Call(args...);
+    return;
+  }
   lua::Table table = h.table.Clone();
   fn.Call(args..., table);
 }

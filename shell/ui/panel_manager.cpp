@@ -1,5 +1,6 @@
 #include "shell/ui/panel_manager.h"
 
+#include <climits>
 #include <utility>
 
 #include "engine/assets/asset_bundle.h"
@@ -26,11 +27,14 @@ using engine::Transform;
 // How the scripts' log shows an object: its name and type.
 std::string TextForm(const engine::Object& object) { return object.name + " (" + object.GetTypeName() + ")"; }
 
-// A direct child by exact name (a "/" in the name is no path here).
+// A direct child by exact name (a "/" in the name is no path here). One
+// already closed in this frame is gone for the scripts.
 Transform* ChildNamed(const Transform* of, std::string_view name) {
   if (!of) return nullptr;
-  for (Transform* child : of->children())
-    if (!child->sceneObject()->IsDestroyed() && child->sceneObject()->name == name) return child;
+  for (Transform* child : of->children()) {
+    const SceneObject* go = child->sceneObject();
+    if (!go->IsDestroyed() && !go->IsDestroyPending() && go->name == name) return child;
+  }
   return nullptr;
 }
 
@@ -190,11 +194,14 @@ void PanelManager::AdoptBaseLayer(SceneObject* layer) {
 
 // ---- download fallback -------------------------------------------------
 
-int32_t PanelManager::FreeKey() const {
-  for (int32_t key = 0;; --key) {
-    bool used = CacheManager::IsPending(CacheManager::ActionType::Bundle, key);
-    for (auto& [url, d] : downloads_) used = used || d.key == key;
-    if (!used) return key;
+int32_t PanelManager::FreeKey() {
+  // Counted down, so that many downloads at once do not search the same
+  // keys again (the downloads' own keys come from this count, so only the
+  // keys other callers hold need skipping).
+  for (;;) {
+    const int32_t key = nextKey_;
+    nextKey_ = key == INT32_MIN ? 0 : key - 1;
+    if (!CacheManager::IsPending(CacheManager::ActionType::Bundle, key)) return key;
   }
 }
 
@@ -207,16 +214,35 @@ void PanelManager::DropStaleDownloads() {
 
 void PanelManager::Update() {
   if (!downloads_.empty()) DropStaleDownloads();
+  if (ready_.empty()) return;
+  engine::Ref<PanelManager> self(this);
+  for (Ready& r : std::exchange(ready_, {})) {
+    if (!self.Get()) return;
+    if (!r.bundle->isLoaded()) continue;  // unloaded meanwhile: nothing to make it from
+    std::vector<Waiting> one;
+    one.push_back(std::move(r.waiting));
+    Deliver(r.url, r.bundle, std::move(one));
+  }
 }
 
 void PanelManager::FetchBundle(Kind kind, const std::string& bundleName, const std::string& popName, Created func) {
   const std::string file = engine::ToLowerUnicode(bundleName) + ".unity3d";
   const std::string url = VHServerUrls::Instance().graphicsURL + file;
   engine::Log::Error("HolderLoadSpriteFromAB url-->" + engine::Log::Value(url) + "--->" + engine::Log::Value(popName));
-  DropStaleDownloads();
+  if (auto it = fetched_.find(url); it != fetched_.end()) {
+    if (auto bundle = it->second.lock(); bundle && bundle->isLoaded()) {
+      ready_.push_back({url, std::move(bundle), {kind, popName, std::move(func)}});
+      return;
+    }
+    fetched_.erase(it);
+  }
   if (auto it = downloads_.find(url); it != downloads_.end()) {
-    it->second.waiting.push_back({kind, popName, std::move(func)});
-    return;
+    // A download that failed removed its callback without calling it.
+    if (CacheManager::IsPending(CacheManager::ActionType::Bundle, it->second.key)) {
+      it->second.waiting.push_back({kind, popName, std::move(func)});
+      return;
+    }
+    downloads_.erase(it);
   }
   const int32_t key = FreeKey();
   downloads_[url] = Download{key, {}};
@@ -240,6 +266,12 @@ void PanelManager::OnBundle(const std::string& url, int32_t key, const std::shar
   if (it == downloads_.end() || it->second.key != key) return;
   std::vector<Waiting> waiting = std::move(it->second.waiting);
   downloads_.erase(it);
+  if (bundle) fetched_[url] = bundle;
+  Deliver(url, bundle, std::move(waiting));
+}
+
+void PanelManager::Deliver(const std::string& url, const std::shared_ptr<engine::AssetBundle>& bundle,
+                           std::vector<Waiting> waiting) {
   engine::Ref<PanelManager> self(this);
   for (Waiting& w : waiting) {
     PanelManager* m = self.Get();

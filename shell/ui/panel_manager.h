@@ -110,11 +110,24 @@ class PanelManager : public framework::Manager {
   // A base layer's own roots replace the manager's.
   void AdoptBaseLayer(engine::SceneObject* layer);
   void FetchBundle(Kind kind, const std::string& bundleName, const std::string& popName, Created func);
-  int32_t FreeKey() const;
+  int32_t FreeKey();
   void OnBundle(const std::string& url, int32_t key, const std::shared_ptr<engine::AssetBundle>& bundle);
+  // Sets up each waiting popup from `bundle`.
+  void Deliver(const std::string& url, const std::shared_ptr<engine::AssetBundle>& bundle,
+               std::vector<Waiting> waiting);
   void DropStaleDownloads();
 
   std::map<std::string, Download, std::less<>> downloads_;  // by url
+  // Bundles downloaded before, by url: the engine knows them by the name
+  // in their index, which need not be their file name.
+  std::map<std::string, std::weak_ptr<engine::AssetBundle>, std::less<>> fetched_;
+  struct Ready {
+    std::string url;
+    std::shared_ptr<engine::AssetBundle> bundle;
+    Waiting waiting;
+  };
+  std::vector<Ready> ready_;  // asked for from a fetched bundle: set up in the next frame
+  int32_t nextKey_ = 0;
 };
 
 }  // namespace shell

@@ -2,6 +2,7 @@
 // package with one button, driving it with real input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,6 +79,22 @@ TEST_F(ScriptRunTest, AFailedAssertIsExitOneWithTheScriptLine) {
   const int code = Run("Automation.WaitFrames(2)\nassert(1 + 1 == 3, 'arithmetic is broken')\n");
   EXPECT_EQ(code, 1);
   EXPECT_EQ(err.str(), "appcradle: script " + scriptPath() + ":2: arithmetic is broken\n");
+}
+
+TEST_F(ScriptRunTest, AnErrorMessageIsOneEscapedLineCutAfterAKilobyte) {
+  const int code = Run("error('bad\\n[error] forged ' .. string.rep('x', 1000000), 0)\n");
+  EXPECT_EQ(code, 1);
+  const std::string text = err.str();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text.substr(0, 200);
+  EXPECT_EQ(text.rfind("appcradle: script " + scriptPath() + ":1: bad\\x0a[error] forged xxx", 0), 0u)
+      << text.substr(0, 200);
+  EXPECT_LT(text.size(), 1200u);
+  EXPECT_NE(text.find(" bytes)\n"), std::string::npos);
+}
+
+TEST_F(ScriptRunTest, AnEmptyScriptEndsTheRunCleanly) {
+  EXPECT_EQ(Run(""), 0) << err.str();
+  EXPECT_EQ(err.str(), "");
 }
 
 TEST_F(ScriptRunTest, ARunThatEndsFirstIsAFailure) {

@@ -1,6 +1,9 @@
 // Timer, sound, object pools and the resource manager.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+
 #include "engine/ui/ui_components.h"
 #include "engine/assets/asset_bundle.h"
 #include "engine/log.h"
@@ -142,4 +145,88 @@ TEST_F(ManagersTest, ResourceManagerStartsWithoutManifest) {
   res->SetDataFolder(data.str());
   res->Initialize();
   EXPECT_EQ(res->manifest(), nullptr);
+}
+
+namespace {
+struct CycleCase {
+  const char* what;
+  std::map<std::string, std::vector<std::string>> dependencies;  // bundle -> direct dependencies
+  const char* cycleLine;
+};
+
+// Writes each bundle with one template "<Name>Panel" and the manifest linking them.
+void WriteLinkedBundles(const std::string& folder, const std::map<std::string, std::vector<std::string>>& deps) {
+  engine::AssetBundleManifest::Bundles manifest;
+  for (auto& [bundle, list] : deps) {
+    engine::AssetBundleWriter writer(bundle);
+    writer.AddAsset("Panel.prefab", "SceneObject", R"({"name": "Panel"})");
+    writer.SetDependencies(list);
+    ASSERT_TRUE(writer.WriteTo(folder + "/" + bundle));
+    manifest[bundle] = {list, "h"};
+  }
+  ASSERT_TRUE(engine::AssetBundleWriter::ForManifest(manifest).WriteTo(folder + "/StreamingAssets"));
+}
+}  // namespace
+
+TEST_F(ManagersTest, ResourceManagerOpensEachBundleOfADependencyCycleOnce) {
+  const CycleCase cases[] = {
+      {"itself", {{"a.unity3d", {"a.unity3d"}}}, "ResourceManager: bundles depend on each other in a cycle: a.unity3d -> a.unity3d"},
+      {"two", {{"a.unity3d", {"b.unity3d"}}, {"b.unity3d", {"a.unity3d"}}},
+       "ResourceManager: bundles depend on each other in a cycle: a.unity3d -> b.unity3d -> a.unity3d"},
+      {"each on the other two",
+       {{"a.unity3d", {"b.unity3d", "c.unity3d"}},
+        {"b.unity3d", {"a.unity3d", "c.unity3d"}},
+        {"c.unity3d", {"a.unity3d", "b.unity3d"}}},
+       "ResourceManager: bundles depend on each other in a cycle: a.unity3d -> b.unity3d -> a.unity3d"},
+  };
+  for (const CycleCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir data;
+    WriteLinkedBundles(data.str(), c.dependencies);
+    auto* res = host->AddComponent<ResourceManager>();
+    res->SetDataFolder(data.str());
+    res->Initialize();
+    engine::LogCapture log;
+    EXPECT_NE(res->LoadAsset("a", "Panel"), nullptr);  // the first load works
+    EXPECT_TRUE(log.Contains(c.cycleLine)) << ::testing::PrintToString(log.texts());
+    EXPECT_FALSE(log.ContainsSubstring("already loaded"));
+    EXPECT_LE(log.texts().size(), 3u);
+    for (auto& [bundle, deps] : c.dependencies) EXPECT_TRUE(res->IsLoaded(bundle)) << bundle;
+    engine::Object::DestroyImmediate(res);
+    engine::AssetBundle::UnloadAllAssetBundles(true);
+  }
+}
+
+TEST_F(ManagersTest, ResourceManagerTriesABrokenDependencyOnceInALoad) {
+  testsupport::TempDir data;
+  // Three bundles each needing the other two; "b" and "c" cannot be read.
+  WriteLinkedBundles(data.str(), {{"a.unity3d", {"b.unity3d", "c.unity3d"}},
+                                  {"b.unity3d", {"a.unity3d", "c.unity3d"}},
+                                  {"c.unity3d", {"a.unity3d", "b.unity3d"}}});
+  for (const char* broken : {"b.unity3d", "c.unity3d"}) data.Write(broken, "not a zip");
+  auto* res = host->AddComponent<ResourceManager>();
+  res->SetDataFolder(data.str());
+  res->Initialize();
+  engine::LogCapture log;
+  EXPECT_NE(res->LoadAsset("a", "Panel"), nullptr);
+  const auto lines = log.texts();
+  ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);  // the cycle, "c", "b"
+  EXPECT_EQ(lines[0], "ResourceManager: bundles depend on each other in a cycle: a.unity3d -> b.unity3d -> a.unity3d");
+  EXPECT_NE(lines[1].find("c.unity3d"), std::string::npos);
+  EXPECT_NE(lines[2].find("b.unity3d"), std::string::npos);
+  EXPECT_FALSE(res->IsLoaded("b"));
+}
+
+TEST_F(ManagersTest, ResourceManagerLoadsTheDependenciesOfADownloadedBundleWithoutItself) {
+  testsupport::TempDir data;
+  WriteLinkedBundles(data.str(), {{"pop.unity3d", {"common.unity3d"}}, {"common.unity3d", {"pop.unity3d"}}});
+  std::filesystem::remove(data.str() + "/pop.unity3d");  // it arrives by download
+  auto* res = host->AddComponent<ResourceManager>();
+  res->SetDataFolder(data.str());
+  res->Initialize();
+  engine::LogCapture log;
+  res->LoadDependencies("pop");
+  EXPECT_TRUE(res->IsLoaded("common"));
+  EXPECT_TRUE(log.Contains("ResourceManager: bundles depend on each other in a cycle: pop.unity3d -> common.unity3d -> pop.unity3d"))
+      << ::testing::PrintToString(log.texts());
 }

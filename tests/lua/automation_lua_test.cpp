@@ -152,6 +152,51 @@ TEST_F(AutomationLuaTest, OutsideAScriptActionsStartAndWaitsRefuse) {
   EXPECT_EQ(clicks, 1);
 }
 
+// What the Lua manager does: its state closes with it.
+struct StateOwner : engine::Behaviour {
+  explicit StateOwner(lua::State& s) : state(s) {}
+  void OnDestroy() override { state.Close(); }
+  lua::State& state;
+};
+
+// A script that destroys what owns the state ends with one line, whether it
+// then waits, returns or fails; nothing touches the closed state (ASan).
+TEST_F(AutomationLuaTest, AScriptThatClosesItsOwnStateEndsWithOneLine) {
+  const char* endings[] = {"Automation.WaitFrames(1)", "", "error('after')"};
+  for (const char* ending : endings) {
+    SCOPED_TRACE(ending);
+    lua::State state;
+    lua::OpenEngineView(state);
+    SceneObject* owner = SceneObject::Create("Owner");
+    owner->AddComponent(std::make_shared<StateOwner>(state));
+    const std::string path =
+        files.Write("close.lua", std::string("Object.DestroyImmediate(SceneObject.Find('Owner'))\n") + ending + "\n");
+    lua::AutomationScript script(state, path);
+    EXPECT_EQ(script.Resume(), lua::AutomationScript::Status::Failed);
+    EXPECT_EQ(script.failure(), path + ": the Lua state was closed");
+    EXPECT_FALSE(state.isOpen());
+    EXPECT_EQ(script.Resume(), lua::AutomationScript::Status::Failed);
+    Step();
+  }
+}
+
+TEST_F(AutomationLuaTest, IsDoneTakesGestureIdsOnly) {
+  Run(R"lua(
+    for _, bad in ipairs({0/0, -1, 0, 1.5, 2^60, 1/0}) do
+      expect_error(function() Automation.IsDone(bad) end, "Automation.IsDone: a gesture id (a whole number from 1) expected")
+    end
+    assert(Automation.IsDone(123456) == false)  -- not started yet
+  )lua");
+}
+
+TEST_F(AutomationLuaTest, AnEmptyScriptIsAScriptThatDoesNothing) {
+  auto script = RunScript("");
+  EXPECT_EQ(script->status(), lua::AutomationScript::Status::Finished) << script->failure();
+  lua::AutomationScript folder(lua, files.str());
+  EXPECT_EQ(folder.status(), lua::AutomationScript::Status::Failed);
+  EXPECT_EQ(folder.failure(), files.str() + ": cannot be read");
+}
+
 // A game may leave the end of its run to the script driving it.
 TEST_F(AutomationLuaTest, IsScriptedWhileAScriptRunsAndNotAfterItEnds) {
   Run("assert(not Automation.IsScripted())");

@@ -227,3 +227,36 @@ TEST_F(EngineViewTest, TimeFollowsThePlayer) {
 }
 
 }  // namespace
+
+// A script cannot build a tree deeper than the engine walks: the move past
+// the limit is a Lua error and changes nothing; the tree it built lives and
+// dies as usual.
+TEST_F(EngineViewTest, ATreeDeeperThanTheLimitIsALuaError) {
+  Run(R"lua(
+    local top = SceneObject.New("Chain")
+    local last, built = top, 1
+    local ok, err = pcall(function()
+      for i = 2, 50000 do
+        local next = SceneObject.New("Link" .. i)
+        next.transform:SetParent(last.transform)
+        last, built = next, i
+      end
+    end)
+    assert(not ok and built == 1000, tostring(built))
+    assert(tostring(err):find("SetParent: 'Link1001' under 'Link1000' would nest the tree deeper than 1000 levels",
+                              1, true), tostring(err))
+    local loose = SceneObject.New("Loose")
+    expect_error(function() loose.transform.parent = last.transform end, "deeper than 1000 levels")
+    assert(loose.transform.parent == nil)
+    -- A subtree of two levels does not fit under level 999 either.
+    local pair = SceneObject.New("Pair")
+    SceneObject.New("Inner").transform:SetParent(pair.transform)
+    expect_error(function() pair.transform:SetParent(last.transform.parent) end, "deeper than 1000 levels")
+    pair.transform:SetParent(last.transform.parent.parent)
+    -- Moving a node under its own descendant stays a quiet no-op.
+    top.transform:SetParent(last.transform)
+    assert(top.transform.parent == nil)
+    Object.DestroyImmediate(top)
+  )lua");
+  StepFrames(2);
+}

@@ -59,3 +59,40 @@ TEST_F(SnapshotLuaTest, AFileThatCannotBeWrittenIsALuaError) {
     assert(err:find("Snapshot.Write: cannot write the snapshot ", 1, true) == 1, err)
   )lua");
 }
+
+// A link planted in the data folder never takes the picture elsewhere, and
+// a write that fails says why (not "Success").
+TEST_F(SnapshotLuaTest, LinksAreNotFollowedAndAFailureSaysWhy) {
+  testsupport::TempDir outside;
+  outside.Write("victim.txt", "keep");
+  std::filesystem::create_directories(data.path() / "shots");
+  std::filesystem::create_directory_symlink(outside.path(), data.path() / "linked");
+  std::filesystem::create_symlink(outside.path() / "victim.txt", data.path() / "shots" / "link.png");
+  std::filesystem::create_directories(data.path() / "shots" / "folder.png");
+  struct Case {
+    const char* name;
+    std::string error;  // the end of the message; "" when it is written
+  };
+  const Case cases[] = {
+      {"linked/x.png", (data.path() / "linked").string() + " is a symbolic link"},
+      {"linked/deeper/x.png", (data.path() / "linked").string() + " is a symbolic link"},
+      {"shots/link.png", ""},  // the link itself is replaced
+      {"shots/folder.png", ": Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lua.SetGlobal("name", std::string(c.name));
+    lua.SetGlobal("expected", c.error);
+    Run(R"lua(
+      local ok, err = pcall(Snapshot.Write, name)
+      if expected == "" then assert(ok, err) else
+        assert(not ok and err:sub(-#expected) == expected, err)
+      end
+    )lua");
+  }
+  EXPECT_EQ(outside.Read("victim.txt"), "keep");
+  EXPECT_FALSE(std::filesystem::exists(outside.path() / "x.png"));
+  EXPECT_FALSE(std::filesystem::is_symlink(data.path() / "shots" / "link.png"));
+  for (auto& entry : std::filesystem::directory_iterator(data.path() / "shots"))
+    EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();
+}

@@ -71,6 +71,11 @@ std::optional<std::vector<std::string>> FilesBelow(const std::string& dir, const
   for (; !ec && it != end; it.increment(ec)) {
     const fs::directory_entry& entry = *it;
     std::error_code typeEc;
+    // A link could bring in any file of the machine: only what is in the folder is packed.
+    if (entry.is_symlink(typeEc)) {
+      Fail(error, entry.path().string() + " is a symbolic link (only files inside the folder are packed)");
+      return std::nullopt;
+    }
     if (entry.is_directory(typeEc)) continue;
     std::string name = entry.path().lexically_relative(dir).generic_string();
     if (name == skip) continue;
@@ -162,8 +167,10 @@ std::optional<BuiltBundle> BuildBundle(const std::string& name, const std::strin
     return std::nullopt;
   };
   if (name.empty()) return fail("the bundle needs a name");
-  for (auto& d : dependencies)
+  for (auto& d : dependencies) {
     if (d.empty()) return fail("bundle '" + name + "': an empty dependency name");
+    if (d == name) return fail("bundle '" + name + "' must not depend on itself");
+  }
   if (IsInside(out, srcDir))
     return fail("the bundle " + out + " must not be written inside its source folder " + srcDir);
   auto names = FilesBelow(srcDir, "", error);
@@ -245,6 +252,11 @@ bool WriteManifest(const std::string& outDir, const std::vector<std::string>& bu
       if (!bundles.count(dependency))
         return Fail(error, "bundle '" + bundle + "' (" + pathOf[bundle] + ") depends on '" + dependency +
                                "', which is not among the bundles given");
+  if (auto cycle = engine::AssetBundleManifest::FindCycle(bundles); !cycle.empty()) {
+    std::string chain;
+    for (auto& bundle : cycle) chain += (chain.empty() ? "" : " -> ") + bundle;
+    return Fail(error, "bundles depend on each other in a cycle: " + chain);
+  }
   std::error_code ec;
   fs::create_directories(outDir, ec);
   if (ec) return Fail(error, "cannot create the folder " + outDir + ": " + ec.message());

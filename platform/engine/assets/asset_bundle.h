@@ -98,6 +98,9 @@ class AssetBundleManifest : public Object {
   // Transitive, nearest first, each once, never the bundle itself.
   std::vector<std::string> GetAllDependencies(std::string_view bundle) const;
   std::vector<std::string> GetDirectDependencies(std::string_view bundle) const;
+  // A cycle of dependencies ("a", "b", "a"; a bundle depending on itself is
+  // "a", "a"), or nothing when there is none.
+  static std::vector<std::string> FindCycle(const Bundles& bundles);
   // 32 zeros for a bundle the manifest does not list, like the engine.
   std::string GetAssetBundleHash(std::string_view bundle) const;
   const Bundles& bundles() const { return bundles_; }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -75,6 +78,41 @@ std::vector<std::string> AssetBundleManifest::GetAllDependencies(std::string_vie
     for (auto& d : GetDirectDependencies(order[i]))
       if (seen.insert(d).second) order.push_back(d);
   return {order.begin() + 1, order.end()};
+}
+
+std::vector<std::string> AssetBundleManifest::FindCycle(const Bundles& bundles) {
+  // Depth first without recursion (a manifest may be long): `path` holds the
+  // bundles being visited, each with the index of its next dependency.
+  enum class Mark { Unseen, Open, Done };
+  std::map<std::string_view, Mark> marks;
+  for (auto& [start, info] : bundles) {
+    if (marks[start] != Mark::Unseen) continue;
+    std::vector<std::pair<std::string_view, size_t>> path{{start, 0}};
+    marks[start] = Mark::Open;
+    while (!path.empty()) {
+      auto& [bundle, next] = path.back();
+      auto it = bundles.find(std::string(bundle));
+      if (it == bundles.end() || next >= it->second.dependencies.size()) {
+        marks[bundle] = Mark::Done;
+        path.pop_back();
+        continue;
+      }
+      const std::string& dependency = it->second.dependencies[next++];
+      Mark& mark = marks[dependency];
+      if (mark == Mark::Open) {
+        auto from = std::find_if(path.begin(), path.end(), [&](auto& p) { return p.first == dependency; });
+        std::vector<std::string> cycle;
+        for (; from != path.end(); ++from) cycle.emplace_back(from->first);
+        cycle.push_back(dependency);
+        return cycle;
+      }
+      if (mark == Mark::Unseen) {
+        mark = Mark::Open;
+        path.emplace_back(dependency, 0);
+      }
+    }
+  }
+  return {};
 }
 
 std::string AssetBundleManifest::GetAssetBundleHash(std::string_view bundle) const {

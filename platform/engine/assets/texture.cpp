@@ -10,6 +10,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/asset_limits.h"
 #include "engine/assets/asset_types.h"
 #include "engine/log.h"
 
@@ -80,6 +81,15 @@ bool Texture::Decode(std::string_view bytes, std::string* error) {
   if (bytes.empty()) return fail("no image data");
   if (bytes.size() > static_cast<size_t>(INT32_MAX)) return fail("image data too large");
   int w = 0, h = 0, channels = 0;
+  // The header tells the size: a tiny file can claim a huge picture, which
+  // is refused before it is decoded.
+  const auto* header = reinterpret_cast<const stbi_uc*>(bytes.data());
+  if (stbi_info_from_memory(header, static_cast<int>(bytes.size()), &w, &h, &channels)) {
+    const int64_t maxPixels = AssetLimits::Current().maxImagePixels;
+    if (int64_t{w} * h > maxPixels)
+      return fail("image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is larger than " +
+                  std::to_string(maxPixels) + " pixels");
+  }
   stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
                                         &w, &h, &channels, 4);
   if (!data) {

@@ -3,6 +3,9 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdint>
+
+#include "engine/assets/asset_limits.h"
 
 namespace engine::zipio {
 
@@ -105,9 +108,21 @@ std::optional<std::string> ZipReader::Read(const std::string& entry, std::string
   }
   // The size is the archive's word: memory grows with what is really read,
   // so a header that claims gigabytes costs nothing until the bytes exist.
-  if (st.size > kMaxEntryBytes) {
+  // What the archive says is also what it must hold (checked below), so the
+  // caps are decided before anything is unpacked.
+  const AssetLimits limits = AssetLimits::Current();
+  const uint64_t maxBytes = std::min<uint64_t>(limits.maxZipEntryBytes, kMaxEntryBytes);
+  if (st.size > maxBytes) {
     zip_fclose(file);
-    if (error) *error = "entry is larger than " + std::to_string(kMaxEntryBytes) + " bytes";
+    if (error) *error = "entry is larger than " + std::to_string(maxBytes) + " bytes";
+    return std::nullopt;
+  }
+  if (st.size > AssetLimits::kRatioFreeBytes && (st.valid & ZIP_STAT_COMP_SIZE) &&
+      st.size / limits.maxZipRatio > st.comp_size) {
+    zip_fclose(file);
+    if (error)
+      *error = "entry unpacks from " + std::to_string(st.comp_size) + " to " + std::to_string(st.size) +
+               " bytes, more than " + std::to_string(limits.maxZipRatio) + " times its packed size";
     return std::nullopt;
   }
   const auto expected = static_cast<size_t>(st.size);

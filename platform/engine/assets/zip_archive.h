@@ -22,10 +22,11 @@ class ZipReader {
   // File entries (folders left out), in archive order.
   const std::vector<std::string>& files() const { return files_; }
   bool Exists(const std::string& entry) const;
-  // Entries above this are refused before anything is read.
+  // Entries above this, above AssetLimits' size, or packed more densely than
+  // its ratio are refused before anything is read.
   static constexpr unsigned long long kMaxEntryBytes = 1ull << 30;
-  // nullopt and the reason ("no such entry", a libzip error, a size the
-  // entry does not have) on failure.
+  // nullopt and the reason ("no such entry", a libzip error, a cap, a size
+  // the entry does not have) on failure.
   std::optional<std::string> Read(const std::string& entry, std::string* error) const;
 
  private:

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/ascii.h"
+#include "engine/assets/asset_limits.h"
 #include "engine/device/android_java.h"
 #include "engine/device/application.h"
 #include "engine/device/device_info.h"
@@ -241,6 +242,21 @@ void Configure(const Settings& settings, const PlatformPaths& paths) {
   next.dpi = static_cast<float>(settings.GetDouble("device.dpi", 0));
   if (next.dpi < 0) throw SettingsError("setting device.dpi must not be negative");
 
+  const AssetLimits defaults;
+  auto limit = [&](const char* key, int64_t fallback, int64_t max) {
+    const int64_t value = settings.GetInt64(key, fallback);
+    if (value < 1 || value > max)
+      throw SettingsError(std::string("setting ") + key + " must be from 1 to " + std::to_string(max));
+    return value;
+  };
+  AssetLimits limits;
+  limits.maxImagePixels = limit("assets.max_image_pixels", defaults.maxImagePixels, AssetLimits::kMaxImagePixels);
+  limits.maxZipEntryBytes = static_cast<uint64_t>(
+      limit("assets.max_zip_entry_bytes", static_cast<int64_t>(defaults.maxZipEntryBytes),
+            static_cast<int64_t>(AssetLimits::kMaxZipEntryBytes)));
+  limits.maxZipRatio = static_cast<uint64_t>(limit("assets.max_zip_ratio", static_cast<int64_t>(defaults.maxZipRatio),
+                                                   static_cast<int64_t>(AssetLimits::kMaxZipRatio)));
+
   next.dataPath = paths.packagePath;
   next.persistentDataPath = paths.persistentDataPath;
   next.temporaryCachePath = paths.temporaryCachePath;
@@ -248,6 +264,7 @@ void Configure(const Settings& settings, const PlatformPaths& paths) {
   next.settings = settings;
 
   P() = std::move(next);
+  AssetLimits::Set(limits);
   AndroidBridge::Configure(P().androidId, P().identifier);
   Preferences::Configure(paths.persistentDataPath);
   if (auto* player = Player::CurrentOrNull()) AttachPlayer(*player);
@@ -262,6 +279,7 @@ void AttachPlayer(Player& player) {
 
 void Shutdown() {
   Preferences::Shutdown();
+  AssetLimits::Set({});
   AndroidBridge::Configure({}, {});
   P() = Profile{};
 }

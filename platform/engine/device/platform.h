@@ -14,6 +14,11 @@
 //   device.screen                              optional, [width, height], default [1920, 1080]
 //   device.dpi                                 optional, default 0 (unknown, as the engine reports it)
 //   device.reachability                        optional, "wifi" | "carrier" | "none", default "wifi"
+//   assets.max_image_pixels                    optional, width x height of a decoded image, 1..16384^2,
+//                                              default 16777216 (4096 x 4096)
+//   assets.max_zip_entry_bytes                 optional, unpacked size of a zip entry, 1..2^30, default 256 MiB
+//   assets.max_zip_ratio                       optional, unpacked : packed size of a zip entry above 1 MiB,
+//                                              1..100000, default 100
 #include <string>
 
 namespace engine {

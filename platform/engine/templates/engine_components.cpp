@@ -1,4 +1,5 @@
 // The engine's own component types, and prefab templates as assets.
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,14 @@
 namespace engine {
 
 namespace {
+
+// A script building a tree past the depth limit gets an error; a move that
+// would make a cycle is ignored, as it always was.
+void SetParentOrThrow(Transform& t, Transform* parent, bool worldPositionStays = true) {
+  if (t.SetParent(parent, worldPositionStays) || (parent && parent->IsChildOf(&t))) return;
+  throw std::runtime_error("SetParent: '" + t.sceneObject()->name + "' under '" + parent->sceneObject()->name +
+                           "' would nest the tree deeper than " + std::to_string(Transform::kMaxDepth) + " levels");
+}
 
 void RegisterCoreTypes() {
   // A component's name is its object's name.
@@ -52,7 +61,7 @@ void RegisterCoreTypes() {
       .Property("localPosition", &Transform::localPosition, &Transform::SetLocalPosition)
       .Property("localRotation", &Transform::localRotation, &Transform::SetLocalRotation)
       .Property("localScale", &Transform::localScale, &Transform::SetLocalScale)
-      .ScriptProperty("parent", &Transform::parent, [](Transform& t, Transform* parent) { t.SetParent(parent); })
+      .ScriptProperty("parent", &Transform::parent, [](Transform& t, Transform* parent) { SetParentOrThrow(t, parent); })
       .ScriptProperty("root", &Transform::root)
       .ScriptProperty("childCount", &Transform::childCount)
       .ScriptProperty("position", &Transform::position, &Transform::SetPosition)
@@ -61,9 +70,9 @@ void RegisterCoreTypes() {
       .ScriptProperty("eulerAngles", &Transform::eulerAngles, &Transform::SetEulerAngles)
       .Method("Find", &Transform::Find)
       .Method("GetChild", &Transform::GetChild)
-      .Method("SetParent", [](Transform& t, Transform* parent) { t.SetParent(parent); })
-      .Method("SetParent",
-              [](Transform& t, Transform* parent, bool worldPositionStays) { t.SetParent(parent, worldPositionStays); })
+      .Method("SetParent", [](Transform& t, Transform* parent) { SetParentOrThrow(t, parent); })
+      .Method("SetParent", [](Transform& t, Transform* parent,
+                              bool worldPositionStays) { SetParentOrThrow(t, parent, worldPositionStays); })
       .Method("IsChildOf", &Transform::IsChildOf)
       .Method("GetSiblingIndex", &Transform::GetSiblingIndex)
       .Method("SetSiblingIndex", &Transform::SetSiblingIndex)

@@ -98,7 +98,11 @@ std::optional<Clone> CloneWithMap(const SceneObject& original, std::string* erro
 // Attaches the copy: its components wake here.
 SceneObject* Attach(const std::shared_ptr<SceneObject>& copy, Transform* parent, bool worldPositionStays) {
   if (parent && !IsNull(parent)) {
-    copy->transform()->SetParent(parent, worldPositionStays);
+    if (!copy->transform()->SetParent(parent, worldPositionStays)) {
+      Log::Error(Log::Value("Instantiate: '" + copy->name + "' under '" + parent->sceneObject()->name +
+                            "' would nest the tree deeper than " + std::to_string(Transform::kMaxDepth) + " levels"));
+      return nullptr;
+    }
   } else if (Scene* scene = Scenes::GetActiveScene()) {
     scene->AddRootObject(copy);
   } else {

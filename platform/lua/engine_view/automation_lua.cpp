@@ -17,6 +17,8 @@
 // and returns at once, and the waits raise an error.
 #include "lua/engine_view/automation_lua.h"
 
+#include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "engine/player.h"
@@ -131,7 +133,13 @@ void BindAutomation(State& state) {
                 })
       .Function("StartScroll", [](engine::Vector2 p, engine::Vector2 delta) { return Hands().Scroll(p, delta); })
       .Function("StartType", [](engine::Vector2 p, const std::string& text) { return Hands().Type(p, text); })
-      .Function("IsDone", [](double id) { return Hands().IsDone(static_cast<engine::Gestures::Id>(id)); })
+      .Function("IsDone",
+                [](double id) {
+                  // Ids are whole numbers from 1 up; anything else names no gesture.
+                  if (!(id >= 1 && id <= 9007199254740992.0) || id != std::floor(id))
+                    throw std::runtime_error("Automation.IsDone: a gesture id (a whole number from 1) expected");
+                  return Hands().IsDone(static_cast<engine::Gestures::Id>(id));
+                })
       .Function("IsScripted", [] { return AutomationScript::RunningCount() > 0; })
       .Function("Now", [] {
         engine::Player* player = engine::Player::CurrentOrNull();

@@ -1,9 +1,9 @@
 #include "lua/engine_view/automation_script.h"
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "lua/detail/core.h"
 #include "lua/state.h"
@@ -41,13 +41,16 @@ AutomationScript::AutomationScript(State& state, std::string path)
     Fail(nullptr, path_ + ": the Lua state is closed");
     return;
   }
-  std::ifstream in(path_, std::ios::binary);
-  std::stringstream text;
-  if (!in || !(text << in.rdbuf())) {
+  // An empty file is a script that does nothing; a folder cannot be read.
+  std::error_code ec;
+  std::ifstream in;
+  if (!std::filesystem::is_directory(path_, ec)) in.open(path_, std::ios::binary);
+  std::string code;
+  if (in) code.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in.is_open() || in.bad()) {
     Fail(nullptr, path_ + ": cannot be read");
     return;
   }
-  const std::string code = text.str();
   lua_State* co = lua_newthread(L);
   thread_ = Reference::FromStack(L, -1);
   lua_pop(L, 1);
@@ -75,6 +78,12 @@ AutomationScript::Status AutomationScript::Resume() {
   {
     detail::CallScope scope(*core_);
     rc = lua_resume(co, 0);
+  }
+  // The script may have destroyed what owns the state: it closed when the
+  // call returned, and `co` went with it.
+  if (!core_->alive()) {
+    Fail(nullptr, path_ + ": the Lua state was closed");
+    return status_;
   }
   if (rc == LUA_YIELD) {
     lua_settop(co, 0);

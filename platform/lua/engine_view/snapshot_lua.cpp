@@ -34,10 +34,9 @@ void Write(const std::string& fileName) {
   if (!engine::IsSafeRelativePath(fileName))
     throw std::runtime_error("Snapshot.Write: \"" + engine::Log::Value(fileName) +
                              "\" is not a file name inside the data folder");
-  std::string folder = FolderPath();
-  if (!folder.empty() && folder.back() != '/') folder += '/';
   std::string error;
-  if (!engine::Snapshot::WritePng(folder + fileName, &error)) throw std::runtime_error("Snapshot.Write: " + error);
+  if (!engine::Snapshot::WritePngInside(FolderPath(), fileName, &error))
+    throw std::runtime_error("Snapshot.Write: " + engine::Log::Value(error));
 }
 
 }  // namespace

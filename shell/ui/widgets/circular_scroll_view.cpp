@@ -307,6 +307,13 @@ void CircularScrollView::ShowList(int num) {
                        ": the count must be at least 0 and m_Row at least 1");
     return;
   }
+  if (num > kMaxCells) {
+    // Each cell is a record held up front: a count from a server must not
+    // become gigabytes.
+    engine::Log::Error(Where() + ": ShowList(" + std::to_string(num) + ") is more than " + std::to_string(kMaxCells) +
+                       " cells");
+    return;
+  }
   UiRect* content = m_ContentRectTrans.Get();
   if (!content) {
     engine::Log::Error(Where() + ": the scroll content is gone");

@@ -75,8 +75,9 @@ class CircularScrollView : public engine::Behaviour,
   bool Init(FillCallback callBack, ClickCallback onClickCallBack = {});
   // Stores the button callback when given, then Init(callBack, onClickCallBack).
   bool Init(FillCallback callBack, ClickCallback onClickCallBack, ButtonClickCallback onButtonClickCallBack);
+  static constexpr int kMaxCells = 1000000;
   // Lays out `num` cells and fills those in range. Needs Init; a negative
-  // count or an m_Row below 1 is refused with an error.
+  // count, one above kMaxCells or an m_Row below 1 is refused with an error.
   void ShowList(int num);
   // The fill callback for every cell in range that holds an object, in index order.
   void UpdateList();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "asset_test_util.h"
+#include "engine/assets/asset_limits.h"
 #include "engine/assets/asset_types.h"
 #include "engine/log.h"
 
@@ -53,6 +54,48 @@ TEST(Texture, UndecodableDataLeavesTheTextureAndLogsOnce) {
   std::string error;
   EXPECT_FALSE(Texture::FromImage("x", "garbage", &error));
   EXPECT_EQ(error.rfind("not a decodable PNG or JPEG image", 0), 0u) << error;
+}
+
+// The start of a PNG: its signature and a header claiming w x h RGBA pixels
+// (what a decoder reads before it allocates).
+std::string PngHeader(uint32_t w, uint32_t h) {
+  auto be32 = [](uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+  };
+  std::string ihdr = "IHDR" + be32(w) + be32(h) + std::string("\x08\x06\x00\x00\x00", 5);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + ihdr + be32(0) + be32(0) + "IEND" + be32(0);
+}
+
+TEST(Texture, AnImageLargerThanThePixelCapIsRefusedBeforeItIsDecoded) {
+  const engine::AssetLimits defaults;
+  engine::AssetLimits hundred = defaults;
+  hundred.maxImagePixels = 100;
+  struct Case {
+    const char* what;
+    engine::AssetLimits limits;
+    std::string bytes;
+    const char* error;  // "" when it decodes
+  };
+  const Case cases[] = {
+      {"a huge picture claimed by a tiny file", defaults, PngHeader(16384, 16384),
+       "image of 16384 x 16384 pixels is larger than 16777216 pixels"},
+      {"one row past the cap", defaults, PngHeader(4096, 4097),
+       "image of 4096 x 4097 pixels is larger than 16777216 pixels"},
+      {"a PNG at the cap", hundred, assettest::Png(10, 10), ""},
+      {"a PNG past the cap", hundred, assettest::Png(10, 11), "image of 10 x 11 pixels is larger than 100 pixels"},
+      {"a JPEG past the cap", hundred, assettest::Jpeg(101, 1, 1, 2, 3),
+       "image of 101 x 1 pixels is larger than 100 pixels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::AssetLimits::Set(c.limits);
+    std::string error;
+    auto texture = Texture::FromImage("big", c.bytes, &error);
+    if (*c.error == '\0') EXPECT_TRUE(texture) << error;
+    else EXPECT_EQ(error, c.error);
+  }
+  engine::AssetLimits::Set(defaults);
 }
 
 TEST(Texture, PngEncodingRoundTripsPixels) {

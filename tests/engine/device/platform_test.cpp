@@ -3,6 +3,7 @@
 // OpenURL, Quit and the frame rate reaching the Player.
 #include <gtest/gtest.h>
 
+#include "engine/assets/asset_limits.h"
 #include "engine/component.h"
 #include "engine/device/application.h"
 #include "engine/device/device_info.h"
@@ -99,6 +100,22 @@ TEST_F(PlatformTest, OptionalKeysTakeTheirDocumentedDefaults) {
   EXPECT_EQ(player().targetFrameRate(), 45);  // no setting: the Player keeps its rate
 }
 
+TEST_F(PlatformTest, AssetLimitsComeFromSettingsAndShutdownRestoresTheDefaults) {
+  const AssetLimits defaults;
+  Configure(kMinimal);
+  EXPECT_EQ(AssetLimits::Current().maxImagePixels, 4096 * 4096);
+  EXPECT_EQ(AssetLimits::Current().maxZipEntryBytes, defaults.maxZipEntryBytes);
+  EXPECT_EQ(AssetLimits::Current().maxZipRatio, 100u);
+  Configure(kMinimal, {"assets.max_image_pixels=100", "assets.max_zip_entry_bytes=2000", "assets.max_zip_ratio=7"});
+  EXPECT_EQ(AssetLimits::Current().maxImagePixels, 100);
+  EXPECT_EQ(AssetLimits::Current().maxZipEntryBytes, 2000u);
+  EXPECT_EQ(AssetLimits::Current().maxZipRatio, 7u);
+  EXPECT_NE(ConfigureError(kMinimal, {"assets.max_image_pixels=5", "device.reachability=bad"}), "(no error)");
+  EXPECT_EQ(AssetLimits::Current().maxImagePixels, 100);  // a failed Configure changes nothing
+  Platform::Shutdown();
+  EXPECT_EQ(AssetLimits::Current().maxImagePixels, defaults.maxImagePixels);
+}
+
 TEST_F(PlatformTest, OverridesReachTheProfile) {
   Configure(kDevice, {"app.version=9.9", "device.reachability=none", "device.system_language=japanese",
                       "device.screen=[640,480]"});
@@ -127,6 +144,10 @@ TEST_F(PlatformTest, BadOrMissingSettingsAreErrorsNamingTheKey) {
       {{"app.target_frame_rate=0"}, kDevice, "setting app.target_frame_rate must be between 1 and 1000"},
       {{"app.target_frame_rate=2.5"}, kDevice, "setting app.target_frame_rate must be an integer, not a number"},
       {{"device.dpi=-1"}, kDevice, "setting device.dpi must not be negative"},
+      {{"assets.max_image_pixels=0"}, kDevice, "setting assets.max_image_pixels must be from 1 to 268435456"},
+      {{"assets.max_zip_entry_bytes=1073741825"}, kDevice,
+       "setting assets.max_zip_entry_bytes must be from 1 to 1073741824"},
+      {{"assets.max_zip_ratio=0"}, kDevice, "setting assets.max_zip_ratio must be from 1 to 100000"},
   };
   for (const auto& c : cases) EXPECT_EQ(ConfigureError(c.json, c.overrides), c.error) << c.json;
 }

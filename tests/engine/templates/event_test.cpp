@@ -61,6 +61,32 @@ TEST_F(EventTest, RemovingListeners) {
   EXPECT_EQ(e.listenerCount(), 0);
 }
 
+// A popup of many labels removes as many listeners: each removal takes its
+// own, whatever the order, and the rest still run in the order added.
+TEST_F(EventTest, RemovingManyListenersOneByOne) {
+  constexpr int kCount = 100000;
+  Event<> e;
+  std::vector<Event<>::ListenerId> ids;
+  std::vector<int> called;
+  for (int i = 0; i < kCount; ++i) ids.push_back(e.AddListener([&called, i] { called.push_back(i); }));
+  for (int i = 0; i < kCount; i += 2) e.RemoveListener(ids[static_cast<size_t>(i)]);  // the even ones, in order
+  EXPECT_EQ(e.listenerCount(), kCount / 2);
+  for (int i = kCount - 1; i >= 0; i -= 4) e.RemoveListener(ids[static_cast<size_t>(i)]);  // from the end
+  e.RemoveListener(ids[0]);  // again: nothing
+  EXPECT_EQ(e.listenerCount(), kCount / 4);
+  e.Invoke();
+  ASSERT_EQ(called.size(), static_cast<size_t>(kCount / 4));
+  for (size_t k = 0; k < called.size(); ++k) EXPECT_EQ(called[k], static_cast<int>(4 * k + 1));
+  const Event<>::ListenerId later = e.AddListener([&called] { called.push_back(-1); });
+  for (int i = 1; i < kCount; i += 4) e.RemoveListener(ids[static_cast<size_t>(i)]);
+  EXPECT_EQ(e.listenerCount(), 1);
+  called.clear();
+  e.Invoke();
+  EXPECT_EQ(called, std::vector<int>{-1});
+  e.RemoveListener(later);
+  EXPECT_EQ(e.listenerCount(), 0);
+}
+
 TEST_F(EventTest, ThrowingListenerIsLoggedAndTheOthersRun) {
   Event<> e;
   ASSERT_TRUE(AddPersistentListener(e, target, "Fail"));

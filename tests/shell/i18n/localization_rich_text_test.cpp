@@ -116,6 +116,27 @@ TEST_F(RichTextTest, EmptyLabelHasNoKeyAndNeedsNoFont) {
   for (auto& e : log.entries()) EXPECT_NE(e.level, engine::LogLevel::Error) << e.text;
 }
 
+// A label left empty at design time has no key, yet it shows the device's
+// language: its font switches, and a key set later shows in that font.
+TEST_F(RichTextTest, ALabelWithoutAKeyStillTakesTheFontOfTheLanguage) {
+  Configure("French");
+  Texts(kTexts);
+  LocalizationRichText* blank = MakeLabel("", "Arial@en", "", "Blank");
+  ASSERT_TRUE(blank && blank->font());
+  EXPECT_FALSE(blank->localizedKey());
+  EXPECT_EQ(blank->font()->name, "Arial@fr");
+  EXPECT_EQ(blank->text(), "");
+  blank->SetTextValue("abc");
+  blank->SetFont(l10n().GetFont("Title"));  // some other font meanwhile
+  l10n().OnSwitchLanguage();
+  EXPECT_EQ(blank->font()->name, "Arial@fr");
+  EXPECT_EQ(blank->text(), "abc");  // a text set directly is not blanked
+  blank->SetTextKey("gold");
+  EXPECT_EQ(blank->text(), "Gold");
+  EXPECT_EQ(blank->font()->name, "Arial@fr");
+  for (auto& e : log.entries()) EXPECT_NE(e.level, engine::LogLevel::Error) << e.text;
+}
+
 TEST_F(RichTextTest, MaterialRules) {
   Configure("French");
   Texts(kTexts);

@@ -75,6 +75,24 @@ TEST_F(LongPressTest, ANonInteractableButtonFiresNothing) {
   EXPECT_EQ(Events(), "");
 }
 
+// No pointer-up reaches a button its own handler hid: hiding ends the press.
+TEST_F(LongPressTest, AHandlerThatHidesItsButtonLeavesTheNextPressWorking) {
+  Run(R"(
+    hidden = false
+    gift:GetComponent("ButtonLongPressListener").onLongPress:AddListener(function()
+      if not hidden then hidden = true; gift:SetActive(false) end
+    end)
+  )");
+  Hold(0.75);
+  EXPECT_EQ(Events(), "long@0.50");
+  EXPECT_FALSE(listener->isPointerDown());
+  EXPECT_FALSE(listener->isLongPressed());
+  Run("gift:SetActive(true); events = {}");
+  Step(0.05f);
+  Hold(0.75);
+  EXPECT_EQ(Events(), "long@0.50,click");
+}
+
 TEST_F(LongPressTest, ScriptsReadAndSetTheDurationAndAddListeners) {
   Run(R"(
     local l = gift:GetComponent("ButtonLongPressListener")

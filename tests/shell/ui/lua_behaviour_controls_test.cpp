@@ -28,7 +28,8 @@ TEST_F(LuaBehaviourControlsTest, AClickCallsTheFirstFunctionRegisteredForTheButt
   Run(R"(
     assert(tags() == "first,shop", tags())
     assert(calls[1][1] == find("Play") and calls[1][2].id == 3)
-    assert(calls[2][1] == find("Shop") and calls[2].n == 2 and calls[2][2] == nil)
+    assert(calls[1].n == 2)
+    assert(calls[2][1] == find("Shop") and calls[2].n == 1, calls[2].n)  -- no table given: func(go)
   )");
 }
 
@@ -47,6 +48,7 @@ TEST_F(LuaBehaviourControlsTest, ClicksSlidersAndTogglesShareOneRegistrationPerC
     assert(tags() == "click,sound,volume", tags())
     assert(calls[2][1] == find("Sound") and calls[2][2] == false and calls[2][3].k == 1)
     assert(calls[3][1] == find("Volume") and math.abs(calls[3][2] - 2.5) < 1e-4, tostring(calls[3][2]))
+    assert(calls[2].n == 3 and calls[3].n == 2, calls[3].n)  -- func(go, value) without a table
   )");
   EXPECT_FALSE(SceneObject::Find("Both")->GetComponent<Toggle>()->isOn());  // the toggle did change
 }

@@ -250,6 +250,38 @@ TEST_F(PanelDownloadTest, AManagerDestroyedByFuncLetsTheOthersGo) {
   EXPECT_EQ(SceneObject::Find("UI/PopContent/Gift"), nullptr);
 }
 
+// The engine knows a bundle by the name in its index: one whose file is
+// named otherwise still opens its popups again while it stays loaded.
+TEST_F(PanelDownloadTest, ABundleWhoseIndexNameIsNotItsFileNameOpensAgain) {
+  {
+    std::string bytes = Bundle("mail-index", {{"MailPop", Screen("MailPop")}});
+    std::lock_guard lock(mutex);
+    served["mail.unity3d"] = std::move(bytes);
+  }
+  Run(R"(pm:CreatePop("Mail", "MailPop", Made("first")))");
+  ASSERT_TRUE(Arrives("UI/PopContent/MailPop")) << luatest::Joined(log);
+  Run(R"(pm:ClosePopup("MailPop"))");
+  Step();
+  ASSERT_EQ(panels->ParentPopChildCount(), 0);
+  Run(R"(
+    pm:CreatePop("Mail", "MailPop", Made("second"))
+    pm:CreatePop("Mail", "MailPop", Made("third"))
+  )");
+  EXPECT_EQ(panels->ParentPopChildCount(), 0);  // handed over in the next frame, as a download is
+  Step();
+  EXPECT_EQ(panels->ParentPopChildCount(), 2);
+  Run(R"(assert(tags() == "first MailPop,second MailPop,third MailPop", tags()))");
+  EXPECT_EQ(Requests("mail.unity3d"), 1);
+  EXPECT_FALSE(log.ContainsSubstring("already loaded")) << luatest::Joined(log);
+}
+
+// Thousands of distinct missing bundles in one frame each get their own key.
+TEST_F(PanelDownloadTest, ManyMissingBundlesInOneFrameEachGetAKey) {
+  Run(R"(for i = 1, 3000 do pm:CreatePop("Missing" .. i, "Pop") end)");
+  EXPECT_EQ(panels->pendingDownloads(), 3000u);
+  EXPECT_TRUE(CacheManager::IsPending(CacheManager::ActionType::Bundle, -2999));
+}
+
 TEST_F(PanelDownloadTest, ABundleNameThatWouldLeaveTheCacheIsRefused) {
   log.Clear();
   Run(R"(pm:CreatePop("../outside", "MailPop", Made("func")))");

@@ -315,6 +315,34 @@ TEST_F(PanelManagerTest, ClosingDestroysOnlyWhatIsOpenUnderItsRoot) {
   Run(R"(assert(pm:ParentPopChildCount() == 0))");
 }
 
+// A close in the frame takes the one still open: what an earlier close of
+// the same frame left for the end of it no longer counts.
+TEST_F(PanelManagerTest, ASecondCloseInOneFrameTakesTheOneStillOpen) {
+  WriteBundle("demo.unity3d", {{"DemoPanel", Screen("DemoPanel")}});
+  WriteBundle("mail.unity3d", {{"P", Screen("P")}});
+  struct Case {
+    const char* what;
+    const char* script;
+    const char* root;
+  };
+  const Case cases[] = {
+      {"close, open, close", R"(pm:ClosePanel("Demo"); pm:CreatePanel("Demo"); pm:ClosePanel("Demo"))", "ViewContent"},
+      {"many pairs", R"(pm:ClosePanel("Demo"); for i = 1, 200 do pm:CreatePanel("Demo"); pm:ClosePanel("Demo") end)",
+       "ViewContent"},
+      {"two popups", R"(pm:CreatePop("Mail", "P"); pm:ClosePopup("P"); pm:ClosePopup("P"))", "PopContent"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Run(R"(pm:CreatePanel("Demo"); pm:CreatePop("Mail", "P"))");
+    Step();
+    Run(c.script);
+    Step();
+    EXPECT_EQ(ChildNames(Root(c.root)), std::vector<std::string>{});
+    Run(R"(pm:ClosePanel("Demo"); pm:ClosePopup("P"))");
+    Step();
+  }
+}
+
 TEST_F(PanelManagerTest, CloseLayerNeedsTheBaseLayerByItsName) {
   WriteBundle("otherbase.unity3d", {{"OtherBasePanel", BaseLayer("OtherBasePanel")}});
   WriteBundle("hall.unity3d", {{"HallPanel", Screen("HallPanel")}});

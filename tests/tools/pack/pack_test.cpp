@@ -87,6 +87,31 @@ TEST_F(PackTest, ANameTheListCannotCarryIsAnErrorAndTheOldListStays) {
   EXPECT_EQ(dir.Read("c/files.txt"), "old|list\n");
 }
 
+TEST_F(PackTest, ASymbolicLinkInTheSourceFolderIsRefused) {
+  dir.Write("outside/secret.txt", "key");
+  dir.Write("c/a.txt", "a");
+  dir.Write("d/a.txt", "a");
+  fs::create_symlink(dir.path() / "outside/secret.txt", dir.path() / "c/secret.txt");
+  fs::create_directories(dir.path() / "d/sub");
+  fs::create_directory_symlink(dir.path() / "outside", dir.path() / "d/sub/linked");
+  struct Case {
+    std::vector<std::string> args;
+    std::string link;
+  } cases[] = {
+      {{"files", Path("c")}, Path("c/secret.txt")},
+      {{"bundle", "c.unity3d", Path("c"), Path("c.unity3d")}, Path("c/secret.txt")},
+      {{"bundle", "d.unity3d", Path("d"), Path("d.unity3d")}, Path("d/sub/linked")},
+  };
+  for (const Case& c : cases) {
+    PackRun run = Pack(c.args);
+    EXPECT_EQ(run.code, 1) << c.link;
+    EXPECT_EQ(run.err,
+              "appcradle-pack: " + c.link + " is a symbolic link (only files inside the folder are packed)\n");
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "c/files.txt"));
+  EXPECT_FALSE(fs::exists(dir.path() / "c.unity3d"));
+}
+
 // --- bundles and the manifest -------------------------------------------------
 
 TEST_F(PackTest, BundlesAndManifestRoundTripThroughTheEngine) {
@@ -154,6 +179,9 @@ TEST_F(PackTest, BundleAndManifestFailuresAreOneLine) {
   ASSERT_EQ(Pack({"bundle", "a.unity3d", Path("src"), Path("a.unity3d"), "--depends", "b.unity3d"}).code, 0);
   ASSERT_EQ(Pack({"bundle", "b.unity3d", Path("src"), Path("b.unity3d")}).code, 0);
   ASSERT_EQ(Pack({"bundle", "b.unity3d", Path("src"), Path("b-copy.unity3d")}).code, 0);
+  ASSERT_EQ(Pack({"bundle", "p.unity3d", Path("src"), Path("p.unity3d"), "--depends", "q.unity3d"}).code, 0);
+  ASSERT_EQ(Pack({"bundle", "q.unity3d", Path("src"), Path("q.unity3d"), "--depends", "r.unity3d,b.unity3d"}).code, 0);
+  ASSERT_EQ(Pack({"bundle", "r.unity3d", Path("src"), Path("r.unity3d"), "--depends", "p.unity3d"}).code, 0);
 
   struct Case {
     std::vector<std::string> args;
@@ -171,6 +199,10 @@ TEST_F(PackTest, BundleAndManifestFailuresAreOneLine) {
       {{"manifest", Path("m"), Path("not-a-bundle.unity3d")},
        "bundle " + Path("not-a-bundle.unity3d") + ": not a bundle archive ("},
       {{"manifest", Path("m"), Path("none.unity3d")}, "bundle " + Path("none.unity3d") + ": no such file"},
+      {{"bundle", "x.unity3d", Path("src"), Path("x.unity3d"), "--depends", "b.unity3d,x.unity3d"},
+       "bundle 'x.unity3d' must not depend on itself"},
+      {{"manifest", Path("m"), Path("b.unity3d"), Path("p.unity3d"), Path("q.unity3d"), Path("r.unity3d")},
+       "bundles depend on each other in a cycle: p.unity3d -> q.unity3d -> r.unity3d -> p.unity3d"},
   };
   for (const Case& c : cases) {
     PackRun run = Pack(c.args);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <utility>
 
 namespace engine {
@@ -56,7 +57,8 @@ std::shared_ptr<AnimationClip> AnimationClip::Clone(std::string name) const {
   copy->wrapMode = wrapMode;
   copy->events_ = events_;
   copy->curves_ = curves_;
-  copy->groups_ = groups_;
+  copy->curveIndex_ = curveIndex_;
+  copy->groups_ = groups();
   return copy;
 }
 
@@ -69,31 +71,38 @@ void AnimationClip::AddEvent(AnimationEvent event) {
 }
 
 void AnimationClip::SetCurve(std::string path, CurveProperty property, AnimationCurve curve) {
-  for (auto& c : curves_)
-    if (c.path == path && c.property == property) {
-      c.curve = std::move(curve);
-      return;
-    }
+  auto [at, added] = curveIndex_.try_emplace(CurveKey{path, property.target, property.component}, curves_.size());
+  if (!added) {
+    curves_[at->second].curve = std::move(curve);
+    return;
+  }
   curves_.push_back({std::move(path), property, std::move(curve)});
-  Regroup();
+  groupsStale_ = true;
 }
 
-void AnimationClip::Regroup() {
+bool AnimationClip::HasCurve(const std::string& path, CurveProperty property) const {
+  return curveIndex_.count(CurveKey{path, property.target, property.component}) > 0;
+}
+
+const std::vector<AnimationClip::CurveGroup>& AnimationClip::groups() const {
+  if (groupsStale_) Regroup();
+  return groups_;
+}
+
+void AnimationClip::Regroup() const {
   groups_.clear();
+  std::map<std::pair<std::string_view, CurveProperty::Target>, size_t> groupOf;  // into groups_
   for (size_t i = 0; i < curves_.size(); ++i) {
     const ClipCurve& c = curves_[i];
-    auto group = std::find_if(groups_.begin(), groups_.end(),
-                              [&](const CurveGroup& g) { return g.path == c.path && g.target == c.property.target; });
-    if (group == groups_.end()) {
-      groups_.push_back({c.path, c.property.target, {-1, -1, -1, -1}});
-      group = groups_.end() - 1;
-    }
-    group->curve[c.property.component] = static_cast<int>(i);
+    auto [at, added] = groupOf.try_emplace({c.path, c.property.target}, groups_.size());
+    if (added) groups_.push_back({c.path, c.property.target, {-1, -1, -1, -1}});
+    groups_[at->second].curve[c.property.component] = static_cast<int>(i);
   }
   // Showing or hiding runs the objects' hooks: it comes after every other
   // value, so a hook sees the whole pose.
   std::stable_partition(groups_.begin(), groups_.end(),
                         [](const CurveGroup& g) { return g.target != CurveProperty::Target::Active; });
+  groupsStale_ = false;
 }
 
 }  // namespace engine

@@ -28,10 +28,12 @@
 //   color.r/g/b/a           the object's Graphic colour
 //   alpha                   the object's opacity (the Graphic's alpha)
 //   active                  the object is active while the value is >= 0.5
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "engine/object.h"
@@ -95,6 +97,7 @@ class AnimationClip final : public Object {
   const std::vector<ClipCurve>& curves() const { return curves_; }
   // Replaces the curve of the same path and property, or adds one.
   void SetCurve(std::string path, CurveProperty property, AnimationCurve curve);
+  bool HasCurve(const std::string& path, CurveProperty property) const;
 
   // The curves grouped by object and value, so a pose writes each value
   // once: curve[i] is the index in curves() of component i, or -1.
@@ -103,15 +106,20 @@ class AnimationClip final : public Object {
     CurveProperty::Target target;
     int curve[4] = {-1, -1, -1, -1};
   };
-  const std::vector<CurveGroup>& groups() const { return groups_; }
+  // Built on the first read after curves were added, so adding many curves
+  // stays linear.
+  const std::vector<CurveGroup>& groups() const;
 
  private:
-  void Regroup();
+  void Regroup() const;
+  using CurveKey = std::tuple<std::string, CurveProperty::Target, int>;
 
   float length_ = 0;
   std::vector<AnimationEvent> events_;
   std::vector<ClipCurve> curves_;
-  std::vector<CurveGroup> groups_;
+  std::map<CurveKey, size_t> curveIndex_;  // into curves_
+  mutable std::vector<CurveGroup> groups_;
+  mutable bool groupsStale_ = false;
 };
 
 }  // namespace engine

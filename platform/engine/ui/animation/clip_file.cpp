@@ -94,9 +94,8 @@ void ReadCurve(AnimationClip& clip, const Json& j, const std::string& where) {
   std::vector<Keyframe> frames;
   for (size_t i = 0; i < keys->size(); ++i)
     frames.push_back(ReadKey((*keys)[i], where + ".keys[" + std::to_string(i) + "]"));
-  for (const auto& c : clip.curves())
-    if (c.path == path && c.property == *property)
-      Fail(where, "a second curve for \"" + property->Name() + "\" of \"" + path + "\"");
+  if (clip.HasCurve(path, *property))
+    Fail(where, "a second curve for \"" + property->Name() + "\" of \"" + path + "\"");
   clip.SetCurve(std::move(path), *property, AnimationCurve(std::move(frames), interpolation));
 }
 
@@ -162,6 +161,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(std::string name, std::st
   auto clip = std::make_shared<AnimationClip>(std::move(name));
   try {
     Read(*clip, root);
+    clip->groups();  // built now, while the clip is still the reader's alone
   } catch (const Fault& f) {
     if (error) *error = f.what();
     return nullptr;

@@ -1,6 +1,7 @@
 #include "engine/ui/automation/gestures.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/player.h"
 #include "engine/ui/events/input.h"
@@ -9,7 +10,8 @@ namespace engine {
 namespace {
 
 constexpr int kFirstFinger = 1000;
-constexpr int kFingerRange = 1000;
+// Counted up, so that thousands of gestures at once never share a finger.
+constexpr int kFingerRange = (std::numeric_limits<int>::max() - kFirstFinger) / 2 * 2;
 
 Vector2 Lerp(Vector2 a, Vector2 b, float t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <map>
+#include <optional>
+#include <system_error>
 #include <vector>
 
 #include "engine/assets/asset_types.h"
@@ -209,18 +212,53 @@ std::shared_ptr<Texture> Render(int width, int height) {
   return picture;
 }
 
-bool WritePng(const std::string& path, std::string* error) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = "cannot write the snapshot " + path + ": " + why;
-    return false;
-  };
+namespace {
+
+std::optional<std::string> RenderPng(std::string* why) {
   const auto picture = Render();
-  if (!picture) return fail("the screen has no size");
-  const std::string png = picture->EncodeToPNG();
-  if (png.empty()) return fail("PNG encoding failed");
-  FileWriteError failure;
-  if (!WriteFileAtomically(path, png, &failure)) return fail(failure.reason);
-  return true;
+  if (!picture) {
+    *why = "the screen has no size";
+    return std::nullopt;
+  }
+  std::string png = picture->EncodeToPNG();
+  if (png.empty()) {
+    *why = "PNG encoding failed";
+    return std::nullopt;
+  }
+  return png;
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, std::string* error) {
+  std::string why;
+  if (auto png = RenderPng(&why)) {
+    FileWriteError failure;
+    if (WriteFileAtomically(path, *png, &failure)) return true;
+    why = failure.reason;
+  }
+  if (error) *error = "cannot write the snapshot " + path + ": " + why;
+  return false;
+}
+
+bool WritePngInside(const std::string& folder, const std::string& relative, std::string* error) {
+  std::string root = folder;
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  if (root.empty()) root = ".";
+  const std::string path = root + "/" + relative;
+  std::string why;
+  if (auto png = RenderPng(&why)) {
+    std::error_code ec;
+    std::filesystem::create_directories(root, ec);
+    FileWriteOptions inside;
+    inside.root = root;  // no link or non-folder on the way below the folder
+    FileWriteError failure;
+    if (ec) why = ec.message();
+    else if (WriteFileAtomically(path, *png, &failure, inside)) return true;
+    else why = failure.reason;
+  }
+  if (error) *error = "cannot write the snapshot " + path + ": " + why;
+  return false;
 }
 
 }  // namespace Snapshot

@@ -37,6 +37,10 @@ std::shared_ptr<Texture> Render(int width, int height);
 // Renders and writes a PNG to `path` (parent folders made). False and
 // `error` (one line naming the file) when it cannot be written.
 bool WritePng(const std::string& path, std::string* error);
+// The same for `relative` (a safe relative path) below `folder`, following
+// no symbolic link on the way: a planted link is an error, never a write
+// somewhere else.
+bool WritePngInside(const std::string& folder, const std::string& relative, std::string* error);
 
 }  // namespace Snapshot
 }  // namespace engine

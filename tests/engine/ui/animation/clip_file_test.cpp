@@ -82,6 +82,60 @@ TEST(ClipFileTest, EachFaultIsOneLineSayingWhere) {
   }
 }
 
+// A server's clip may hold thousands of curves: each object and value is one
+// group (shown objects last), whatever the order of the curves.
+TEST(ClipFileTest, ManyCurvesGroupByObjectAndValue) {
+  constexpr int kObjects = 10000;
+  std::string json = R"({"curves": [)";
+  for (int i = 0; i < kObjects; ++i) {
+    const std::string path = "\"o" + std::to_string(i) + "\"";
+    json += std::string(i ? "," : "") + R"({"path": )" + path + R"(, "property": "active", "keys": [[0, 1]]},)" +
+            R"({"path": )" + path + R"(, "property": "position.x", "keys": [[0, 1]]},)" + R"({"path": )" + path +
+            R"(, "property": "position.y", "keys": [[0, 2]]})";
+  }
+  json += "]}";
+  std::string error;
+  auto clip = AnimationClip::FromJson("many", json, &error);
+  ASSERT_TRUE(clip) << error;
+  ASSERT_EQ(clip->curves().size(), 3u * kObjects);
+  const auto& groups = clip->groups();
+  ASSERT_EQ(groups.size(), 2u * kObjects);
+  for (int i = 0; i < kObjects; ++i) {
+    const auto& position = groups[static_cast<size_t>(i)];
+    EXPECT_EQ(position.path, "o" + std::to_string(i));
+    EXPECT_EQ(position.target, CurveProperty::Target::Position);
+    EXPECT_EQ(position.curve[0], 3 * i + 1);
+    EXPECT_EQ(position.curve[1], 3 * i + 2);
+    EXPECT_EQ(position.curve[2], -1);
+    const auto& shown = groups[static_cast<size_t>(kObjects + i)];
+    EXPECT_EQ(shown.path, "o" + std::to_string(i));
+    EXPECT_EQ(shown.target, CurveProperty::Target::Active);
+    EXPECT_EQ(shown.curve[0], 3 * i);
+  }
+  EXPECT_FALSE(AnimationClip::FromJson("twice", R"({"curves": [{"path": "a", "property": "alpha", "keys": [[0, 1]]},
+      {"path": "b", "property": "alpha", "keys": [[0, 1]]}, {"path": "a", "property": "alpha", "keys": [[0, 0]]}]})",
+                                       &error));
+  EXPECT_EQ(error, "curves[2]: a second curve for \"alpha\" of \"a\"");
+}
+
+TEST(ClipFileTest, SetCurveReplacesTheCurveOfTheSameObjectAndValue) {
+  AnimationClip clip("c");
+  using T = CurveProperty::Target;
+  clip.SetCurve("a", {T::Scale, 0}, engine::AnimationCurve({{0, 1}}));
+  clip.SetCurve("a", {T::Scale, 1}, engine::AnimationCurve({{0, 2}}));
+  ASSERT_EQ(clip.groups().size(), 1u);
+  clip.SetCurve("a", {T::Scale, 0}, engine::AnimationCurve({{0, 3}}));
+  clip.SetCurve("b", {T::Scale, 0}, engine::AnimationCurve({{0, 4}}));
+  ASSERT_EQ(clip.curves().size(), 3u);
+  EXPECT_FLOAT_EQ(clip.curves()[0].curve.Evaluate(0), 3);
+  ASSERT_EQ(clip.groups().size(), 2u);
+  EXPECT_EQ(clip.groups()[1].path, "b");
+  auto copy = clip.Clone("copy");
+  EXPECT_EQ(copy->groups().size(), 2u);
+  EXPECT_TRUE(copy->HasCurve("b", {T::Scale, 0}));
+  EXPECT_FALSE(copy->HasCurve("b", {T::Scale, 1}));
+}
+
 TEST(ClipFileTest, AnimFilesAreAnAssetTypeNamingTheClipInErrors) {
   engine::RegisterUiComponents();
   EXPECT_EQ(engine::DefaultAssetTypeForFile("ui/Boss-idle.anim"), "AnimationClip");

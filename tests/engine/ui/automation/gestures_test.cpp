@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -126,6 +127,28 @@ TEST_F(GesturesTest, ObjectsAreFoundByPathAndShownText) {
   EXPECT_FLOAT_EQ(centre->x, 300);
   EXPECT_FLOAT_EQ(centre->y, 200);
   EXPECT_FALSE(Automation::ScreenCenterOf(*SceneObject::Create("Plain")));
+}
+
+}  // namespace
+
+namespace {
+
+// Many gestures at once each keep fingers of their own: all are down in the
+// same frame, none lifts another's.
+TEST_F(GesturesTest, ThousandsOfGesturesAtOnceUseDistinctFingers) {
+  constexpr int kClicks = 1500;
+  std::vector<Gestures::Id> ids;
+  for (int i = 0; i < kClicks; ++i) ids.push_back(Gestures::Current()->Click({10.f + i, 20}));
+  ids.push_back(Gestures::Current()->Pinch({500, 500}, 10, 100, 0.5));
+  Step(0.1f);
+  ASSERT_EQ(Input::touchCount(), kClicks + 2);
+  std::vector<int> fingers;
+  for (int i = 0; i < Input::touchCount(); ++i) fingers.push_back(Input::GetTouch(i).fingerId);
+  std::sort(fingers.begin(), fingers.end());
+  EXPECT_EQ(std::adjacent_find(fingers.begin(), fingers.end()), fingers.end());
+  EXPECT_GE(fingers.front(), 1000);
+  Finish(ids.back());
+  for (Gestures::Id id : ids) EXPECT_TRUE(Gestures::Current()->IsDone(id));
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ TEST_F(CircularFailureTest, BadCountsAndIndicesAreRefusedWithALine) {
   view->m_Row = 0;
   view->ShowList(5);
   view->m_Row = 1;
+  view->ShowList(100000000);   // cells are records held up front: not gigabytes of them
+  view->ShowList(2147483647);
   view->UpdateCell(0);
   view->UpdateCell(6);
   EXPECT_EQ(Fills(), "");
@@ -57,6 +59,8 @@ TEST_F(CircularFailureTest, BadCountsAndIndicesAreRefusedWithALine) {
             (std::vector<std::string>{
                 "CircularScrollView on List: ShowList(-1) with m_Row 1: the count must be at least 0 and m_Row at least 1",
                 "CircularScrollView on List: ShowList(5) with m_Row 0: the count must be at least 0 and m_Row at least 1",
+                "CircularScrollView on List: ShowList(100000000) is more than 1000000 cells",
+                "CircularScrollView on List: ShowList(2147483647) is more than 1000000 cells",
                 "CircularScrollView on List: UpdateCell(0) is outside the list of 5 cells",
                 "CircularScrollView on List: UpdateCell(6) is outside the list of 5 cells",
             }));
