@@ -309,7 +309,8 @@ void WebSocketManager::OnClose(sdk::WebSocketCloseCode code) {
 void WebSocketManager::OnMessage(const std::vector<uint8_t>& bytes) {
   const std::string text = DecodeUtf8(bytes);
   // The frame is the server's text: escaped and cut in the line, whole for the scripts.
-  engine::Log::Info("Received OnMessage! (" + std::to_string(bytes.size()) + " bytes) " + engine::Log::Value(text));
+  if (engine::Log::Enabled(engine::LogLevel::Info))
+    engine::Log::Info("Received OnMessage! (" + std::to_string(bytes.size()) + " bytes) " + engine::Log::Value(text));
   auto msg = ReadPushedMessage(text);
   if (msg && subscribeCallback.valid()) subscribeCallback.Call(*msg);
 }
