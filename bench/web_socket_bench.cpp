@@ -57,7 +57,7 @@ struct Channel {
       return;
     }
     certs = *made;
-    // The log line of every message is still built; only stderr is spared.
+    // Info is off, as in a quiet production run: the per-message line is not built.
     engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
     engine::WebRequest::SetExtraCaFile(certs.caCertPath);
     sdk::WebSocket::SetPumpWaitMilliseconds(1);

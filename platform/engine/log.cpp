@@ -30,6 +30,12 @@ void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Error(std::string_view text) { Write(LogLevel::Error, text); }
 void SetMinimumLevel(LogLevel level) { g_minimum = level; }
 
+bool Enabled(LogLevel level) {
+  if (level >= g_minimum.load()) return true;
+  std::lock_guard lock(g_sinkMutex);
+  return g_capture != nullptr;
+}
+
 void Write(LogLevel level, std::string_view text) {
   std::lock_guard lock(g_sinkMutex);
   bool silenced = false;

@@ -25,6 +25,9 @@ void Error(std::string_view text);
 void Write(LogLevel level, std::string_view text);
 // Entries below this level are dropped (default: Info, everything shown).
 void SetMinimumLevel(LogLevel level);
+// Whether an entry of `level` goes anywhere (shown, or recorded by a
+// capture): a caller may skip building a costly line when not.
+bool Enabled(LogLevel level);
 // A line kept at the bottom of a terminal on stderr (a progress bar): each
 // entry is written above it and the line is drawn again after it. "" takes
 // it away. Only for a terminal: it is redrawn with a carriage return and an

@@ -274,7 +274,8 @@ void WebSocketManager::OnMessage(const std::vector<uint8_t>& bytes) {
   const std::string text =
       engine::utf8::ToValid(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   // The frame is the server's text: escaped and cut in the line, whole for the scripts.
-  engine::Log::Info("Received OnMessage! (" + std::to_string(bytes.size()) + " bytes) " + engine::Log::Value(text));
+  if (engine::Log::Enabled(engine::LogLevel::Info))
+    engine::Log::Info("Received OnMessage! (" + std::to_string(bytes.size()) + " bytes) " + engine::Log::Value(text));
   auto msg = ReadPushedMessage(text);
   if (msg && subscribeCallback.valid()) subscribeCallback.Call(*msg);
 }

@@ -6,6 +6,8 @@
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -613,10 +615,13 @@ std::unique_ptr<DevServer> DevServer::Start(DevServerOptions options, std::strin
   }
   server.set_payload_max_length(16u << 20);
   // Address reuse only: with a shared port a second server would bind
-  // beside this one instead of failing.
+  // beside this one instead of failing. No Nagle delay: accepted sockets
+  // inherit it, and a small answer would otherwise wait for the client's
+  // delayed acknowledgement (about 40 ms a download).
   server.set_socket_options([](int sock) {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
   });
   auto handler = [self](const httplib::Request& req, httplib::Response& res) { self->Handle(req, res); };
   server.Get(".*", handler);

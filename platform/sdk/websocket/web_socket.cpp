@@ -459,7 +459,8 @@ struct WebSocket::Core : std::enable_shared_from_this<Core> {
   }
 
   void Pump() {
-    std::deque<Event> batch;
+    // A default-made deque allocates: an idle frame makes none.
+    std::optional<std::deque<Event>> batch;
     {
       std::unique_lock lock(inbox->mutex);
       const int wait = g_pumpWaitMs.load();
@@ -467,10 +468,11 @@ struct WebSocket::Core : std::enable_shared_from_this<Core> {
         inbox->arrived.wait_for(lock, std::chrono::milliseconds(wait),
                                 [&] { return inbox->arrivals != seenArrivals; });
       seenArrivals = inbox->arrivals;
-      batch.swap(inbox->events);
+      if (inbox->events.empty()) return;
+      batch.emplace().swap(inbox->events);
     }
     auto keep = shared_from_this();  // a handler may destroy the client
-    for (auto& e : batch) Deliver(e);
+    for (auto& e : *batch) Deliver(e);
   }
 
   template <class... A, class... V>
@@ -638,14 +640,15 @@ std::shared_ptr<WebSocketOperation> WebSocket::Close(WebSocketCloseCode code) {
 void WebSocket::DispatchMessageQueue() {
   auto core = core_;  // a handler may destroy the client
   core->EnsurePump();
-  std::deque<std::vector<uint8_t>> batch;
+  std::optional<std::deque<std::vector<uint8_t>>> batch;  // none made on a quiet frame
   {
     std::lock_guard lock(core->inbox->mutex);
-    batch.swap(core->inbox->messages);
+    if (core->inbox->messages.empty()) return;
+    batch.emplace().swap(core->inbox->messages);
   }
-  if (batch.empty() || OnMessage.handlers_.empty()) return;
+  if (OnMessage.handlers_.empty()) return;
   auto handlers = OnMessage.handlers_;
-  for (auto& bytes : batch)
+  for (auto& bytes : *batch)
     for (auto& handler : handlers) {
       if (!core->owner) return;
       try {
