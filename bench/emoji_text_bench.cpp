@@ -10,7 +10,7 @@
 #include "engine/ui/mesh/mesh_builder.h"
 #include "engine/ui/text/default_fonts.h"
 #include "engine/ui/text/text_graphic.h"
-#include "engine/ui/text/text_generator.h"
+#include "engine/ui/text/text_layouter.h"
 #include "shell/ui/text/emoji_mesh.h"
 #include "shell/ui/text/emoji_table.h"
 
@@ -21,7 +21,7 @@ constexpr int kEmoji = 50;
 struct Fixture {
   shell::EmojiTable table;
   std::string line;  // as an EmojiText stores it: tokens in place of emoji
-  engine::TextGenerator generator;
+  engine::TextLayouter generator;
 
   Fixture() {
     std::string file = "unicode\ttoken\tname\tx\ty\tsize\n";
@@ -42,7 +42,7 @@ struct Fixture {
       line += ' ';
     }
     line.resize(1000);
-    engine::TextGenerationSettings s;
+    engine::TextSettings s;
     s.font = engine::DefaultFonts::Sans();
     s.fontSize = 20;
     s.generationExtents = {600, 4000};

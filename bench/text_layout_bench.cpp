@@ -21,7 +21,7 @@
 #include "engine/ui/text/rich_text_markup.h"
 #include "engine/utf8.h"
 #include "engine/ui/text/text.h"
-#include "engine/ui/text/text_generator.h"
+#include "engine/ui/text/text_layouter.h"
 
 namespace {
 
@@ -49,8 +49,8 @@ struct Fixture {
     std::set<char32_t> seen(cps.begin(), cps.end());
     glyphs.assign(seen.begin(), seen.end());
   }
-  engine::TextGenerationSettings Settings(std::shared_ptr<engine::Font> font) const {
-    engine::TextGenerationSettings s;
+  engine::TextSettings Settings(std::shared_ptr<engine::Font> font) const {
+    engine::TextSettings s;
     s.font = std::move(font);
     s.fontSize = kSize;
     s.generationExtents = {600, 4000};
@@ -64,7 +64,7 @@ Fixture& F() {
   return f;
 }
 
-void LayOutAndMesh(engine::TextGenerator& generator, const std::string& text, const engine::TextGenerationSettings& s,
+void LayOutAndMesh(engine::TextLayouter& generator, const std::string& text, const engine::TextSettings& s,
                    engine::MeshBuilder& builder) {
   generator.Populate(text, s);
   builder.Clear();
@@ -96,7 +96,7 @@ void BM_ColdLayout(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto font = std::make_shared<engine::Font>("Cold", f.fontBytes);  // a font with no glyphs cached yet
-    auto generator = std::make_unique<engine::TextGenerator>();
+    auto generator = std::make_unique<engine::TextLayouter>();
     state.ResumeTiming();
     LayOutAndMesh(*generator, f.text, f.Settings(font), builder);
     state.PauseTiming();
@@ -110,7 +110,7 @@ void BM_ColdLayout(benchmark::State& state) {
 void BM_WarmRelayoutAfterOneWord(benchmark::State& state) {
   auto& f = F();
   auto font = std::make_shared<engine::Font>("Warm", f.fontBytes);
-  engine::TextGenerator generator;
+  engine::TextLayouter generator;
   engine::MeshBuilder builder;
   const auto settings = f.Settings(font);
   LayOutAndMesh(generator, f.changed, settings, builder);  // every glyph cached
@@ -125,7 +125,7 @@ void BM_WarmRelayoutAfterOneWord(benchmark::State& state) {
 void BM_WarmLayoutOnly(benchmark::State& state) {
   auto& f = F();
   auto font = std::make_shared<engine::Font>("Warm", f.fontBytes);
-  engine::TextGenerator generator;
+  engine::TextLayouter generator;
   const auto settings = f.Settings(font);
   generator.Populate(f.changed, settings);
   bool flip = false;
@@ -155,10 +155,10 @@ void BM_WholeLayoutWarmCache(benchmark::State& state) {  // a fresh generator ea
   auto& f = F();
   auto font = std::make_shared<engine::Font>("Warm", f.fontBytes);
   const auto settings = f.Settings(font);
-  engine::TextGenerator warm;
+  engine::TextLayouter warm;
   warm.Populate(f.text, settings);
   for (auto _ : state) {
-    engine::TextGenerator generator;
+    engine::TextLayouter generator;
     generator.Populate(f.text, settings);
   }
 }
@@ -168,7 +168,7 @@ BENCHMARK(BM_WholeLayoutWarmCache)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 void BM_MeshOnly(benchmark::State& state) {
   auto& f = F();
   auto font = std::make_shared<engine::Font>("Warm", f.fontBytes);
-  engine::TextGenerator generator;
+  engine::TextLayouter generator;
   engine::MeshBuilder builder;
   generator.Populate(f.text, f.Settings(font));
   for (auto _ : state) {

@@ -10,7 +10,7 @@
 #include "engine/ui/mesh/mesh_builder.h"
 #include "engine/ui/text/default_fonts.h"
 #include "engine/ui/text/rich_text_markup.h"
-#include "engine/ui/text/text_generator.h"
+#include "engine/ui/text/text_layouter.h"
 #include "engine/utf8.h"
 #include "shell/ui/text/emoji_mesh.h"
 #include "shell/ui/text/emoji_table.h"
@@ -37,12 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& [token, info] : table.index()) validTokens = validTokens && engine::utf8::IsValid(token);
   if (validTokens && engine::utf8::IsValid(chat) && !engine::utf8::IsValid(stored)) fuzz::Fail("the conversion broke valid UTF-8");
 
-  engine::TextGenerationSettings settings;
+  engine::TextSettings settings;
   settings.font = engine::DefaultFonts::Sans();
   settings.fontSize = 16;
   settings.generationExtents = {120, 80};
   settings.richText = !chat.empty() && (chat[0] & 1);
-  engine::TextGenerator generator;
+  engine::TextLayouter generator;
   generator.Populate(stored, settings);
   const engine::TextLayout& layout = generator.layout();
   std::vector<shell::EmojiAt> emoji;

@@ -63,7 +63,7 @@ class Behaviour : public Component {
   virtual void LateUpdate() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
-  virtual void OnApplicationQuit() {}
+  virtual void OnQuit() {}
   // Change notices from the tree, sent to active and enabled components
   // after the change: the object's UiRect changed size; the object (or one
   // above it) moved to another parent; its list of children changed.

@@ -27,13 +27,13 @@ std::string ParamType::ToString() const {
   return "?";
 }
 
-Object* EventBase::GetPersistentTarget(int index) const {
-  if (index < 0 || index >= GetPersistentEventCount()) return nullptr;
+Object* EventBase::TemplateListenerTarget(int index) const {
+  if (index < 0 || index >= TemplateListenerCount()) return nullptr;
   return persistent_[index].target.Get();
 }
 
-std::string EventBase::GetPersistentMethodName(int index) const {
-  if (index < 0 || index >= GetPersistentEventCount()) return {};
+std::string EventBase::TemplateListenerMethod(int index) const {
+  if (index < 0 || index >= TemplateListenerCount()) return {};
   return persistent_[index].methodName;
 }
 

@@ -104,10 +104,10 @@ class EventBase {
  public:
   virtual ~EventBase() = default;
 
-  int GetPersistentEventCount() const { return static_cast<int>(persistent_.size()); }
+  int TemplateListenerCount() const { return static_cast<int>(persistent_.size()); }
   // Null when the index is out of range or the target is gone.
-  Object* GetPersistentTarget(int index) const;
-  std::string GetPersistentMethodName(int index) const;
+  Object* TemplateListenerTarget(int index) const;
+  std::string TemplateListenerMethod(int index) const;
 
   const std::vector<PersistentCall>& persistentCalls() const { return persistent_; }
   void SetPersistentCalls(std::vector<PersistentCall> calls) { persistent_ = std::move(calls); }

@@ -4,7 +4,7 @@
 
 namespace engine {
 
-Color32 Color32::From(Color c) {
+Rgba8 Rgba8::From(Color c) {
   // Nearest with halves to even (the default rounding mode); NaN reads as 0.
   auto q = [](float v) { return static_cast<uint8_t>(std::isnan(v) ? 0.f : std::nearbyint(MathUtil::Clamp01(v) * 255.f)); };
   return {q(c.r), q(c.g), q(c.b), q(c.a)};

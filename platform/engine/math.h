@@ -66,10 +66,10 @@ struct Color {
   }
 };
 
-struct Color32 {
+struct Rgba8 {
   uint8_t r = 0, g = 0, b = 0, a = 255;
-  constexpr bool operator==(const Color32&) const = default;
-  static Color32 From(Color c);
+  constexpr bool operator==(const Rgba8&) const = default;
+  static Rgba8 From(Color c);
 };
 
 struct Rect {

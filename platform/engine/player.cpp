@@ -21,7 +21,7 @@ Player::Player(std::unique_ptr<Clock> clock, std::span<const FrameServiceOffer> 
   lastFrameClock_ = startClock_ = clock_->Now();
   startRealClock_ = clock_->RealNow();
   activeScene_ = std::make_unique<Scene>("Untitled");
-  dontDestroyScene_ = std::make_unique<Scene>("KeepAcrossScenes");
+  keptScene_ = std::make_unique<Scene>("KeepAcrossScenes");
   AddEngineStep(FramePhase::FixedUpdate, &Player::RunStartsAndFixedSteps);
   AddEngineStep(FramePhase::Update, &Player::RunUpdates);
   AddEngineStep(FramePhase::Routines, &Player::RunRoutines);
@@ -53,9 +53,9 @@ void Player::Shutdown() {
   shutDown_ = true;
   for (size_t i = 0; i < behaviours_.size(); ++i)
     if (auto* b = behaviours_[i]; b && b->isActiveAndEnabled())
-      Behaviour::RunHook(b, "OnApplicationQuit", &Behaviour::OnApplicationQuit);
+      Behaviour::RunHook(b, "OnQuit", &Behaviour::OnQuit);
   activeScene_->DestroyAll();
-  dontDestroyScene_->DestroyAll();
+  keptScene_->DestroyAll();
   pendingDestroys_.clear();
   schedules_.clear();
 }
@@ -207,7 +207,7 @@ void Player::BeginFrame() {
   time_.unscaledTime += unscaled;
   time_.deltaTime = static_cast<float>(std::min<double>(unscaled, time_.maximumDeltaTime) * time_.timeScale);
   time_.time += time_.deltaTime;
-  time_.realtimeSinceStartup = now - startClock_;
+  time_.realTimeSinceStart = now - startClock_;
   ++time_.frameCount;
 }
 

@@ -61,7 +61,7 @@ class Player {
   // Thread- and signal-safe; the loop ends after the current frame.
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
-  // Calls OnApplicationQuit, then destroys every object of every scene.
+  // Calls OnQuit, then destroys every object of every scene.
   void Shutdown();
 
   int targetFrameRate() const { return targetFrameRate_; }
@@ -99,7 +99,7 @@ class Player {
 
   Clock& clock() { return *clock_; }
   // The clock's seconds since this Player was made.
-  double RealtimeSinceStartup() const { return clock_->Now() - startClock_; }
+  double RealTimeSinceStart() const { return clock_->Now() - startClock_; }
   // Real seconds since this Player was made, for time-outs against the
   // outside world (the manual clock's in tests).
   double RealSecondsSinceStartup() const { return clock_->RealNow() - startRealClock_; }
@@ -111,7 +111,7 @@ class Player {
   RoutineScheduler& routines() { return routines_; }
 
   Scene* activeScene() const { return activeScene_.get(); }
-  Scene* dontDestroyOnLoadScene() const { return dontDestroyScene_.get(); }
+  Scene* keptScene() const { return keptScene_.get(); }
   // Replaces the active scene by an empty one named `name`; the old one's
   // objects are destroyed.
   Scene* ResetActiveScene(const std::string& name);
@@ -156,7 +156,7 @@ class Player {
   bool shutDown_ = false;
 
   std::unique_ptr<Scene> activeScene_;
-  std::unique_ptr<Scene> dontDestroyScene_;
+  std::unique_ptr<Scene> keptScene_;
   RoutineScheduler routines_;
 
   std::vector<Behaviour*> behaviours_;

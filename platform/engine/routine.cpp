@@ -20,8 +20,8 @@ Routine::WaitAwaiter Routine::promise_type::await_transform(WaitSeconds w) {
 }
 
 Routine::WaitAwaiter Routine::promise_type::await_transform(WaitRealSeconds w) {
-  const double until = Time::realtimeSinceStartupAsDouble() + w.seconds;
-  return {WaitCondition{false, [until] { return Time::realtimeSinceStartupAsDouble() >= until; }, 0, false}};
+  const double until = Time::realTimeSinceStartAsDouble() + w.seconds;
+  return {WaitCondition{false, [until] { return Time::realTimeSinceStartAsDouble() >= until; }, 0, false}};
 }
 
 // The owner is held weakly: a routine may outlive it for the rest of its

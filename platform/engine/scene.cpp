@@ -70,14 +70,14 @@ Scene* GetActiveScene() {
 
 Scene* GetKeepAcrossScenesScene() {
   auto* p = Player::CurrentOrNull();
-  return p ? p->dontDestroyOnLoadScene() : nullptr;
+  return p ? p->keptScene() : nullptr;
 }
 
 std::vector<Scene*> GetLoadedScenes() {
   std::vector<Scene*> out;
   if (auto* p = Player::CurrentOrNull()) {
     if (p->activeScene()) out.push_back(p->activeScene());
-    if (p->dontDestroyOnLoadScene()) out.push_back(p->dontDestroyOnLoadScene());
+    if (p->keptScene()) out.push_back(p->keptScene());
   }
   return out;
 }

@@ -31,11 +31,11 @@ void SetTimeScale(float scale) {
   if (auto* p = Player::CurrentOrNull(); p && scale >= 0) p->mutableTime().timeScale = scale;
 }
 
-float realtimeSinceStartup() { return static_cast<float>(realtimeSinceStartupAsDouble()); }
+float realTimeSinceStart() { return static_cast<float>(realTimeSinceStartAsDouble()); }
 
-double realtimeSinceStartupAsDouble() {
+double realTimeSinceStartAsDouble() {
   auto* p = Player::CurrentOrNull();
-  return p ? p->RealtimeSinceStartup() : 0.0;
+  return p ? p->RealTimeSinceStart() : 0.0;
 }
 
 double realSecondsSinceStartup() {

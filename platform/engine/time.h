@@ -7,7 +7,7 @@ namespace engine {
 struct TimeState {
   double time = 0;                // scaled seconds since the first frame
   double unscaledTime = 0;        // unscaled seconds since the first frame
-  double realtimeSinceStartup = 0;
+  double realTimeSinceStart = 0;
   float deltaTime = 0;
   float unscaledDeltaTime = 0;
   float fixedDeltaTime = 0.02f;
@@ -32,8 +32,8 @@ void SetTimeScale(float scale);
 // Seconds since the Player started, read from the engine's clock now (not
 // at frame start). Under the frame clock of --fast runs it moves on with the
 // frames, as every other engine time does.
-float realtimeSinceStartup();
-double realtimeSinceStartupAsDouble();
+float realTimeSinceStart();
+double realTimeSinceStartAsDouble();
 // Real seconds since the Player started, for time-outs against the outside
 // world (stalled downloads): real time under the frame clock too, the manual
 // clock's time in tests.

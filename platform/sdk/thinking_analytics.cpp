@@ -75,7 +75,7 @@ double Now() {
 }
 
 std::string DataFolder() {
-  const std::string data = engine::Application::persistentDataPath();
+  const std::string data = engine::Application::dataFolder();
   return data.empty() ? std::string() : (fs::path(data) / ThinkingAnalyticsAPI::kFolder).string();
 }
 
@@ -259,7 +259,7 @@ void ThinkingAnalyticsAPI::Awake() {
   if (sceneObject()) engine::Object::KeepAcrossScenes(sceneObject());
 }
 
-void ThinkingAnalyticsAPI::OnApplicationQuit() {
+void ThinkingAnalyticsAPI::OnQuit() {
   State& s = S();
   std::lock_guard lock(s.mutex);
   for (auto& inst : s.instances) {

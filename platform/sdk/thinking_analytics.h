@@ -74,7 +74,7 @@ class ThinkingAnalyticsAPI : public engine::Behaviour {
   static constexpr const char* kStateFile = "state.json";
 
   void Awake() override;
-  void OnApplicationQuit() override;
+  void OnQuit() override;
 
   // Starts the instance of `token.appId` (the first one started is the
   // default of every call that names no app id). False, with an error

@@ -104,7 +104,7 @@ void BindConstants(lua::State& state) {
       .StaticProperty("FrameworkRoot", &AppConst::FrameworkRoot);
   lua::StaticClass(state, "LuaConst")
       .StaticProperty("luaDir", &LuaConst::luaDir)
-      .StaticProperty("toluaDir", &LuaConst::toluaDir)
+      .StaticProperty("bindingLuaDir", &LuaConst::bindingLuaDir)
       .Constant("osDir", LuaConst::osDir)
       .StaticProperty("luaResDir", &LuaConst::luaResDir)
       .StaticProperty("zbsDir", &LuaConst::zbsDir)

@@ -154,7 +154,7 @@ engine::Routine ContentUpdate::Start() {
 // (whose folders exist).
 engine::Routine ContentUpdate::CopyPackaged(std::string source, std::string name, CopyOutcome* outcome) {
   auto request = engine::WebRequest::Get(source);
-  co_await request->SendWebRequest();
+  co_await request->Send();
   if (request->result() != engine::WebRequest::Result::Success) {
     outcome->kind = CopyOutcome::Kind::Unreadable;
     outcome->why = request->error();
@@ -213,7 +213,7 @@ engine::Routine ContentUpdate::Extract(bool refresh) {
     engine::Log::Info(infile);
     engine::Log::Info(outfile);
     auto request = engine::WebRequest::Get(infile);
-    co_await request->SendWebRequest();
+    co_await request->Send();
     if (request->result() != engine::WebRequest::Result::Success) {
       fs::remove(outfile, ec);  // the old list no longer says what this version packaged
       engine::Log::Error("Cannot read the packaged file list " + infile + ": " + request->error());
@@ -320,7 +320,7 @@ engine::Routine ContentUpdate::CheckServerList() {
   auto www = engine::WebRequest::Get(url);
   www->timeout = kListTimeoutSeconds;
   www->downloadHandler = std::make_shared<BoundedBuffer>(listLimitBytes, "the server's file list");
-  co_await www->SendWebRequest();
+  co_await www->Send();
   if (www->result() != engine::WebRequest::Result::Success) {
     // The TLS error alone does not say which trust was missing.
     if (www->error() == "Unable to complete SSL connection") {

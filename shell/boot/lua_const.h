@@ -7,7 +7,7 @@ namespace shell {
 
 struct LuaConst {
   static std::string luaDir();     // application data folder + "/Appcradle/Lua"
-  static std::string toluaDir();   // the binding layer's own scripts, beside it
+  static std::string bindingLuaDir();   // the binding layer's own scripts, beside it
   static constexpr const char* osDir = "Android";
   static std::string luaResDir();  // persistent data folder + "/Android/Lua"
   static std::string zbsDir();     // luaResDir + "/mobdebug/"

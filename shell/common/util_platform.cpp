@@ -14,7 +14,7 @@ namespace {
 std::string LowerAppName() { return engine::ToLowerAscii(AppConst::AppName); }
 }  // namespace
 
-std::string Util::DataPath() { return engine::Application::persistentDataPath() + "/" + LowerAppName() + "/"; }
+std::string Util::DataPath() { return engine::Application::dataFolder() + "/" + LowerAppName() + "/"; }
 
 std::string Util::LuaCodePath() { return DataPath() + "lua/" + (is32Bit ? "32/" : "64/"); }
 
@@ -23,11 +23,11 @@ std::string Util::AppContentPath() { return "jar:file://" + engine::Application:
 std::string Util::GetRelativePath() { return "file:///" + DataPath(); }
 
 bool Util::NetAvailable() {
-  return engine::Application::internetReachability() != engine::NetworkReachability::NotReachable;
+  return engine::Application::internetReachability() != engine::Reachability::Offline;
 }
 
 bool Util::IsWifi() {
-  return engine::Application::internetReachability() == engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+  return engine::Application::internetReachability() == engine::Reachability::LocalNetwork;
 }
 
 std::string Util::getInfo(std::string_view info) {
@@ -43,8 +43,8 @@ std::string AppConst::FrameworkRoot() { return engine::Application::dataPath() +
 namespace shell {
 
 std::string LuaConst::luaDir() { return engine::Application::dataPath() + "/Appcradle/Lua"; }
-std::string LuaConst::toluaDir() { return engine::Application::dataPath() + "/Appcradle/ToLua/Lua"; }
-std::string LuaConst::luaResDir() { return engine::Application::persistentDataPath() + "/" + osDir + "/Lua"; }
+std::string LuaConst::bindingLuaDir() { return engine::Application::dataPath() + "/Appcradle/ToLua/Lua"; }
+std::string LuaConst::luaResDir() { return engine::Application::dataFolder() + "/" + osDir + "/Lua"; }
 std::string LuaConst::zbsDir() { return luaResDir() + "/mobdebug/"; }
 
 }  // namespace shell

@@ -281,14 +281,14 @@ void CacheManager::Fail(int32_t key, ActionType kind, const Source& source, cons
 engine::Routine CacheManager::Receive(std::string url, std::string* bytes, std::string* error) {
   auto request = engine::WebRequest::Get(url);
   request->downloadHandler =
-      std::make_shared<engine::DownloadHandlerBuffer>(static_cast<uint64_t>(VHConst::MAX_DOWNLOAD_BYTES()));
-  request->SendWebRequest();
-  double windowStart = engine::Time::realtimeSinceStartupAsDouble();
+      std::make_shared<engine::BufferDownloadHandler>(static_cast<uint64_t>(VHConst::MAX_DOWNLOAD_BYTES()));
+  request->Send();
+  double windowStart = engine::Time::realTimeSinceStartAsDouble();
   uint64_t windowBytes = 0;
   while (!request->isDone()) {
     co_await engine::NextFrame{};
     if (request->isDone()) break;
-    const double now = engine::Time::realtimeSinceStartupAsDouble();
+    const double now = engine::Time::realTimeSinceStartAsDouble();
     if (now - windowStart < stallSeconds) continue;
     const uint64_t received = request->downloadedBytes();
     if (received < windowBytes + stallBytes) {

@@ -72,26 +72,26 @@ LocalizationSystem& LocalizationSystem::Instance() {
 
 void LocalizationSystem::ResetForTests() { delete std::exchange(instance_, nullptr); }
 
-std::string LocalizationSystem::LanguageCode(engine::SystemLanguage language) {
-  using engine::SystemLanguage;
+std::string LocalizationSystem::LanguageCode(engine::DeviceLanguage language) {
+  using engine::DeviceLanguage;
   switch (language) {
-    case SystemLanguage::Chinese: return "zh-Hant";
-    case SystemLanguage::ChineseSimplified: return "zh-Hans";
-    case SystemLanguage::French: return "fr";
-    case SystemLanguage::German: return "de";
-    case SystemLanguage::Italian: return "it";
-    case SystemLanguage::Japanese: return "ja";
-    case SystemLanguage::Korean: return "ko";
-    case SystemLanguage::Portuguese: return "pt";
-    case SystemLanguage::Russian: return "ru";
-    case SystemLanguage::Spanish: return "es";
+    case DeviceLanguage::Chinese: return "zh-Hant";
+    case DeviceLanguage::ChineseSimplified: return "zh-Hans";
+    case DeviceLanguage::French: return "fr";
+    case DeviceLanguage::German: return "de";
+    case DeviceLanguage::Italian: return "it";
+    case DeviceLanguage::Japanese: return "ja";
+    case DeviceLanguage::Korean: return "ko";
+    case DeviceLanguage::Portuguese: return "pt";
+    case DeviceLanguage::Russian: return "ru";
+    case DeviceLanguage::Spanish: return "es";
     default: return "en";  // ChineseTraditional included
   }
 }
 
 LocalizationSystem::LocalizationSystem() {
-  const engine::SystemLanguage language = engine::Application::systemLanguage();
-  engine::Log::Info(std::string("Current Language:") + engine::SystemLanguageName(language));
+  const engine::DeviceLanguage language = engine::Application::systemLanguage();
+  engine::Log::Info(std::string("Current Language:") + engine::DeviceLanguageName(language));
   currentLanguage_ = LanguageCode(language);
   engine::Log::Info("Current Language Selected:" + currentLanguage_);
   ReadTranslateKey();

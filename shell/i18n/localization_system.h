@@ -43,7 +43,7 @@ class LocalizationSystem {
   static void ResetForTests();
 
   // The language code for a device language ("fr", "zh-Hans", "en", ...).
-  static std::string LanguageCode(engine::SystemLanguage language);
+  static std::string LanguageCode(engine::DeviceLanguage language);
 
   // A path setting for native callers.
   std::string fontPath = "Font/Font";

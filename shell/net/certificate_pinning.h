@@ -8,7 +8,7 @@
 
 namespace shell {
 
-class AcceptAllCertificatesSignedWithASpecificKeyPublicKey : public engine::CertificateHandler {
+class AcceptAllCertificatesSignedWithASpecificKeyPublicKey : public engine::CertificateCheck {
  public:
   // The pin configured in the settings (VHConst::PINNED_PUBLIC_KEY()).
   AcceptAllCertificatesSignedWithASpecificKeyPublicKey();

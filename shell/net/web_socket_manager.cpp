@@ -166,7 +166,7 @@ void WebSocketManager::unsubscribeFromChannel() {
   if (websocket) StartRoutine(AwaitClose());
 }
 
-void WebSocketManager::OnApplicationQuit() {
+void WebSocketManager::OnQuit() {
   curChannel.clear();
   StopSchedules();
   reconnectOnClose_ = false;

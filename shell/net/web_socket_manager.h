@@ -57,7 +57,7 @@ class WebSocketManager : public framework::Manager {
 
   void Start() override;
   void Update() override;
-  void OnApplicationQuit() override;
+  void OnQuit() override;
   void OnDestroy() override;
 
   void subscribeToChannel(const std::string& channel);

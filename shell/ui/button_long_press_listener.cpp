@@ -10,7 +10,7 @@ void ButtonLongPressListener::Awake() { button_ = sceneObject()->GetComponent<en
 
 void ButtonLongPressListener::OnPointerDown(engine::PointerEvent&) {
   isPointerDown_ = true;
-  pressTime_ = engine::Time::realtimeSinceStartupAsDouble();
+  pressTime_ = engine::Time::realTimeSinceStartAsDouble();
   StartRoutine(WatchPress());
 }
 
@@ -26,7 +26,7 @@ void ButtonLongPressListener::OnPointerUp(engine::PointerEvent&) {
 
 engine::Routine ButtonLongPressListener::WatchPress() {
   while (isPointerDown_ && !isLongPressed_) {
-    if (engine::Time::realtimeSinceStartupAsDouble() - pressTime_ >= holdDuration) {
+    if (engine::Time::realTimeSinceStartAsDouble() - pressTime_ >= holdDuration) {
       isLongPressed_ = true;
       // Without a button there is nothing to make it non-interactable.
       engine::Button* b = button_.Get();

@@ -15,9 +15,9 @@ class LuaFields : public engine::Behaviour {
   APPCRADLE_OBJECT(LuaFields, engine::Behaviour)
 
  public:
-  enum class FieldType { GameObject = 0, Transform = 1, Text = 100, Image = 101, Button = 102, Slider = 103 };
+  enum class FieldType { SceneObject = 0, Transform = 1, Text = 100, Image = 101, Button = 102, Slider = 103 };
   struct Entry {
-    FieldType type = FieldType::GameObject;
+    FieldType type = FieldType::SceneObject;
     engine::Ref<engine::Object> obj;
     std::string key;
     bool arr = false;

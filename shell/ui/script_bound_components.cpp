@@ -66,7 +66,8 @@ void RegisterLuaBehaviour() {
 
 void RegisterScriptBound() {
   using F = LuaFields;
-  engine::DefineEnum<F::FieldType>("LuaFieldType", {{"GameObject", F::FieldType::GameObject},
+  engine::DefineEnum<F::FieldType>("LuaFieldType", {{"SceneObject", F::FieldType::SceneObject},
+       {"GameObject", F::FieldType::SceneObject},  // the spelling of older templates
                                                     {"Transform", F::FieldType::Transform},
                                                     {"Text", F::FieldType::Text},
                                                     {"Image", F::FieldType::Image},

@@ -47,8 +47,8 @@ class RunProbe : public engine::Behaviour {
   void Update() override {
     if (++frames != stopAtFrame) return;
     engine::Preferences::SetInt("probe.frames", frames);
-    engine::Preferences::SetString("probe.data", engine::Application::persistentDataPath());
-    engine::Preferences::SetString("probe.assets", engine::Application::streamingAssetsPath());
+    engine::Preferences::SetString("probe.data", engine::Application::dataFolder());
+    engine::Preferences::SetString("probe.assets", engine::Application::packagedContentFolder());
     engine::Preferences::SetString("probe.package", engine::Package::Current() ? "current" : "none");
     if (signal) ::raise(signal);
     else engine::Application::Quit();
@@ -332,8 +332,8 @@ TEST_F(AppRunnerTest, SnapshotWritesTheScreenAsTheRunLeftIt) {
   EXPECT_EQ(picture.width(), 8);
   EXPECT_EQ(picture.height(), 4);
   // Half-transparent red over the black screen, everywhere.
-  EXPECT_EQ(picture.GetPixel(0, 0), (engine::Color32{128, 0, 0, 255}));
-  EXPECT_EQ(picture.GetPixel(7, 3), (engine::Color32{128, 0, 0, 255}));
+  EXPECT_EQ(picture.GetPixel(0, 0), (engine::Rgba8{128, 0, 0, 255}));
+  EXPECT_EQ(picture.GetPixel(7, 3), (engine::Rgba8{128, 0, 0, 255}));
 
   const std::string blocked = root.Write("a-file", "") + "/end.png";
   EXPECT_EQ(RunWith({"--scene", "Red", "--set", "device.screen=[8,4]", "--snapshot", blocked}), 1);

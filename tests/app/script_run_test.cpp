@@ -23,7 +23,7 @@ const char* kScene = R"({"objects": [
      {"name": "Ok", "components": [
        {"type": "UiRect", "fields": {"anchoredPosition": [0, 0], "sizeDelta": [300, 120]}},
        {"type": "Image"}, {"type": "Button"}],
-      "children": [{"name": "Label", "components": [{"type": "Text", "fields": {"text": "Play", "raycastTarget": false}}]}]}
+      "children": [{"name": "Label", "components": [{"type": "Text", "fields": {"text": "Play", "hitTarget": false}}]}]}
    ]}
 ]})";
 

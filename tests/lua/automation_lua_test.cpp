@@ -30,12 +30,12 @@ class AutomationLuaTest : public luatest::LuaFixture<testsupport::PlatformTest> 
     SceneObject* canvas = SceneObject::Create("Canvas", true);
     canvas->AddComponent<Canvas>()->UpdateLayout();
     SceneObject* panel = Box(canvas, "Panel", 0, 0, 1000, 1000);
-    panel->GetComponent<Image>()->raycastTarget = false;
+    panel->GetComponent<Image>()->hitTarget = false;
     Box(panel, "OkButton", 100, 100, 200, 100)->AddComponent<Button>();
     SceneObject* label = SceneObject::Create("Label", true);
     label->transform()->SetParent(panel->transform()->Find("OkButton"), false);
     label->AddComponent<Text>()->SetText("Play");
-    label->GetComponent<Text>()->raycastTarget = false;
+    label->GetComponent<Text>()->hitTarget = false;
     Box(canvas, "Pad", 1200, 0, 600, 600)->AddComponent<EventTrigger>();
     Step();
   }

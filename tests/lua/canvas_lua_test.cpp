@@ -36,23 +36,23 @@ class CanvasLuaTest : public luatest::LuaFixture<testsupport::PlatformTest> {
 TEST_F(CanvasLuaTest, CanvasSettingsAndTheFactorInUse) {
   Run(R"lua(
     local canvas = SceneObject.Find("Canvas"):GetComponent("Canvas")
-    assert(canvas.renderMode == Canvas.RenderMode.ScreenSpaceOverlay and canvas.isRootCanvas)
-    canvas.scaleMode = Canvas.ScaleMode.ScaleWithScreenSize
+    assert(canvas.renderMode == Canvas.RenderMode.Overlay and canvas.isRootCanvas)
+    canvas.scaleMode = Canvas.ScaleMode.ScaleWithScreen
     canvas.referenceResolution = {x = 1280, y = 720}
-    canvas.matchWidthOrHeight = 0.5
+    canvas.heightWeight = 0.5
     canvas.sortingOrder = 7
     assert(math.abs(canvas.scaleFactor - 1.5) < 1e-6, canvas.scaleFactor)
     canvas:UpdateLayout()
-    canvas.scaleMode = Canvas.ScaleMode.ConstantPixelSize
+    canvas.scaleMode = Canvas.ScaleMode.FixedPixels
     canvas.scaleFactor = 2
     assert(canvas.scaleFactor == 2)
     canvas.worldCamera = Camera.main
-    canvas.renderMode = Canvas.RenderMode.ScreenSpaceCamera
+    canvas.renderMode = Canvas.RenderMode.OnCamera
   )lua");
   EXPECT_EQ(canvas->sortingOrder, 7);
   EXPECT_EQ(canvas->constantScaleFactor(), 2.f);
   EXPECT_EQ(canvas->worldCamera.Get(), camera);
-  EXPECT_EQ(canvas->renderMode, Canvas::RenderMode::ScreenSpaceCamera);
+  EXPECT_EQ(canvas->renderMode, Canvas::RenderMode::OnCamera);
 }
 
 TEST_F(CanvasLuaTest, CameraPointsTargetsAndScreenPoints) {

@@ -206,7 +206,7 @@ TEST_F(EngineViewTest, ApplicationProfileAndOpenURL) {
     assert(Application.isMobilePlatform and not Application.isEditor)
     assert(type(Application.version) == "string")
     assert(Application.targetFrameRate == 60)  -- the running Player's
-    assert(NetworkReachability.ReachableViaLocalAreaNetwork == 2)
+    assert(Reachability.LocalNetwork == 2)
     Application.OpenURL("https://example.test/help")
     expect_error(function() Application.version = "2" end, "Application.version is read-only")
   )lua");

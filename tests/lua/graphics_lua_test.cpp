@@ -60,7 +60,7 @@ TEST_F(GraphicsLuaTest, PropertiesChangeTheMeshOfTheNextUpdate) {
   )lua");
   Step();
   ASSERT_EQ(badge->mesh().vertices.size(), 4u);
-  EXPECT_EQ(badge->mesh().vertices[0].color, (Color32{255, 0, 0, 128}));
+  EXPECT_EQ(badge->mesh().vertices[0].color, (Rgba8{255, 0, 0, 128}));
   EXPECT_EQ(badge->mesh().vertices[2].position.x, 0);  // half of the 100 wide rect, from -50
   EXPECT_EQ(badge->sprite(), SceneObject::Find("Icon")->GetComponent<Image>()->sprite());
   EXPECT_FALSE(SceneObject::Find("Icon")->GetComponent<Mask>()->showMaskGraphic());

@@ -25,7 +25,7 @@ class InputLuaTest : public luatest::LuaPlayerTest {
     for (const char* name : {"A", "B"}) {
       SceneObject* go = SceneObject::Create(name, true);
       go->transform()->SetParent(tabs->transform());
-      go->AddComponent<Toggle>()->SetIsOnWithoutNotify(false);
+      go->AddComponent<Toggle>()->SetIsOnQuietly(false);
     }
     SceneObject* ok = SceneObject::Create("Ok", true);
     ok->transform()->SetParent(tabs->transform());

@@ -46,9 +46,9 @@ TEST_F(TextLuaTest, ScriptsReadAndWriteTheTextSettings) {
     t.supportRichText = false
     t.horizontalOverflow = HorizontalWrapMode.Overflow
     t.verticalOverflow = VerticalWrapMode.Overflow
-    t.resizeTextForBestFit = true
-    t.resizeTextMinSize = 8
-    t.resizeTextMaxSize = 30
+    t.bestFit = true
+    t.bestFitMinSize = 8
+    t.bestFitMaxSize = 30
     assert(t.preferredWidth > 50 and t.preferredHeight > 20)
     t:SetText("Bye")
     assert(t.text == "Bye")
@@ -61,9 +61,9 @@ TEST_F(TextLuaTest, ScriptsReadAndWriteTheTextSettings) {
   EXPECT_FALSE(text->supportRichText());
   EXPECT_EQ(text->horizontalOverflow(), HorizontalWrapMode::Overflow);
   EXPECT_EQ(text->verticalOverflow(), VerticalWrapMode::Overflow);
-  EXPECT_TRUE(text->resizeTextForBestFit());
-  EXPECT_EQ(text->resizeTextMinSize(), 8);
-  EXPECT_EQ(text->resizeTextMaxSize(), 30);
+  EXPECT_TRUE(text->bestFit());
+  EXPECT_EQ(text->bestFitMinSize(), 8);
+  EXPECT_EQ(text->bestFitMaxSize(), 30);
   EXPECT_TRUE(text->verticesDirty());
 }
 

@@ -65,7 +65,7 @@ TEST_F(UiLuaTest, ComponentsByNameHaveTheirOwnProperties) {
 
     -- a base type's name hands out the control's own class
     local image = panel:Find("Enter"):GetComponent("Graphic")
-    assert(image.fillAmount == 1 and image.raycastTarget)
+    assert(image.fillAmount == 1 and image.hitTarget)
     local bar = panel:Find("Bar"):GetComponent("Image")
     bar.type = Image.Type.Filled
     bar.fillAmount = 1.5
@@ -123,11 +123,11 @@ TEST_F(UiLuaTest, LuaFunctionsListenToControlEvents) {
 
     assert(button:Press())
     box.isOn = false
-    box:SetIsOnWithoutNotify(true)
+    box:SetIsOnQuietly(true)
     field.text = "id"
     field.onEndEdit:Invoke("typed")
     servers.value = 1
-    servers:SetValueWithoutNotify(0)
+    servers:SetValueQuietly(0)
     volume.value = 0.5
     assert(button.onClick.listenerCount == 1)
   )lua");

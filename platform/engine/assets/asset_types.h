@@ -21,7 +21,7 @@
 //   channel count; samples kept as floats in -1..1.
 // - TextResource: .txt .json .xml .bytes .csv .lua .html .htm .yaml .yml .fnt .md
 // - Material: ".mat", JSON (all keys optional):
-//     {"shader": "UI/Default", "color": [r, g, b, a], "mainTexture": "path",
+//     {"shader": "UI/Standard", "color": [r, g, b, a], "mainTexture": "path",
 //      "floats": {"_Name": 1.0}, "colors": {"_Name": [r, g, b, a]},
 //      "textures": {"_Name": "path"}, "keywords": ["K"], "renderQueue": 3000}
 //   Texture paths name assets of the same bundle, or built-in resource paths.
@@ -125,12 +125,12 @@ class Texture : public TextureBase {
   static std::shared_ptr<Texture> FromImage(std::string name, std::string_view bytes, std::string* error);
 
   // Coordinates outside the texture are clamped to its edge; an empty texture reads clear.
-  Color32 GetPixel(int x, int y) const;
+  Rgba8 GetPixel(int x, int y) const;
   // Outside the texture: ignored.
-  void SetPixel(int x, int y, Color32 c);
-  std::vector<Color32> GetPixels32() const;
+  void SetPixel(int x, int y, Rgba8 c);
+  std::vector<Rgba8> GetPixels32() const;
   // False (nothing changed) unless colors has width*height entries.
-  bool SetPixels32(const std::vector<Color32>& colors);
+  bool SetPixels32(const std::vector<Rgba8>& colors);
   // New size, pixels cleared. False on a negative or too large size.
   bool Reinitialize(int width, int height);
   void Apply() {}  // nothing to upload without a renderer
@@ -229,7 +229,7 @@ class TextResource : public Object {
 class Material : public Object {
   APPCRADLE_OBJECT(Material, Object)
  public:
-  explicit Material(std::string shaderName = "UI/Default", std::string name = {});
+  explicit Material(std::string shaderName = "UI/Standard", std::string name = {});
   // A copy of `source` (shader, properties, textures, keywords).
   static std::shared_ptr<Material> CopyOf(const Material& source);
   // Textures are resolved through AssetSource::Current() when one is running;
@@ -241,7 +241,7 @@ class Material : public Object {
 
   Color color() const { return GetColor("_Color"); }
   void SetColor(Color c) { SetColor("_Color", c); }
-  TextureBase* mainTexture() const { return GetTexture("_MainTex"); }
+  TextureBase* mainTexture() const { return GetTexture("_Texture"); }
 
   bool HasProperty(std::string_view name) const;
   void SetFloat(const std::string& name, float v) { floats_[name] = v; }

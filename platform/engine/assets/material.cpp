@@ -90,7 +90,7 @@ std::shared_ptr<Material> Material::FromJson(std::string name, std::string_view 
     (void)value;
     if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) return fail("unknown key '" + key + "'");
   }
-  auto material = std::make_shared<Material>("UI/Default", std::move(name));
+  auto material = std::make_shared<Material>("UI/Standard", std::move(name));
   if (j.contains("shader")) {
     if (!j["shader"].is_string()) return fail("\"shader\" must be a string");
     material->shaderName = j["shader"].get<std::string>();
@@ -136,7 +136,7 @@ std::shared_ptr<Material> Material::FromJson(std::string name, std::string_view 
   }
   if (j.contains("mainTexture")) {
     if (!j["mainTexture"].is_string()) return fail("\"mainTexture\" must be a path");
-    paths["_MainTex"] = j["mainTexture"].get<std::string>();
+    paths["_Texture"] = j["mainTexture"].get<std::string>();
   }
   AssetSource* source = AssetSource::Current();
   for (auto& [property, path] : paths) {

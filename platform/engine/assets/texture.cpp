@@ -120,15 +120,15 @@ std::shared_ptr<Texture> Texture::FromImage(std::string name, std::string_view b
   return texture;
 }
 
-Color32 Texture::GetPixel(int x, int y) const {
-  if (width_ == 0 || height_ == 0) return Color32{0, 0, 0, 0};
+Rgba8 Texture::GetPixel(int x, int y) const {
+  if (width_ == 0 || height_ == 0) return Rgba8{0, 0, 0, 0};
   x = x < 0 ? 0 : (x >= width_ ? width_ - 1 : x);
   y = y < 0 ? 0 : (y >= height_ ? height_ - 1 : y);
   const uint8_t* p = pixels_.data() + (static_cast<size_t>(y) * width_ + x) * 4;
-  return Color32{p[0], p[1], p[2], p[3]};
+  return Rgba8{p[0], p[1], p[2], p[3]};
 }
 
-void Texture::SetPixel(int x, int y, Color32 c) {
+void Texture::SetPixel(int x, int y, Rgba8 c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   uint8_t* p = pixels_.data() + (static_cast<size_t>(y) * width_ + x) * 4;
   p[0] = c.r;
@@ -137,14 +137,14 @@ void Texture::SetPixel(int x, int y, Color32 c) {
   p[3] = c.a;
 }
 
-std::vector<Color32> Texture::GetPixels32() const {
-  std::vector<Color32> out(static_cast<size_t>(width_) * height_);
+std::vector<Rgba8> Texture::GetPixels32() const {
+  std::vector<Rgba8> out(static_cast<size_t>(width_) * height_);
   for (size_t i = 0; i < out.size(); ++i)
-    out[i] = Color32{pixels_[i * 4], pixels_[i * 4 + 1], pixels_[i * 4 + 2], pixels_[i * 4 + 3]};
+    out[i] = Rgba8{pixels_[i * 4], pixels_[i * 4 + 1], pixels_[i * 4 + 2], pixels_[i * 4 + 3]};
   return out;
 }
 
-bool Texture::SetPixels32(const std::vector<Color32>& colors) {
+bool Texture::SetPixels32(const std::vector<Rgba8>& colors) {
   if (colors.size() != static_cast<size_t>(width_) * height_) return false;
   for (size_t i = 0; i < colors.size(); ++i) {
     pixels_[i * 4] = colors[i].r;

@@ -12,16 +12,16 @@
 
 namespace engine {
 
-enum class RuntimePlatform { Android };
-const char* RuntimePlatformName(RuntimePlatform platform);  // "Android"
+enum class DevicePlatform { Android };
+const char* DevicePlatformName(DevicePlatform platform);  // "Android"
 
-enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
-const char* NetworkReachabilityName(NetworkReachability reachability);
+enum class Reachability { Offline, CarrierData, LocalNetwork };
+const char* ReachabilityName(Reachability reachability);
 // The settings' words: "wifi", "carrier", "none".
-std::optional<NetworkReachability> ParseReachabilitySetting(std::string_view word);
-const char* ReachabilitySettingWord(NetworkReachability reachability);
+std::optional<Reachability> ParseReachabilitySetting(std::string_view word);
+const char* ReachabilitySettingWord(Reachability reachability);
 
-enum class SystemLanguage {
+enum class DeviceLanguage {
   Afrikaans,
   Arabic,
   Basque,
@@ -68,28 +68,28 @@ enum class SystemLanguage {
   Unknown,
 };
 // The enum's own name ("ChineseSimplified").
-const char* SystemLanguageName(SystemLanguage language);
+const char* DeviceLanguageName(DeviceLanguage language);
 // By name, ignoring case; nullopt for a name that is not a language.
-std::optional<SystemLanguage> ParseSystemLanguage(std::string_view name);
-std::vector<SystemLanguage> AllSystemLanguages();
+std::optional<DeviceLanguage> ParseDeviceLanguage(std::string_view name);
+std::vector<DeviceLanguage> AllDeviceLanguages();
 
 class Application {
  public:
   static std::string version();      // app.version
   static std::string identifier();   // app.package_name
-  static RuntimePlatform platform() { return RuntimePlatform::Android; }
+  static DevicePlatform platform() { return DevicePlatform::Android; }
   static bool isMobilePlatform() { return true; }
   static bool isEditor() { return false; }
 
   static std::string dataPath();             // the package (folder or zip)
-  static std::string persistentDataPath();   // --data
-  static std::string streamingAssetsPath();  // "jar:file://" + package + "!/assets"
+  static std::string dataFolder();   // --data
+  static std::string packagedContentFolder();  // "jar:file://" + package + "!/assets"
   static std::string temporaryCachePath();
 
-  static SystemLanguage systemLanguage();
-  static NetworkReachability internetReachability();
+  static DeviceLanguage systemLanguage();
+  static Reachability internetReachability();
   // Lets tests and tools take the device off line (or back) at run time.
-  static void SetInternetReachability(NetworkReachability reachability);
+  static void SetInternetReachability(Reachability reachability);
 
   // The running Player's rate when there is one, else the configured one
   // (-1 when neither is known). Setting it also reaches the running Player

@@ -5,7 +5,7 @@
 
 namespace engine {
 
-enum class DeviceType { Unknown, Handheld, Console, Desktop };
+enum class DeviceKind { Unknown, Phone, Console, Desktop };
 
 class DeviceInfo {
  public:
@@ -13,7 +13,7 @@ class DeviceInfo {
   static std::string deviceName();              // device.name
   static std::string operatingSystem();         // device.os
   static std::string deviceUniqueIdentifier();  // device.unique_id
-  static DeviceType deviceType() { return DeviceType::Handheld; }
+  static DeviceKind deviceKind() { return DeviceKind::Phone; }
 };
 
 }  // namespace engine

@@ -29,9 +29,9 @@ constexpr int kMaxFrameRate = 1000;
 struct Profile {
   bool configured = false;
   std::string version, identifier;
-  std::string dataPath, persistentDataPath, streamingAssetsPath, temporaryCachePath;
-  SystemLanguage language = SystemLanguage::Unknown;
-  NetworkReachability reachability = NetworkReachability::NotReachable;
+  std::string dataPath, dataFolder, packagedContentFolder, temporaryCachePath;
+  DeviceLanguage language = DeviceLanguage::Unknown;
+  Reachability reachability = Reachability::Offline;
   int targetFrameRate = -1;
   std::vector<std::string> openedUrls;
   Settings settings;
@@ -46,96 +46,96 @@ Profile& P() {
   return profile;
 }
 
-constexpr std::array<std::pair<SystemLanguage, const char*>, 44> kLanguages{{
-    {SystemLanguage::Afrikaans, "Afrikaans"},
-    {SystemLanguage::Arabic, "Arabic"},
-    {SystemLanguage::Basque, "Basque"},
-    {SystemLanguage::Belarusian, "Belarusian"},
-    {SystemLanguage::Bulgarian, "Bulgarian"},
-    {SystemLanguage::Catalan, "Catalan"},
-    {SystemLanguage::Chinese, "Chinese"},
-    {SystemLanguage::Czech, "Czech"},
-    {SystemLanguage::Danish, "Danish"},
-    {SystemLanguage::Dutch, "Dutch"},
-    {SystemLanguage::English, "English"},
-    {SystemLanguage::Estonian, "Estonian"},
-    {SystemLanguage::Faroese, "Faroese"},
-    {SystemLanguage::Finnish, "Finnish"},
-    {SystemLanguage::French, "French"},
-    {SystemLanguage::German, "German"},
-    {SystemLanguage::Greek, "Greek"},
-    {SystemLanguage::Hebrew, "Hebrew"},
-    {SystemLanguage::Hungarian, "Hungarian"},
-    {SystemLanguage::Icelandic, "Icelandic"},
-    {SystemLanguage::Indonesian, "Indonesian"},
-    {SystemLanguage::Italian, "Italian"},
-    {SystemLanguage::Japanese, "Japanese"},
-    {SystemLanguage::Korean, "Korean"},
-    {SystemLanguage::Latvian, "Latvian"},
-    {SystemLanguage::Lithuanian, "Lithuanian"},
-    {SystemLanguage::Norwegian, "Norwegian"},
-    {SystemLanguage::Polish, "Polish"},
-    {SystemLanguage::Portuguese, "Portuguese"},
-    {SystemLanguage::Romanian, "Romanian"},
-    {SystemLanguage::Russian, "Russian"},
-    {SystemLanguage::SerboCroatian, "SerboCroatian"},
-    {SystemLanguage::Slovak, "Slovak"},
-    {SystemLanguage::Slovenian, "Slovenian"},
-    {SystemLanguage::Spanish, "Spanish"},
-    {SystemLanguage::Swedish, "Swedish"},
-    {SystemLanguage::Thai, "Thai"},
-    {SystemLanguage::Turkish, "Turkish"},
-    {SystemLanguage::Ukrainian, "Ukrainian"},
-    {SystemLanguage::Vietnamese, "Vietnamese"},
-    {SystemLanguage::ChineseSimplified, "ChineseSimplified"},
-    {SystemLanguage::ChineseTraditional, "ChineseTraditional"},
-    {SystemLanguage::Hindi, "Hindi"},
-    {SystemLanguage::Unknown, "Unknown"},
+constexpr std::array<std::pair<DeviceLanguage, const char*>, 44> kLanguages{{
+    {DeviceLanguage::Afrikaans, "Afrikaans"},
+    {DeviceLanguage::Arabic, "Arabic"},
+    {DeviceLanguage::Basque, "Basque"},
+    {DeviceLanguage::Belarusian, "Belarusian"},
+    {DeviceLanguage::Bulgarian, "Bulgarian"},
+    {DeviceLanguage::Catalan, "Catalan"},
+    {DeviceLanguage::Chinese, "Chinese"},
+    {DeviceLanguage::Czech, "Czech"},
+    {DeviceLanguage::Danish, "Danish"},
+    {DeviceLanguage::Dutch, "Dutch"},
+    {DeviceLanguage::English, "English"},
+    {DeviceLanguage::Estonian, "Estonian"},
+    {DeviceLanguage::Faroese, "Faroese"},
+    {DeviceLanguage::Finnish, "Finnish"},
+    {DeviceLanguage::French, "French"},
+    {DeviceLanguage::German, "German"},
+    {DeviceLanguage::Greek, "Greek"},
+    {DeviceLanguage::Hebrew, "Hebrew"},
+    {DeviceLanguage::Hungarian, "Hungarian"},
+    {DeviceLanguage::Icelandic, "Icelandic"},
+    {DeviceLanguage::Indonesian, "Indonesian"},
+    {DeviceLanguage::Italian, "Italian"},
+    {DeviceLanguage::Japanese, "Japanese"},
+    {DeviceLanguage::Korean, "Korean"},
+    {DeviceLanguage::Latvian, "Latvian"},
+    {DeviceLanguage::Lithuanian, "Lithuanian"},
+    {DeviceLanguage::Norwegian, "Norwegian"},
+    {DeviceLanguage::Polish, "Polish"},
+    {DeviceLanguage::Portuguese, "Portuguese"},
+    {DeviceLanguage::Romanian, "Romanian"},
+    {DeviceLanguage::Russian, "Russian"},
+    {DeviceLanguage::SerboCroatian, "SerboCroatian"},
+    {DeviceLanguage::Slovak, "Slovak"},
+    {DeviceLanguage::Slovenian, "Slovenian"},
+    {DeviceLanguage::Spanish, "Spanish"},
+    {DeviceLanguage::Swedish, "Swedish"},
+    {DeviceLanguage::Thai, "Thai"},
+    {DeviceLanguage::Turkish, "Turkish"},
+    {DeviceLanguage::Ukrainian, "Ukrainian"},
+    {DeviceLanguage::Vietnamese, "Vietnamese"},
+    {DeviceLanguage::ChineseSimplified, "ChineseSimplified"},
+    {DeviceLanguage::ChineseTraditional, "ChineseTraditional"},
+    {DeviceLanguage::Hindi, "Hindi"},
+    {DeviceLanguage::Unknown, "Unknown"},
 }};
 
 }  // namespace
 
-const char* RuntimePlatformName(RuntimePlatform) { return "Android"; }
+const char* DevicePlatformName(DevicePlatform) { return "Android"; }
 
-const char* NetworkReachabilityName(NetworkReachability r) {
+const char* ReachabilityName(Reachability r) {
   switch (r) {
-    case NetworkReachability::NotReachable: return "NotReachable";
-    case NetworkReachability::ReachableViaCarrierDataNetwork: return "ReachableViaCarrierDataNetwork";
-    case NetworkReachability::ReachableViaLocalAreaNetwork: return "ReachableViaLocalAreaNetwork";
+    case Reachability::Offline: return "Offline";
+    case Reachability::CarrierData: return "CarrierData";
+    case Reachability::LocalNetwork: return "LocalNetwork";
   }
-  return "NotReachable";
+  return "Offline";
 }
 
-std::optional<NetworkReachability> ParseReachabilitySetting(std::string_view word) {
-  if (word == "wifi") return NetworkReachability::ReachableViaLocalAreaNetwork;
-  if (word == "carrier") return NetworkReachability::ReachableViaCarrierDataNetwork;
-  if (word == "none") return NetworkReachability::NotReachable;
+std::optional<Reachability> ParseReachabilitySetting(std::string_view word) {
+  if (word == "wifi") return Reachability::LocalNetwork;
+  if (word == "carrier") return Reachability::CarrierData;
+  if (word == "none") return Reachability::Offline;
   return std::nullopt;
 }
 
-const char* ReachabilitySettingWord(NetworkReachability r) {
+const char* ReachabilitySettingWord(Reachability r) {
   switch (r) {
-    case NetworkReachability::NotReachable: return "none";
-    case NetworkReachability::ReachableViaCarrierDataNetwork: return "carrier";
-    case NetworkReachability::ReachableViaLocalAreaNetwork: return "wifi";
+    case Reachability::Offline: return "none";
+    case Reachability::CarrierData: return "carrier";
+    case Reachability::LocalNetwork: return "wifi";
   }
   return "none";
 }
 
-const char* SystemLanguageName(SystemLanguage language) {
+const char* DeviceLanguageName(DeviceLanguage language) {
   for (auto& [l, name] : kLanguages)
     if (l == language) return name;
   return "Unknown";
 }
 
-std::optional<SystemLanguage> ParseSystemLanguage(std::string_view name) {
+std::optional<DeviceLanguage> ParseDeviceLanguage(std::string_view name) {
   for (auto& [l, n] : kLanguages)
     if (EqualsIgnoreCase(n, name)) return l;
   return std::nullopt;
 }
 
-std::vector<SystemLanguage> AllSystemLanguages() {
-  std::vector<SystemLanguage> out;
+std::vector<DeviceLanguage> AllDeviceLanguages() {
+  std::vector<DeviceLanguage> out;
   for (auto& [l, _] : kLanguages) out.push_back(l);
   return out;
 }
@@ -145,12 +145,12 @@ std::vector<SystemLanguage> AllSystemLanguages() {
 std::string Application::version() { return P().version; }
 std::string Application::identifier() { return P().identifier; }
 std::string Application::dataPath() { return P().dataPath; }
-std::string Application::persistentDataPath() { return P().persistentDataPath; }
-std::string Application::streamingAssetsPath() { return P().streamingAssetsPath; }
+std::string Application::dataFolder() { return P().dataFolder; }
+std::string Application::packagedContentFolder() { return P().packagedContentFolder; }
 std::string Application::temporaryCachePath() { return P().temporaryCachePath; }
-SystemLanguage Application::systemLanguage() { return P().language; }
-NetworkReachability Application::internetReachability() { return P().reachability; }
-void Application::SetInternetReachability(NetworkReachability r) { P().reachability = r; }
+DeviceLanguage Application::systemLanguage() { return P().language; }
+Reachability Application::internetReachability() { return P().reachability; }
+void Application::SetInternetReachability(Reachability r) { P().reachability = r; }
 
 int Application::targetFrameRate() {
   if (auto* player = Player::CurrentOrNull()) return player->targetFrameRate();
@@ -218,7 +218,7 @@ void Configure(const Settings& settings, const PlatformPaths& paths) {
   next.uniqueId = settings.RequireString("device.unique_id");
 
   const std::string language = settings.GetString("device.system_language", kDefaultLanguage);
-  const auto parsedLanguage = ParseSystemLanguage(language);
+  const auto parsedLanguage = ParseDeviceLanguage(language);
   if (!parsedLanguage)
     throw SettingsError("setting device.system_language: unknown language \"" + language +
                         "\" (English, ChineseSimplified, Japanese, ...)");
@@ -258,15 +258,15 @@ void Configure(const Settings& settings, const PlatformPaths& paths) {
                                                    static_cast<int64_t>(AssetLimits::kMaxZipRatio)));
 
   next.dataPath = paths.packagePath;
-  next.persistentDataPath = paths.persistentDataPath;
+  next.dataFolder = paths.dataFolder;
   next.temporaryCachePath = paths.temporaryCachePath;
-  next.streamingAssetsPath = "jar:file://" + paths.packagePath + "!/assets";
+  next.packagedContentFolder = "jar:file://" + paths.packagePath + "!/assets";
   next.settings = settings;
 
   P() = std::move(next);
   AssetLimits::Set(limits);
   AndroidBridge::Configure(P().androidId, P().identifier);
-  Preferences::Configure(paths.persistentDataPath);
+  Preferences::Configure(paths.dataFolder);
   if (auto* player = Player::CurrentOrNull()) AttachPlayer(*player);
 }
 

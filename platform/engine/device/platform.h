@@ -10,7 +10,7 @@
 //   device.model, device.os                    required
 //   device.android_id, device.unique_id        required
 //   device.name                                optional, default: device.model
-//   device.system_language                     optional, a SystemLanguage name, default "English"
+//   device.system_language                     optional, a DeviceLanguage name, default "English"
 //   device.screen                              optional, [width, height], default [1920, 1080]
 //   device.dpi                                 optional, default 0 (unknown, as the engine reports it)
 //   device.reachability                        optional, "wifi" | "carrier" | "none", default "wifi"
@@ -28,12 +28,12 @@ class Settings;
 
 struct PlatformPaths {
   std::string packagePath;         // the package folder or zip, absolute
-  std::string persistentDataPath;  // --data; "" keeps the preference store in memory
+  std::string dataFolder;  // --data; "" keeps the preference store in memory
   std::string temporaryCachePath;
 };
 
 namespace Platform {
-// Throws SettingsError. Also points Preferences at persistentDataPath (saving
+// Throws SettingsError. Also points Preferences at dataFolder (saving
 // the previous folder's store first), empties the clipboard and the list of
 // opened URLs, and applies the frame rate to the running Player, if any.
 void Configure(const Settings& settings, const PlatformPaths& paths);

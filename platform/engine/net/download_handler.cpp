@@ -48,9 +48,9 @@ void DownloadHandler::RunAbandon() {
 
 // --- buffer -------------------------------------------------------------------
 
-void DownloadHandlerBuffer::Begin(const std::string&) { tooLarge_ = false; }
+void BufferDownloadHandler::Begin(const std::string&) { tooLarge_ = false; }
 
-void DownloadHandlerBuffer::ReceiveContentLength(uint64_t length) {
+void BufferDownloadHandler::ReceiveContentLength(uint64_t length) {
   if (maximumBytes_ > 0 && length > maximumBytes_) {
     tooLarge_ = true;  // refused at the first bytes, before anything is reserved
     return;
@@ -58,14 +58,14 @@ void DownloadHandlerBuffer::ReceiveContentLength(uint64_t length) {
   DownloadHandler::ReceiveContentLength(length);
 }
 
-bool DownloadHandlerBuffer::ReceiveData(std::string_view chunk) {
+bool BufferDownloadHandler::ReceiveData(std::string_view chunk) {
   if (maximumBytes_ == 0) return DownloadHandler::ReceiveData(chunk);
   const uint64_t room = maximumBytes_ - std::min<uint64_t>(maximumBytes_, data_.size());
   if (tooLarge_ || chunk.size() > room) return Refuse();
   return DownloadHandler::ReceiveData(chunk);
 }
 
-bool DownloadHandlerBuffer::Refuse() {
+bool BufferDownloadHandler::Refuse() {
   data_.clear();
   data_.shrink_to_fit();
   SetError("the answer is larger than " + std::to_string(maximumBytes_) + " bytes");
@@ -74,15 +74,15 @@ bool DownloadHandlerBuffer::Refuse() {
 
 // --- file -------------------------------------------------------------------
 
-DownloadHandlerFile::DownloadHandlerFile(std::string path) : path_(std::move(path)) { keepData_ = false; }
+FileDownloadHandler::FileDownloadHandler(std::string path) : path_(std::move(path)) { keepData_ = false; }
 
-DownloadHandlerFile::~DownloadHandlerFile() { CloseAndRemoveTemporary(); }
+FileDownloadHandler::~FileDownloadHandler() { CloseAndRemoveTemporary(); }
 
-void DownloadHandlerFile::Begin(const std::string&) { CloseAndRemoveTemporary(); }
+void FileDownloadHandler::Begin(const std::string&) { CloseAndRemoveTemporary(); }
 
-bool DownloadHandlerFile::OpenTemporary() {
+bool FileDownloadHandler::OpenTemporary() {
   if (path_.empty()) {
-    SetError("DownloadHandlerFile: no target path");
+    SetError("FileDownloadHandler: no target path");
     return false;
   }
   FileWriteError failure;
@@ -91,9 +91,9 @@ bool DownloadHandlerFile::OpenTemporary() {
   return false;
 }
 
-void DownloadHandlerFile::CloseAndRemoveTemporary() { file_.Discard(); }
+void FileDownloadHandler::CloseAndRemoveTemporary() { file_.Discard(); }
 
-bool DownloadHandlerFile::ReceiveData(std::string_view chunk) {
+bool FileDownloadHandler::ReceiveData(std::string_view chunk) {
   if (!file_.isOpen() && !OpenTemporary()) return false;
   FileWriteError failure;
   if (file_.Write(chunk, &failure)) return true;
@@ -101,7 +101,7 @@ bool DownloadHandlerFile::ReceiveData(std::string_view chunk) {
   return false;
 }
 
-bool DownloadHandlerFile::CompleteContent(std::string* error) {
+bool FileDownloadHandler::CompleteContent(std::string* error) {
   if (!file_.isOpen() && !OpenTemporary()) {
     *error = this->error();
     return false;
@@ -113,11 +113,11 @@ bool DownloadHandlerFile::CompleteContent(std::string* error) {
   return false;
 }
 
-void DownloadHandlerFile::Abandon() { CloseAndRemoveTemporary(); }
+void FileDownloadHandler::Abandon() { CloseAndRemoveTemporary(); }
 
 // --- texture, audio, bundle ---------------------------------------------------
 
-bool DownloadHandlerTexture::CompleteContent(std::string* error) {
+bool TextureDownloadHandler::CompleteContent(std::string* error) {
   std::string why;
   texture_ = Texture::FromImage({}, data_, &why);
   if (texture_) return true;
@@ -140,7 +140,7 @@ bool DownloadHandlerAudioClip::CompleteContent(std::string* error) {
   return false;
 }
 
-bool DownloadHandlerAssetBundle::CompleteContent(std::string* error) {
+bool BundleDownloadHandler::CompleteContent(std::string* error) {
   std::string why;
   bundle_ = AssetBundle::LoadFromMemory(data_, &why);
   if (bundle_) return true;

@@ -63,9 +63,9 @@ class DownloadHandler {
 // bytes" while it arrives: refused on an announced size at its first bytes,
 // and otherwise as soon as the bytes kept would pass the limit, so a peer
 // cannot make the client hold an unbounded body. 0: no limit.
-class DownloadHandlerBuffer : public DownloadHandler {
+class BufferDownloadHandler : public DownloadHandler {
  public:
-  explicit DownloadHandlerBuffer(uint64_t maximumBytes = 0) : maximumBytes_(maximumBytes) {}
+  explicit BufferDownloadHandler(uint64_t maximumBytes = 0) : maximumBytes_(maximumBytes) {}
   uint64_t maximumBytes() const { return maximumBytes_; }
 
  protected:
@@ -83,10 +83,10 @@ class DownloadHandlerBuffer : public DownloadHandler {
 // replaces the target only when the transfer succeeded; on any failure the
 // temporary file is removed and the target left as it was. Missing parent
 // folders are made.
-class DownloadHandlerFile : public DownloadHandler {
+class FileDownloadHandler : public DownloadHandler {
  public:
-  explicit DownloadHandlerFile(std::string path);
-  ~DownloadHandlerFile() override;
+  explicit FileDownloadHandler(std::string path);
+  ~FileDownloadHandler() override;
   const std::string& path() const { return path_; }
 
  protected:
@@ -103,9 +103,9 @@ class DownloadHandlerFile : public DownloadHandler {
 };
 
 // Decodes the bytes as a PNG or JPEG texture.
-class DownloadHandlerTexture : public DownloadHandler {
+class TextureDownloadHandler : public DownloadHandler {
  public:
-  explicit DownloadHandlerTexture(bool readable = true) : readable_(readable) {}
+  explicit TextureDownloadHandler(bool readable = true) : readable_(readable) {}
   const std::shared_ptr<Texture>& texture() const { return texture_; }
   bool readable() const { return readable_; }
 
@@ -134,9 +134,9 @@ class DownloadHandlerAudioClip : public DownloadHandler {
 };
 
 // Loads the bytes as an asset bundle.
-class DownloadHandlerAssetBundle : public DownloadHandler {
+class BundleDownloadHandler : public DownloadHandler {
  public:
-  DownloadHandlerAssetBundle() = default;
+  BundleDownloadHandler() = default;
   const std::shared_ptr<AssetBundle>& assetBundle() const { return bundle_; }
 
  protected:

@@ -46,7 +46,7 @@ WebRequest::~WebRequest() { Dispose(); }
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
   auto request = std::make_shared<WebRequest>(std::move(url), "GET");
-  request->downloadHandler = std::make_shared<DownloadHandlerBuffer>();
+  request->downloadHandler = std::make_shared<BufferDownloadHandler>();
   return request;
 }
 
@@ -57,7 +57,7 @@ std::shared_ptr<WebRequest> WebRequest::Post(std::string url, const WebForm& for
 std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::string body, std::string contentType) {
   auto request = std::make_shared<WebRequest>(std::move(url), "POST");
   request->SetBody(std::move(body), std::move(contentType));
-  request->downloadHandler = std::make_shared<DownloadHandlerBuffer>();
+  request->downloadHandler = std::make_shared<BufferDownloadHandler>();
   return request;
 }
 
@@ -114,7 +114,7 @@ float WebRequest::uploadProgress() const {
   return std::min(1.f, static_cast<float>(static_cast<double>(uploadedBytes_) / uploadTotal_));
 }
 
-std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
+std::shared_ptr<WebRequestAsyncOperation> WebRequest::Send() {
   if (disposed_) throw std::logic_error("WebRequest: cannot send a disposed request: " + url);
   if (sent_) throw std::logic_error("WebRequest: request already sent: " + url);
   auto self = weak_from_this().lock();

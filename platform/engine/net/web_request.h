@@ -3,11 +3,11 @@
 // by the frame loop (no thread per request), local files through "file://PATH"
 // and package entries through "jar:file://PACKAGE!/ENTRY" (a zip or folder
 // package). A request sent in one frame completes in a later frame, never
-// inside SendWebRequest.
+// inside Send.
 //
 //   auto req = WebRequest::Post(url, form);
 //   req->timeout = 20;
-//   co_await req->SendWebRequest();
+//   co_await req->Send();
 //   if (req->result() == WebRequest::Result::Success) Use(req->downloadHandler->text());
 //
 // https always verifies the peer and the host name against the system CA
@@ -48,9 +48,9 @@ class WebForm {
 
 // Decides which server certificates an https request accepts beyond the
 // standard validation, which always runs.
-class CertificateHandler {
+class CertificateCheck {
  public:
-  virtual ~CertificateHandler();
+  virtual ~CertificateCheck();
   // The public keys the server's certificate must carry, as libcurl takes
   // them: "sha256//<base64>" entries joined by ";" ("" accepts any key).
   virtual std::string PinnedPublicKey() const;
@@ -58,7 +58,7 @@ class CertificateHandler {
 
 class WebRequest;
 
-// The operation SendWebRequest returns; it keeps its request alive, and a
+// The operation Send returns; it keeps its request alive, and a
 // request in flight keeps its operation.
 class WebRequestAsyncOperation : public AsyncOperation {
  public:
@@ -93,7 +93,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   std::string url;
   std::string method;
   int timeout = 0;  // seconds on the engine clock; 0 = none
-  std::shared_ptr<CertificateHandler> certificateHandler;
+  std::shared_ptr<CertificateCheck> certificateCheck;
   std::shared_ptr<DownloadHandler> downloadHandler;  // null: the body is dropped
 
   // Replaces an earlier value of the same (case-insensitive) name. Throws
@@ -111,7 +111,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   // requests still in flight when a Player goes away carry on under the next
   // one, their time-outs counted afresh). Throws std::logic_error when sent
   // twice or disposed.
-  std::shared_ptr<WebRequestAsyncOperation> SendWebRequest();
+  std::shared_ptr<WebRequestAsyncOperation> Send();
 
   bool isDone() const { return done_; }
   Result result() const { return result_; }

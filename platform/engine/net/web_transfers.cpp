@@ -266,8 +266,8 @@ bool WebRequest::StartCurl(std::string* error) {
     curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
     curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 86400L);
   }
-  if (certificateHandler) {
-    const std::string pin = certificateHandler->PinnedPublicKey();
+  if (certificateCheck) {
+    const std::string pin = certificateCheck->PinnedPublicKey();
     if (!pin.empty() && curl_easy_setopt(e, CURLOPT_PINNEDPUBLICKEY, pin.c_str()) != CURLE_OK) {
       *error = "Unable to complete SSL connection";
       return false;

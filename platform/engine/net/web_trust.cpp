@@ -47,8 +47,8 @@ CURLcode WebTransfers::OnSslContext(CURL*, void* sslContext, void*) {
   return CURLE_OK;
 }
 
-CertificateHandler::~CertificateHandler() = default;
-std::string CertificateHandler::PinnedPublicKey() const { return {}; }
+CertificateCheck::~CertificateCheck() = default;
+std::string CertificateCheck::PinnedPublicKey() const { return {}; }
 
 void WebRequest::ApplySecureDefaults(void* curlEasyHandle, bool https) {
   CURL* e = static_cast<CURL*>(curlEasyHandle);

@@ -10,7 +10,7 @@
 //       .Field("sprite", &Image::sprite)     // std::shared_ptr<Sprite>: an asset
 //       .Field("type", &Image::type)         // an enum, by name
 //       .Property("color", &Image::color, &Image::SetColor)
-//       .Property("isOn", &T::isOn, &T::SetIsOnWithoutNotify, &T::SetIsOn)  // loads quietly, scripts notify
+//       .Property("isOn", &T::isOn, &T::SetIsOnQuietly, &T::SetIsOn)  // loads quietly, scripts notify
 //       .ScriptProperty("count", &Image::count)  // scripts only: not in templates, not copied
 //       .Method("Hide", &Image::Hide)        // listeners and scripts
 //       .Message("OnHit", &Image::OnHit)     // also SendMessage("OnHit", text)

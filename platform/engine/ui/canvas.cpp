@@ -8,7 +8,7 @@
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "engine/ui/camera.h"
-#include "engine/ui/canvas_update_registry.h"
+#include "engine/ui/canvas_rebuild_queue.h"
 #include "engine/ui_rect.h"
 
 namespace engine {
@@ -39,12 +39,12 @@ Vector2 ScreenSize() { return {static_cast<float>(Screen::width()), static_cast<
 }  // namespace
 
 float Canvas::scaleFactor() const {
-  if (scaleMode == ScaleMode::ConstantPixelSize) return constantScaleFactor_;
+  if (scaleMode == ScaleMode::FixedPixels) return constantScaleFactor_;
   const Vector2 screen = pixelRect().size();
   if (screen.x <= 0 || screen.y <= 0 || !(referenceResolution.x > 0) || !(referenceResolution.y > 0)) return 1;
   const float logWidth = std::log2(screen.x / referenceResolution.x);
   const float logHeight = std::log2(screen.y / referenceResolution.y);
-  const float match = std::isnan(matchWidthOrHeight) ? 0.f : MathUtil::Clamp01(matchWidthOrHeight);
+  const float match = std::isnan(heightWeight) ? 0.f : MathUtil::Clamp01(heightWeight);
   return std::exp2(MathUtil::LerpUnclamped(logWidth, logHeight, match));
 }
 
@@ -62,20 +62,20 @@ Canvas* Canvas::rootCanvas() const {
 bool Canvas::isRootCanvas() const { return rootCanvas() == this; }
 
 Camera* Canvas::eventCamera() const {
-  if (renderMode == RenderMode::ScreenSpaceOverlay) return nullptr;
+  if (renderMode == RenderMode::Overlay) return nullptr;
   Camera* camera = worldCamera.Get();
   return camera && camera->isActiveAndEnabled() ? camera : nullptr;
 }
 
 Rect Canvas::pixelRect() const {
-  if (renderMode == RenderMode::ScreenSpaceCamera)
+  if (renderMode == RenderMode::OnCamera)
     if (Camera* camera = eventCamera()) return camera->pixelRect();
   const Vector2 screen = ScreenSize();
   return {0, 0, screen.x, screen.y};
 }
 
 void Canvas::UpdateLayout() {
-  if (renderMode == RenderMode::WorldSpace || !isActiveAndEnabled() || !isRootCanvas()) return;
+  if (renderMode == RenderMode::InWorld || !isActiveAndEnabled() || !isRootCanvas()) return;
   UiRect* rect = sceneObject()->uiRect();
   if (!rect) return;
   const Rect pixels = pixelRect();
@@ -85,7 +85,7 @@ void Canvas::UpdateLayout() {
   Vector3 position{pixels.center().x, pixels.center().y, 0};
   Quaternion rotation = Quaternion::identity();
   float worldScale = scale;
-  if (Camera* camera = renderMode == RenderMode::ScreenSpaceCamera ? eventCamera() : nullptr) {
+  if (Camera* camera = renderMode == RenderMode::OnCamera ? eventCamera() : nullptr) {
     // Centred in the camera's view, facing it, one canvas pixel per screen pixel.
     const Transform* eye = camera->transform();
     position = eye->position() + camera->forward() * planeDistance;
@@ -134,9 +134,9 @@ std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
   for (Canvas* c : allCanvases())
     if (c->isRootCanvas()) out.push_back(c);
   auto key = [](const Canvas* c) {
-    const Camera* camera = c->renderMode == RenderMode::ScreenSpaceOverlay ? nullptr : c->eventCamera();
-    const bool overlay = c->renderMode == RenderMode::ScreenSpaceOverlay ||
-                         (c->renderMode == RenderMode::ScreenSpaceCamera && !camera);
+    const Camera* camera = c->renderMode == RenderMode::Overlay ? nullptr : c->eventCamera();
+    const bool overlay = c->renderMode == RenderMode::Overlay ||
+                         (c->renderMode == RenderMode::OnCamera && !camera);
     return std::make_tuple(overlay ? 1 : 0, camera ? camera->depth : 0.f, c->sortingOrder, c->enableOrder_);
   };
   std::sort(out.begin(), out.end(), [&](const Canvas* a, const Canvas* b) { return key(a) < key(b); });

@@ -1,19 +1,19 @@
 #pragma once
 // The root of a drawn UI tree. A root canvas (no canvas above it) sizes and
 // places its own UiRect so that the tree covers the screen:
-//   ScreenSpaceOverlay  drawn over everything, in screen pixels: the rect's
+//   Overlay  drawn over everything, in screen pixels: the rect's
 //                       corners are the screen's corners at z = 0.
-//   ScreenSpaceCamera   the same rectangle, placed `planeDistance` in front
+//   OnCamera   the same rectangle, placed `planeDistance` in front
 //                       of `worldCamera` and scaled to fill its view (no
 //                       camera: like an overlay).
-//   WorldSpace          an object of the world: the rect is left alone.
+//   InWorld          an object of the world: the rect is left alone.
 // The rect is screen size / scale factor canvas units across; its local
 // scale is the factor (times world units per pixel with a camera). A root
 // canvas belongs at the top of the tree: a parent's scale is not undone.
 //
-// Scale factor: ConstantPixelSize uses `scaleFactor` as it is;
-// ScaleWithScreenSize compares the screen with `referenceResolution` and
-// blends the width and height ratios by `matchWidthOrHeight` (0: width,
+// Scale factor: FixedPixels uses `scaleFactor` as it is;
+// ScaleWithScreen compares the screen with `referenceResolution` and
+// blends the width and height ratios by `heightWeight` (0: width,
 // 1: height) in log space, so 0.5 gives the geometric mean.
 #include <cstdint>
 #include <vector>
@@ -31,10 +31,10 @@ class Canvas : public Behaviour {
   APPCRADLE_OBJECT(Canvas, Behaviour)
 
  public:
-  enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
-  enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+  enum class RenderMode { Overlay, OnCamera, InWorld };
+  enum class ScaleMode { FixedPixels, ScaleWithScreen };
 
-  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+  RenderMode renderMode = RenderMode::Overlay;
   Ref<Camera> worldCamera;
   float planeDistance = 100;
   // Higher draws over lower among canvases of the same kind (see DrawOrder).
@@ -43,13 +43,13 @@ class Canvas : public Behaviour {
   // canvases).
   bool pixelPerfect = false;
 
-  ScaleMode scaleMode = ScaleMode::ConstantPixelSize;
+  ScaleMode scaleMode = ScaleMode::FixedPixels;
   Vector2 referenceResolution{800, 600};
-  float matchWidthOrHeight = 0;
+  float heightWeight = 0;
 
-  // The factor in use (ScaleWithScreenSize: computed from the screen).
+  // The factor in use (ScaleWithScreen: computed from the screen).
   float scaleFactor() const;
-  // The ConstantPixelSize factor; values <= 0 or NaN are ignored.
+  // The FixedPixels factor; values <= 0 or NaN are ignored.
   float constantScaleFactor() const { return constantScaleFactor_; }
   void SetScaleFactor(float value);
 
@@ -78,7 +78,7 @@ class Canvas : public Behaviour {
   void OnDisable() override;
 
  private:
-  friend class CanvasUpdateRegistry;
+  friend class CanvasRebuildQueue;
   static void UpdateAllLayouts();
   float constantScaleFactor_ = 1;
   float textScale_ = 1;  // the factor the texts below were last told of

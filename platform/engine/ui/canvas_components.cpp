@@ -10,12 +10,12 @@ namespace engine {
 // The mode and the scaling settings come before anything read against them;
 // a template's camera is a reference inside the same template.
 void RegisterCanvasComponents() {
-  DefineEnum<Canvas::RenderMode>("RenderMode", {{"ScreenSpaceOverlay", Canvas::RenderMode::ScreenSpaceOverlay},
-                                                {"ScreenSpaceCamera", Canvas::RenderMode::ScreenSpaceCamera},
-                                                {"WorldSpace", Canvas::RenderMode::WorldSpace}});
+  DefineEnum<Canvas::RenderMode>("RenderMode", {{"Overlay", Canvas::RenderMode::Overlay},
+                                                {"OnCamera", Canvas::RenderMode::OnCamera},
+                                                {"InWorld", Canvas::RenderMode::InWorld}});
   DefineEnum<Canvas::ScaleMode>("CanvasScaleMode",
-                                {{"ConstantPixelSize", Canvas::ScaleMode::ConstantPixelSize},
-                                 {"ScaleWithScreenSize", Canvas::ScaleMode::ScaleWithScreenSize}});
+                                {{"FixedPixels", Canvas::ScaleMode::FixedPixels},
+                                 {"ScaleWithScreen", Canvas::ScaleMode::ScaleWithScreen}});
 
   // Scripts read the size of what the camera draws into, and set its
   // target; Camera.main is the camera tagged "MainCamera".
@@ -52,7 +52,7 @@ void RegisterCanvasComponents() {
       .Property("scaleFactor", &Canvas::constantScaleFactor, &Canvas::SetScaleFactor)
       .ScriptReads("scaleFactor", &Canvas::scaleFactor)
       .Field("referenceResolution", &Canvas::referenceResolution)
-      .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+      .Field("heightWeight", &Canvas::heightWeight)
       .ScriptProperty("isRootCanvas", &Canvas::isRootCanvas)
       .ScriptProperty("rootCanvas", &Canvas::rootCanvas)
       .Method("UpdateLayout", &Canvas::UpdateLayout)

@@ -14,7 +14,7 @@ void ForEachGroup(const SceneObject* object, Visit&& visit) {
     for (const auto& c : t->sceneObject()->components()) {
       auto* group = dynamic_cast<const CanvasGroup*>(c.get());
       if (!group || !group->isActiveAndEnabled()) continue;
-      if (!visit(*group) || group->ignoreParentGroups) return;
+      if (!visit(*group) || group->overridesParents) return;
     }
   }
 }
@@ -29,7 +29,7 @@ bool CanvasGroup::AllowsInteraction(const SceneObject* object) {
 
 bool CanvasGroup::AllowsRaycasts(const SceneObject* object) {
   bool allowed = true;
-  ForEachGroup(object, [&](const CanvasGroup& g) { return allowed = g.blocksRaycasts; });
+  ForEachGroup(object, [&](const CanvasGroup& g) { return allowed = g.blocksHits; });
   return allowed;
 }
 

@@ -15,8 +15,8 @@ class CanvasGroup : public Behaviour {
  public:
   float alpha = 1;
   bool interactable = true;
-  bool blocksRaycasts = true;
-  bool ignoreParentGroups = false;
+  bool blocksHits = true;
+  bool overridesParents = false;
 
   // What the groups at and above `object` allow together.
   static bool AllowsInteraction(const SceneObject* object);

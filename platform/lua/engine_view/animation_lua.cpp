@@ -18,7 +18,7 @@ void BindAnimation(State& state) {
       .Enum<AnimationClip::WrapMode>("WrapMode", {{"Once", AnimationClip::WrapMode::Once},
                                                   {"Loop", AnimationClip::WrapMode::Loop},
                                                   {"PingPong", AnimationClip::WrapMode::PingPong},
-                                                  {"ClampForever", AnimationClip::WrapMode::ClampForever}});
+                                                  {"HoldLast", AnimationClip::WrapMode::HoldLast}});
 }
 
 }  // namespace lua

@@ -6,13 +6,13 @@ namespace lua {
 
 void BindApplication(State& state) {
   using engine::Application;
-  using engine::NetworkReachability;
-  RegisterEnum(state, "NetworkReachability",
-               {{"NotReachable", static_cast<lua_Integer>(NetworkReachability::NotReachable)},
-                {"ReachableViaCarrierDataNetwork",
-                 static_cast<lua_Integer>(NetworkReachability::ReachableViaCarrierDataNetwork)},
-                {"ReachableViaLocalAreaNetwork",
-                 static_cast<lua_Integer>(NetworkReachability::ReachableViaLocalAreaNetwork)}});
+  using engine::Reachability;
+  RegisterEnum(state, "Reachability",
+               {{"Offline", static_cast<lua_Integer>(Reachability::Offline)},
+                {"CarrierData",
+                 static_cast<lua_Integer>(Reachability::CarrierData)},
+                {"LocalNetwork",
+                 static_cast<lua_Integer>(Reachability::LocalNetwork)}});
   StaticClass(state, "Application")
       .Function("Quit", &Application::Quit)
       .Function("OpenURL", &Application::OpenURL)
@@ -20,8 +20,8 @@ void BindApplication(State& state) {
       .StaticProperty("identifier", &Application::identifier)
       .StaticProperty("isMobilePlatform", &Application::isMobilePlatform)
       .StaticProperty("isEditor", &Application::isEditor)
-      .StaticProperty("persistentDataPath", &Application::persistentDataPath)
-      .StaticProperty("streamingAssetsPath", &Application::streamingAssetsPath)
+      .StaticProperty("dataFolder", &Application::dataFolder)
+      .StaticProperty("packagedContentFolder", &Application::packagedContentFolder)
       .StaticProperty("temporaryCachePath", &Application::temporaryCachePath)
       .StaticProperty("internetReachability", &Application::internetReachability)
       .StaticProperty("targetFrameRate", &Application::targetFrameRate, &Application::SetTargetFrameRate);

@@ -143,7 +143,7 @@ void BindAutomation(State& state) {
       .Function("IsScripted", [] { return AutomationScript::RunningCount() > 0; })
       .Function("Now", [] {
         engine::Player* player = engine::Player::CurrentOrNull();
-        return player ? player->RealtimeSinceStartup() : 0.0;
+        return player ? player->RealTimeSinceStart() : 0.0;
       });
   state.DoString(kPrelude, "=Automation");
 }

@@ -384,7 +384,7 @@ void BindEventClass(lua_State* L, const char* name) {
       .Method("RemoveAllListeners", [](H& h) { h.Get().RemoveAllListeners(); })
       .Method("Invoke", [](H& h, A... args) { h.Get().Invoke(args...); })
       .Property("listenerCount", [](H& h) { return h.Get().listenerCount(); })
-      .Property("persistentCount", [](H& h) { return h.Get().GetPersistentEventCount(); });
+      .Property("persistentCount", [](H& h) { return h.Get().TemplateListenerCount(); });
 }
 
 template <class... A>

@@ -3,9 +3,9 @@
 // table read at the moment of the event, not kept up to date:
 //   pointer kinds: position, delta, pressPosition, scrollDelta ({x=, y=}),
 //     pointerId, button (0 left, 1 right, 2 middle), clickCount, clickTime,
-//     dragging, eligibleForClick, useDragThreshold, and the objects
-//     pointerEnter, pointerPress, rawPointerPress, lastPress, pointerDrag,
-//     pointerCurrentRaycast / pointerPressRaycast ({gameObject=, screenPosition=})
+//     dragging, clickPending, useDragThreshold, and the objects
+//     pointerEnter, pointerPress, pressHitObject, lastPress, pointerDrag,
+//     currentHit / pressHit ({gameObject=, screenPosition=})
 //     and pressEventCamera / enterEventCamera (nil when gone or none);
 //   move: moveVector, moveDir (0 left, 1 up, 2 right, 3 down, 4 none);
 //   every kind: eventID, used.
@@ -54,17 +54,17 @@ void Stack<EventDataView>::Push(lua_State* L, const EventDataView& view) {
     SetField(L, "clickCount", p->clickCount);
     SetField(L, "clickTime", p->clickTime);
     SetField(L, "dragging", p->dragging);
-    SetField(L, "eligibleForClick", p->eligibleForClick);
+    SetField(L, "clickPending", p->clickPending);
     SetField(L, "useDragThreshold", p->useDragThreshold);
     SetField(L, "pointerEnter", p->pointerEnter.Get());
     SetField(L, "pointerPress", p->pointerPress.Get());
-    SetField(L, "rawPointerPress", p->rawPointerPress.Get());
+    SetField(L, "pressHitObject", p->pressHitObject.Get());
     SetField(L, "lastPress", p->lastPress.Get());
     SetField(L, "pointerDrag", p->pointerDrag.Get());
     SetField(L, "pressEventCamera", p->pressEventCamera.Get());
     SetField(L, "enterEventCamera", p->enterEventCamera.Get());
-    SetRaycast(L, "pointerCurrentRaycast", p->pointerCurrentRaycast);
-    SetRaycast(L, "pointerPressRaycast", p->pointerPressRaycast);
+    SetRaycast(L, "currentHit", p->currentHit);
+    SetRaycast(L, "pressHit", p->pressHit);
   } else if (auto* a = dynamic_cast<const engine::AxisEvent*>(view.data)) {
     SetField(L, "moveVector", a->moveVector);
     SetField(L, "moveDir", static_cast<int>(a->moveDirection));

@@ -27,7 +27,7 @@ std::string FolderPath() {
     std::lock_guard lock(SnapshotFolder().mutex);
     get = SnapshotFolder().get;
   }
-  return get ? get() : engine::Application::persistentDataPath();
+  return get ? get() : engine::Application::dataFolder();
 }
 
 void Write(const std::string& fileName) {

@@ -11,7 +11,7 @@ void BindTime(State& state) {
       .StaticProperty("unscaledTime", [] { return T::unscaledTime(); })
       .StaticProperty("deltaTime", [] { return T::deltaTime(); })
       .StaticProperty("unscaledDeltaTime", [] { return T::unscaledDeltaTime(); })
-      .StaticProperty("realtimeSinceStartup", [] { return T::realtimeSinceStartup(); })
+      .StaticProperty("realTimeSinceStart", [] { return T::realTimeSinceStart(); })
       .StaticProperty("frameCount", [] { return T::frameCount(); })
       .StaticProperty(
           "fixedDeltaTime", [] { return T::fixedDeltaTime(); }, [](float s) { T::SetFixedDeltaTime(s); })

@@ -172,10 +172,10 @@ struct PubSubClient::Impl : std::enable_shared_from_this<Impl> {
 
   void StartPoll() {
     auto request = engine::WebRequest::Get(protocol::SubscribeUrl(config, channels, timetoken, region));
-    request->downloadHandler = std::make_shared<engine::DownloadHandlerBuffer>(config.maximumResponseBytes);
+    request->downloadHandler = std::make_shared<engine::BufferDownloadHandler>(config.maximumResponseBytes);
     request->timeout = config.subscribeTimeout;
     const uint64_t gen = generation;
-    auto operation = request->SendWebRequest();
+    auto operation = request->Send();
     poll = request;
     operation->OnCompleted([weak = weak_from_this(), gen, request](engine::AsyncOperation&) {
       auto self = weak.lock();
@@ -291,10 +291,10 @@ struct PubSubClient::Impl : std::enable_shared_from_this<Impl> {
 
   void SendLeave(std::vector<std::string> left, LeaveCallback done) {
     auto request = engine::WebRequest::Get(protocol::LeaveUrl(config, left));
-    request->downloadHandler = std::make_shared<engine::DownloadHandlerBuffer>(config.maximumResponseBytes);
+    request->downloadHandler = std::make_shared<engine::BufferDownloadHandler>(config.maximumResponseBytes);
     request->timeout = config.nonSubscribeTimeout;
     leaves.push_back(request);
-    auto operation = request->SendWebRequest();
+    auto operation = request->Send();
     operation->OnCompleted([weak = weak_from_this(), request, left = std::move(left),
                             done = std::move(done)](engine::AsyncOperation&) mutable {
       auto self = weak.lock();

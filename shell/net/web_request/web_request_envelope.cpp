@@ -196,7 +196,7 @@ std::string WebRequestManager::EncodeForm(const FormFields& fields) {
   return out;
 }
 
-std::shared_ptr<engine::CertificateHandler> WebRequestManager::NewCertificateHandler() {
+std::shared_ptr<engine::CertificateCheck> WebRequestManager::NewCertificateCheck() {
   return std::make_shared<AcceptAllCertificatesSignedWithASpecificKeyPublicKey>();
 }
 

@@ -168,12 +168,12 @@ void WebRequestManager::SendRequest(const std::string& url, const std::string& a
   // Refused while it arrives, before the scripts would get more than a Lua
   // string can hold.
   request->downloadHandler =
-      std::make_shared<engine::DownloadHandlerBuffer>(static_cast<uint64_t>(VHConst::MAX_RESPONSE_BYTES()));
-  request->certificateHandler = NewCertificateHandler();
+      std::make_shared<engine::BufferDownloadHandler>(static_cast<uint64_t>(VHConst::MAX_RESPONSE_BYTES()));
+  request->certificateCheck = NewCertificateCheck();
   request->timeout = VHConst::TIME_OUT;
   request->SetRequestHeader("Accept-Language", GetCurLanguge());
   request->SetRequestHeader(kSignatureHeader, body.signature);
-  request->SendWebRequest();
+  request->Send();
   m_CurrentRequestList.emplace_back(action, std::move(request));
   // Consumed by the request that went out with the empty advertising fields.
   if (body.adIdIgnored) engine::Preferences::DeleteKey(kNewAdId);

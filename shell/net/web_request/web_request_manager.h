@@ -30,7 +30,7 @@
 #include "lua/value.h"  // complete for the default argument of CallMethod
 
 namespace engine {
-class CertificateHandler;
+class CertificateCheck;
 class Image;
 class SceneObject;
 class Sprite;
@@ -210,7 +210,7 @@ class WebRequestManager : public framework::Manager {
   // name=value pairs joined by "&", both escaped with StringEscapeURL.
   static std::string EncodeForm(const FormFields& fields);
   // A certificate handler for one API request.
-  static std::shared_ptr<engine::CertificateHandler> NewCertificateHandler();
+  static std::shared_ptr<engine::CertificateCheck> NewCertificateCheck();
 
  private:
   // QueryString without consuming "shouldIgnoreAdId": `adIdIgnored` tells

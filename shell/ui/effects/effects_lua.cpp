@@ -25,13 +25,13 @@ void BindMeshBuilder(lua::State& state) {
       .Method("Clear", &MeshBuilder::Clear)
       .Method("AddVertex",
               [](MeshBuilder& m, engine::Vector3 position, engine::Color color, std::optional<engine::Vector2> uv0) {
-                m.AddVertex(position, engine::Color32::From(color), uv0.value_or(engine::Vector2{}));
+                m.AddVertex(position, engine::Rgba8::From(color), uv0.value_or(engine::Vector2{}));
               })
       .Method("AddTriangle", [](MeshBuilder& m, int a, int b, int c) { m.AddTriangle(a, b, c); })
       .Method("GetPosition", [](const MeshBuilder& m, int i) { return m.GetVertex(i).position; })
       .Method("GetUv0", [](const MeshBuilder& m, int i) { return m.GetVertex(i).uv0; })
       .Method("GetColor", [](const MeshBuilder& m, int i) {
-        const engine::Color32 c = m.GetVertex(i).color;
+        const engine::Rgba8 c = m.GetVertex(i).color;
         return engine::Color{c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f};
       });
 }

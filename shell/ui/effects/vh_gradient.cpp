@@ -6,7 +6,7 @@
 
 namespace shell {
 
-using engine::Color32;
+using engine::Rgba8;
 
 namespace {
 
@@ -39,7 +39,7 @@ void VHGradient::ModifyMesh(engine::MeshBuilder& mesh) {
     else if (y < bottom) bottom = y;
   }
   const float height = top - bottom;
-  const Color32 high = Color32::From(topColor), low = Color32::From(bottomColor);
+  const Rgba8 high = Rgba8::From(topColor), low = Rgba8::From(bottomColor);
   for (int i = 0; i < mesh.vertexCount(); ++i) {
     engine::MeshVertex v = mesh.GetVertex(i);
     // Without height every vertex is at the top; dividing would give NaN.

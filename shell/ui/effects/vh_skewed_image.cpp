@@ -4,14 +4,14 @@
 
 namespace shell {
 
-using engine::Color32;
+using engine::Rgba8;
 using engine::MeshVertex;
 
-void VHSkewedImage::OnPopulateMesh(engine::MeshBuilder& builder) {
-  engine::Image::OnPopulateMesh(builder);
+void VHSkewedImage::BuildMesh(engine::MeshBuilder& builder) {
+  engine::Image::BuildMesh(builder);
   builder.Clear();
   const engine::Rect r = GetPixelAdjustedRect();
-  const Color32 c = Color32::From(color());
+  const Rgba8 c = Rgba8::From(color());
   const float sx = skew_.x, sy = skew_.y;
   builder.AddVertex({r.xMin() - sx, r.yMin() - sy, 0}, c, {0, 0});
   builder.AddVertex({r.xMin() + sx, r.yMax() - sy, 0}, c, {0, 1});

@@ -17,7 +17,7 @@ class VHSkewedImage : public engine::Image {
   void SetSkewVector(engine::Vector2 value) { SetMeshSetting(skew_, value); }
 
  protected:
-  void OnPopulateMesh(engine::MeshBuilder& builder) override;
+  void BuildMesh(engine::MeshBuilder& builder) override;
 
  private:
   engine::Vector2 skew_{};

@@ -15,7 +15,7 @@ std::string EmojiText::SetUITextThatHasEmoji(std::string_view input) {
   return ReplaceEmojiWithTokens(input, EmojiTable::Shared());
 }
 
-void EmojiText::OnPopulateMesh(engine::MeshBuilder& builder) {
+void EmojiText::BuildMesh(engine::MeshBuilder& builder) {
   if (!activeFont()) return;
   const EmojiTable& table = EmojiTable::Shared();
   // Laying out may grow the font atlas; that must not mark this text dirty again.

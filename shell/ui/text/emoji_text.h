@@ -29,7 +29,7 @@ class EmojiText : public engine::Text {
   static std::string SetUITextThatHasEmoji(std::string_view input);
 
  protected:
-  void OnPopulateMesh(engine::MeshBuilder& builder) override;
+  void BuildMesh(engine::MeshBuilder& builder) override;
 
  private:
   EmojiMeshScratch scratch_;

@@ -12,19 +12,19 @@
 namespace shell {
 
 using engine::MeshBuilder;
-using engine::TextGenerationSettings;
+using engine::TextSettings;
 using engine::Vector2;
 
 bool UIText::UseFitSettings() {
   engine::UiRect* rect = uiRect();
   const Vector2 extents = rect ? Vector2{rect->rect().width, rect->rect().height} : Vector2{};
-  TextGenerationSettings settings = GetGenerationSettings(extents);
-  engine::TextGenerator& generator = cachedTextGenerator();
-  if (!settings.resizeTextForBestFit) {
+  TextSettings settings = GetGenerationSettings(extents);
+  engine::TextLayouter& generator = layouter();
+  if (!settings.bestFit) {
     generator.Populate(text(), settings);
     return true;
   }
-  const int largest = settings.resizeTextMaxSize, smallest = settings.resizeTextMinSize;
+  const int largest = settings.bestFitMaxSize, smallest = settings.bestFitMinSize;
   if (smallest > largest) {
     engine::Log::Error("UIText '" + engine::Log::Value(sceneObject() ? sceneObject()->name : "") +
                        "': the best-fit minimum " + std::to_string(smallest) + " is above the maximum " +
@@ -33,9 +33,9 @@ bool UIText::UseFitSettings() {
   }
   // The steps depend on neither colour nor atlas, but the layout does:
   // those changes lay out once, at the size found before.
-  TextGenerationSettings key = settings;
+  TextSettings key = settings;
   key.color = {};
-  settings.resizeTextForBestFit = false;
+  settings.bestFit = false;
   if (fitted_.size != 0 && fitted_.settings == key && fitted_.text == text()) {
     settings.fontSize = fitted_.size;
     generator.Populate(text(), settings);
@@ -46,7 +46,7 @@ bool UIText::UseFitSettings() {
   for (; size >= smallest; --size) {
     settings.fontSize = size;
     generator.Populate(text(), settings);
-    if (generator.layout().characterCountVisible == length) break;
+    if (generator.layout().visibleCharacterCount == length) break;
   }
   fitted_ = {std::move(key), text(), size < smallest ? smallest : size};
   return true;
@@ -54,12 +54,12 @@ bool UIText::UseFitSettings() {
 
 // Built from the whole layout at the size found, in local units, the
 // first vertex snapped to the pixel grid and the rest moved with it.
-void UIText::OnPopulateMesh(MeshBuilder& builder) {
+void UIText::BuildMesh(MeshBuilder& builder) {
   if (!activeFont()) return;
   const engine::TextLayout* layout = nullptr;
   {
     engine::FontTextureListener::Mute mute(fontTextureListener());
-    if (UseFitSettings()) layout = &cachedTextGenerator().layout();
+    if (UseFitSettings()) layout = &layouter().layout();
   }
   if (!layout || layout->quadCount() == 0) {
     builder.Clear();

@@ -18,19 +18,19 @@ class UIText : public engine::Text {
   // The line count of the last layout that gave a mesh; 0 until then.
   int VisibleLines() const { return visibleLines_; }
 
-  // Lays the text out into cachedTextGenerator() for the rectangle as it
+  // Lays the text out into layouter() for the rectangle as it
   // is now. False when nothing was laid out: best fit with its minimum
   // above its maximum (an error is logged).
   bool UseFitSettings();
 
  protected:
-  void OnPopulateMesh(engine::MeshBuilder& builder) override;
+  void BuildMesh(engine::MeshBuilder& builder) override;
 
  private:
   // The font size best fit gave for these settings and text, so that a
   // rebuild that changed neither lays out once instead of stepping again.
   struct Fitted {
-    engine::TextGenerationSettings settings;
+    engine::TextSettings settings;
     std::string text;
     int size = 0;
   };

@@ -7,7 +7,7 @@
 
 namespace {
 
-using engine::Color32;
+using engine::Rgba8;
 using engine::Rect;
 using engine::Sprite;
 using engine::SpriteSettings;
@@ -20,8 +20,8 @@ TEST(Texture, DecodesPngWithRowsBottomUp) {
   EXPECT_EQ(texture.height(), 2);
   EXPECT_EQ(texture.pixels().size(), 3u * 2 * 4);
   // (0, 0) is the bottom-left pixel: the file's last row.
-  EXPECT_EQ(texture.GetPixel(0, 0), (Color32{0, 40, 200, 255}));
-  EXPECT_EQ(texture.GetPixel(2, 1), (Color32{80, 0, 200, 253}));
+  EXPECT_EQ(texture.GetPixel(0, 0), (Rgba8{0, 40, 200, 255}));
+  EXPECT_EQ(texture.GetPixel(2, 1), (Rgba8{80, 0, 200, 253}));
   EXPECT_EQ(texture.GetPixel(9, -4), texture.GetPixel(2, 0));  // clamped to the edge
 }
 
@@ -30,7 +30,7 @@ TEST(Texture, DecodesJpeg) {
   ASSERT_TRUE(texture);
   EXPECT_EQ(texture->width(), 8);
   EXPECT_EQ(texture->height(), 4);
-  Color32 c = texture->GetPixel(3, 2);
+  Rgba8 c = texture->GetPixel(3, 2);
   EXPECT_NEAR(c.r, 200, 6);
   EXPECT_NEAR(c.g, 30, 6);
   EXPECT_NEAR(c.b, 90, 6);
@@ -49,7 +49,7 @@ TEST(Texture, UndecodableDataLeavesTheTextureAndLogsOnce) {
     EXPECT_EQ(log.entries()[0].level, engine::LogLevel::Error);
     EXPECT_EQ(log.texts()[0].rfind("Texture.LoadImage 'icon': ", 0), 0u) << log.texts()[0];
     EXPECT_EQ(texture.width(), 2);
-    EXPECT_EQ(texture.GetPixel(1, 0), (Color32{1, 2, 3, 4}));
+    EXPECT_EQ(texture.GetPixel(1, 0), (Rgba8{1, 2, 3, 4}));
   }
   std::string error;
   EXPECT_FALSE(Texture::FromImage("x", "garbage", &error));
@@ -196,7 +196,7 @@ TEST(Material, ReadsItsFileFormat) {
   EXPECT_EQ(m->GetColor("_Tint"), (engine::Color{0, 0, 1, 0.5f}));
   EXPECT_TRUE(m->IsKeywordEnabled("GREY"));
   EXPECT_EQ(m->mainTexture(), nullptr);  // no source to resolve it from
-  EXPECT_EQ(m->texturePaths.at("_MainTex"), "gone");
+  EXPECT_EQ(m->texturePaths.at("_Texture"), "gone");
   EXPECT_FALSE(engine::Material::FromJson("m", R"({"floats":{"_A":"x"}})", &error));
   EXPECT_EQ(error, "float property '_A' must be a number");
 }

@@ -7,9 +7,9 @@
 #include "engine/math.h"
 
 using engine::Color;
-using engine::Color32;
+using engine::Rgba8;
 
-TEST(Color32From, RoundsToNearestWithHalvesToEvenAndClamps) {
+TEST(Rgba8From, RoundsToNearestWithHalvesToEvenAndClamps) {
   struct Case {
     float in;
     int out;
@@ -28,7 +28,7 @@ TEST(Color32From, RoundsToNearestWithHalvesToEvenAndClamps) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
-    EXPECT_EQ(Color32::From(Color{c.in, c.in, c.in, c.in}).r, c.out);
+    EXPECT_EQ(Rgba8::From(Color{c.in, c.in, c.in, c.in}).r, c.out);
   }
-  EXPECT_EQ(Color32::From(Color{1, 0, 0.5f, 0}), (Color32{255, 0, 128, 0}));
+  EXPECT_EQ(Rgba8::From(Color{1, 0, 0.5f, 0}), (Rgba8{255, 0, 128, 0}));
 }

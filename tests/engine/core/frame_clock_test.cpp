@@ -37,7 +37,7 @@ TEST(VirtualFrameClock, EachFrameMovesEngineTimeOnByOneTargetFrame) {
   const double realBefore = clock->RealNow();
   player.Run({500, -1, false});
   EXPECT_EQ(Time::frameCount(), 500);
-  EXPECT_NEAR(Time::realtimeSinceStartupAsDouble(), 10.0, 1e-9);
+  EXPECT_NEAR(Time::realTimeSinceStartAsDouble(), 10.0, 1e-9);
   EXPECT_NEAR(Time::timeAsDouble(), 10.0, 1e-5);  // the sum of float frame times
   EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.02f);
   EXPECT_EQ(clock->UtcMillis() - utcBefore, 10000);
@@ -50,7 +50,7 @@ TEST(VirtualFrameClock, WithoutATargetFrameRateAFrameIsASixtieth) {
   Player player(std::make_unique<VirtualFrameClock>());
   player.SetTargetFrameRate(-1);
   player.Run({60, -1, false});
-  EXPECT_NEAR(Time::realtimeSinceStartupAsDouble(), 1.0, 1e-9);
+  EXPECT_NEAR(Time::realTimeSinceStartAsDouble(), 1.0, 1e-9);
 }
 
 TEST(VirtualFrameClock, TheSecondsLimitCountsRealTime) {
@@ -61,7 +61,7 @@ TEST(VirtualFrameClock, TheSecondsLimitCountsRealTime) {
   player.AddPump(FramePhase::Transfers, [clock] { clock->AdvanceReal(0.125); });
   player.Run({-1, 1.0, false});
   EXPECT_EQ(Time::frameCount(), 8);
-  EXPECT_NEAR(Time::realtimeSinceStartupAsDouble(), 8 / 60.0, 1e-9);
+  EXPECT_NEAR(Time::realTimeSinceStartAsDouble(), 8 / 60.0, 1e-9);
   EXPECT_NEAR(player.RealSecondsSinceStartup(), 1.0, 1e-9);
   EXPECT_NEAR(Time::realSecondsSinceStartup(), 1.0, 1e-9);
 }

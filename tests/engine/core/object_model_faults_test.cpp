@@ -163,22 +163,22 @@ TEST_F(ObjectModelFaultsTest, AwaitedOperationStaysAliveWhileAwaited) {
   EXPECT_TRUE(weak.expired());  // released once the routine ended
 }
 
-TEST(RealtimeSinceStartup, CountsFromThePlayersStartOnItsClock) {
+TEST(RealTimeSinceStart, CountsFromThePlayersStartOnItsClock) {
   auto clock = std::make_unique<ManualClock>();
   ManualClock* manual = clock.get();
   manual->Advance(100);  // the clock ran before the Player was made
   Player player(std::move(clock));
-  EXPECT_EQ(Time::realtimeSinceStartup(), 0.f);
+  EXPECT_EQ(Time::realTimeSinceStart(), 0.f);
   manual->Advance(2.5);
-  EXPECT_EQ(Time::realtimeSinceStartup(), 2.5f);  // read now, not at the frame's start
+  EXPECT_EQ(Time::realTimeSinceStart(), 2.5f);  // read now, not at the frame's start
   player.Step(0.5f);
-  EXPECT_EQ(Time::realtimeSinceStartupAsDouble(), 3.0);
-  EXPECT_EQ(player.time().realtimeSinceStartup, 3.0);
+  EXPECT_EQ(Time::realTimeSinceStartAsDouble(), 3.0);
+  EXPECT_EQ(player.time().realTimeSinceStart, 3.0);
 }
 
 TEST_F(ObjectModelFaultsTest, AddRootObjectTakesObjectsFromAnotherScene) {
   Scene* active = player().activeScene();
-  Scene* kept = player().dontDestroyOnLoadScene();
+  Scene* kept = player().keptScene();
   auto* keptRoot = SceneObject::Create("keptRoot");
   Object::KeepAcrossScenes(keptRoot);
   ASSERT_EQ(keptRoot->scene(), kept);

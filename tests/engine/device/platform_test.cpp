@@ -63,16 +63,16 @@ TEST_F(PlatformTest, ProfileComesFromSettingsAndPaths) {
   EXPECT_TRUE(Platform::configured());
   EXPECT_EQ(Application::version(), "2.3.4");
   EXPECT_EQ(Application::identifier(), "com.example.cradle");
-  EXPECT_EQ(Application::platform(), RuntimePlatform::Android);
-  EXPECT_STREQ(RuntimePlatformName(Application::platform()), "Android");
+  EXPECT_EQ(Application::platform(), DevicePlatform::Android);
+  EXPECT_STREQ(DevicePlatformName(Application::platform()), "Android");
   EXPECT_TRUE(Application::isMobilePlatform());
   EXPECT_FALSE(Application::isEditor());
   EXPECT_EQ(Application::dataPath(), "/opt/packages/game.zip");
-  EXPECT_EQ(Application::persistentDataPath(), data.str());
-  EXPECT_EQ(Application::streamingAssetsPath(), "jar:file:///opt/packages/game.zip!/assets");
+  EXPECT_EQ(Application::dataFolder(), data.str());
+  EXPECT_EQ(Application::packagedContentFolder(), "jar:file:///opt/packages/game.zip!/assets");
   EXPECT_EQ(Application::temporaryCachePath(), (data.path() / "cache").string());
-  EXPECT_EQ(Application::systemLanguage(), SystemLanguage::ChineseSimplified);
-  EXPECT_EQ(Application::internetReachability(), NetworkReachability::ReachableViaCarrierDataNetwork);
+  EXPECT_EQ(Application::systemLanguage(), DeviceLanguage::ChineseSimplified);
+  EXPECT_EQ(Application::internetReachability(), Reachability::CarrierData);
   EXPECT_EQ(Application::targetFrameRate(), 30);
   EXPECT_EQ(player().targetFrameRate(), 30);
 
@@ -80,7 +80,7 @@ TEST_F(PlatformTest, ProfileComesFromSettingsAndPaths) {
   EXPECT_EQ(DeviceInfo::deviceName(), "Ann's phone");
   EXPECT_EQ(DeviceInfo::operatingSystem(), "Android OS 14 / API-34");
   EXPECT_EQ(DeviceInfo::deviceUniqueIdentifier(), "uid-123");
-  EXPECT_EQ(DeviceInfo::deviceType(), DeviceType::Handheld);
+  EXPECT_EQ(DeviceInfo::deviceKind(), DeviceKind::Phone);
   EXPECT_EQ(Screen::width(), 1080);
   EXPECT_EQ(Screen::height(), 2400);
   EXPECT_EQ(Screen::dpi(), 420.f);
@@ -92,8 +92,8 @@ TEST_F(PlatformTest, OptionalKeysTakeTheirDocumentedDefaults) {
   player().SetTargetFrameRate(45);
   Configure(kMinimal);
   EXPECT_EQ(DeviceInfo::deviceName(), "Model M");  // the model
-  EXPECT_EQ(Application::systemLanguage(), SystemLanguage::English);
-  EXPECT_EQ(Application::internetReachability(), NetworkReachability::ReachableViaLocalAreaNetwork);
+  EXPECT_EQ(Application::systemLanguage(), DeviceLanguage::English);
+  EXPECT_EQ(Application::internetReachability(), Reachability::LocalNetwork);
   EXPECT_EQ(Screen::width(), 1920);
   EXPECT_EQ(Screen::height(), 1080);
   EXPECT_EQ(Screen::dpi(), 0.f);
@@ -120,8 +120,8 @@ TEST_F(PlatformTest, OverridesReachTheProfile) {
   Configure(kDevice, {"app.version=9.9", "device.reachability=none", "device.system_language=japanese",
                       "device.screen=[640,480]"});
   EXPECT_EQ(Application::version(), "9.9");
-  EXPECT_EQ(Application::internetReachability(), NetworkReachability::NotReachable);
-  EXPECT_EQ(Application::systemLanguage(), SystemLanguage::Japanese);
+  EXPECT_EQ(Application::internetReachability(), Reachability::Offline);
+  EXPECT_EQ(Application::systemLanguage(), DeviceLanguage::Japanese);
   EXPECT_EQ(Screen::width(), 640);
 }
 
@@ -156,7 +156,7 @@ TEST_F(PlatformTest, FailedConfigureKeepsThePreviousProfile) {
   Configure(kDevice);
   EXPECT_NE(ConfigureError(kDevice, {"device.reachability=bad", "app.version=3"}), "(no error)");
   EXPECT_EQ(Application::version(), "2.3.4");
-  EXPECT_EQ(Application::internetReachability(), NetworkReachability::ReachableViaCarrierDataNetwork);
+  EXPECT_EQ(Application::internetReachability(), Reachability::CarrierData);
 }
 
 TEST_F(PlatformTest, ShutdownForgetsTheProfileAndSavesPrefs) {
@@ -175,36 +175,36 @@ TEST_F(PlatformTest, ShutdownForgetsTheProfileAndSavesPrefs) {
 TEST(ReachabilityTest, SettingWordsMapBothWays) {
   struct Case {
     const char* word;
-    NetworkReachability reachability;
+    Reachability reachability;
     const char* name;
   };
   const Case cases[] = {
-      {"wifi", NetworkReachability::ReachableViaLocalAreaNetwork, "ReachableViaLocalAreaNetwork"},
-      {"carrier", NetworkReachability::ReachableViaCarrierDataNetwork, "ReachableViaCarrierDataNetwork"},
-      {"none", NetworkReachability::NotReachable, "NotReachable"},
+      {"wifi", Reachability::LocalNetwork, "LocalNetwork"},
+      {"carrier", Reachability::CarrierData, "CarrierData"},
+      {"none", Reachability::Offline, "Offline"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseReachabilitySetting(c.word), c.reachability) << c.word;
     EXPECT_STREQ(ReachabilitySettingWord(c.reachability), c.word);
-    EXPECT_STREQ(NetworkReachabilityName(c.reachability), c.name);
+    EXPECT_STREQ(ReachabilityName(c.reachability), c.name);
   }
   EXPECT_EQ(ParseReachabilitySetting("WiFi"), std::nullopt);
   EXPECT_EQ(ParseReachabilitySetting(""), std::nullopt);
 }
 
-TEST(SystemLanguageTest, NamesMapBothWays) {
-  for (SystemLanguage l : AllSystemLanguages()) EXPECT_EQ(ParseSystemLanguage(SystemLanguageName(l)), l);
-  EXPECT_EQ(ParseSystemLanguage("chinesetraditional"), SystemLanguage::ChineseTraditional);
-  EXPECT_EQ(ParseSystemLanguage("Chinese"), SystemLanguage::Chinese);
-  EXPECT_STREQ(SystemLanguageName(SystemLanguage::Vietnamese), "Vietnamese");
-  EXPECT_EQ(ParseSystemLanguage("Elvish"), std::nullopt);
-  EXPECT_EQ(AllSystemLanguages().size(), 44u);
+TEST(DeviceLanguageTest, NamesMapBothWays) {
+  for (DeviceLanguage l : AllDeviceLanguages()) EXPECT_EQ(ParseDeviceLanguage(DeviceLanguageName(l)), l);
+  EXPECT_EQ(ParseDeviceLanguage("chinesetraditional"), DeviceLanguage::ChineseTraditional);
+  EXPECT_EQ(ParseDeviceLanguage("Chinese"), DeviceLanguage::Chinese);
+  EXPECT_STREQ(DeviceLanguageName(DeviceLanguage::Vietnamese), "Vietnamese");
+  EXPECT_EQ(ParseDeviceLanguage("Elvish"), std::nullopt);
+  EXPECT_EQ(AllDeviceLanguages().size(), 44u);
 }
 
 TEST_F(PlatformTest, ReachabilityCanChangeAtRunTime) {
   Configure(kDevice);
-  Application::SetInternetReachability(NetworkReachability::NotReachable);
-  EXPECT_EQ(Application::internetReachability(), NetworkReachability::NotReachable);
+  Application::SetInternetReachability(Reachability::Offline);
+  EXPECT_EQ(Application::internetReachability(), Reachability::Offline);
 }
 
 TEST_F(PlatformTest, OpenURLIsLoggedAndRecordedNeverOpened) {

@@ -47,7 +47,7 @@ class FileHandlerTest : public nettest::WebTest {
 
   std::shared_ptr<WebRequest> Download(const std::string& path, const std::string& target) {
     auto request = WebRequest::Get(server->Url(path));
-    request->downloadHandler = std::make_shared<DownloadHandlerFile>(target);
+    request->downloadHandler = std::make_shared<FileDownloadHandler>(target);
     return request;
   }
 
@@ -71,7 +71,7 @@ TEST_F(FileHandlerTest, WritesTheTargetMakingItsFolders) {
 TEST_F(FileHandlerTest, TargetChangesOnlyWhenTheTransferSucceeds) {
   const std::string target = dir.Write("f.txt", "old");
   auto request = Download("/slow", target);
-  request->SendWebRequest();
+  request->Send();
   ASSERT_TRUE(StepUntil([&] { return request->downloadedBytes() >= 4; }));
   // Half received: the target is untouched, the bytes sit in a temporary file beside it.
   EXPECT_EQ(dir.Read("f.txt"), "old");
@@ -105,7 +105,7 @@ TEST_F(FileHandlerTest, FailureLeavesTheTargetAndNoTemporaryFile) {
     const std::string target = dir.Write("f.txt", "old");
     auto request = Download(std::string(c.name) == "http error" ? "/missing" : "/slow", target);
     request->timeout = 30;
-    request->SendWebRequest();
+    request->Send();
     c.fail(request);
     ASSERT_TRUE(Finish(request)) << c.name;
     EXPECT_NE(request->result(), WebRequest::Result::Success) << c.name;
@@ -137,19 +137,19 @@ class DecodingHandlerTest : public nettest::WebTest {
 
 TEST_F(DecodingHandlerTest, TextureFromPngOrError) {
   auto source = std::make_shared<Texture>(3, 2);
-  source->SetPixel(2, 1, Color32{10, 20, 30, 255});
-  auto request = Fetch<DownloadHandlerTexture>("t.png", source->EncodeToPNG());
+  source->SetPixel(2, 1, Rgba8{10, 20, 30, 255});
+  auto request = Fetch<TextureDownloadHandler>("t.png", source->EncodeToPNG());
   ASSERT_EQ(request->result(), WebRequest::Result::Success) << request->error();
-  auto& texture = static_cast<DownloadHandlerTexture&>(*request->downloadHandler).texture();
+  auto& texture = static_cast<TextureDownloadHandler&>(*request->downloadHandler).texture();
   ASSERT_NE(texture, nullptr);
   EXPECT_EQ(texture->width(), 3);
   EXPECT_EQ(texture->height(), 2);
   EXPECT_EQ(texture->GetPixel(2, 1).g, 20);
 
-  auto bad = Fetch<DownloadHandlerTexture>("bad.png", "not an image");
+  auto bad = Fetch<TextureDownloadHandler>("bad.png", "not an image");
   EXPECT_EQ(bad->result(), WebRequest::Result::DataProcessingError);
   EXPECT_EQ(bad->error().rfind("Cannot decode the downloaded texture: ", 0), 0u) << bad->error();
-  EXPECT_EQ(static_cast<DownloadHandlerTexture&>(*bad->downloadHandler).texture(), nullptr);
+  EXPECT_EQ(static_cast<TextureDownloadHandler&>(*bad->downloadHandler).texture(), nullptr);
   EXPECT_EQ(bad->downloadHandler->error(), bad->error());
 }
 
@@ -173,14 +173,14 @@ TEST_F(DecodingHandlerTest, AssetBundleOrError) {
   ASSERT_TRUE(writer.AddFile("hello.txt", "hello"));
   auto bytes = writer.ToBytes();
   ASSERT_TRUE(bytes);
-  auto request = Fetch<DownloadHandlerAssetBundle>("net_test.bundle", *bytes);
+  auto request = Fetch<BundleDownloadHandler>("net_test.bundle", *bytes);
   ASSERT_EQ(request->result(), WebRequest::Result::Success) << request->error();
-  auto bundle = static_cast<DownloadHandlerAssetBundle&>(*request->downloadHandler).assetBundle();
+  auto bundle = static_cast<BundleDownloadHandler&>(*request->downloadHandler).assetBundle();
   ASSERT_NE(bundle, nullptr);
   EXPECT_TRUE(bundle->Contains("hello"));
   bundle->Unload(true);
 
-  auto bad = Fetch<DownloadHandlerAssetBundle>("bad.bundle", "not a zip");
+  auto bad = Fetch<BundleDownloadHandler>("bad.bundle", "not a zip");
   EXPECT_EQ(bad->result(), WebRequest::Result::DataProcessingError);
   EXPECT_EQ(bad->error().rfind("Cannot load the downloaded asset bundle: ", 0), 0u) << bad->error();
 }
@@ -193,7 +193,7 @@ TEST_F(DecodingHandlerTest, HttpErrorSkipsDecoding) {
   });
   TestServer server(std::move(s));
   auto request = WebRequest::Get(server.Url("/img"));
-  request->downloadHandler = std::make_shared<DownloadHandlerTexture>();
+  request->downloadHandler = std::make_shared<TextureDownloadHandler>();
   Run(request);
   EXPECT_EQ(request->result(), WebRequest::Result::ProtocolError);
   EXPECT_EQ(request->error(), "HTTP/1.1 404 Not Found");
@@ -231,7 +231,7 @@ class BoundedBufferTest : public nettest::WebTest {
 
   std::shared_ptr<WebRequest> Fetch(const std::string& path) {
     auto request = WebRequest::Get(server->Url(path));
-    request->downloadHandler = std::make_shared<DownloadHandlerBuffer>(kLimit);
+    request->downloadHandler = std::make_shared<BufferDownloadHandler>(kLimit);
     return Run(request);
   }
 
@@ -267,7 +267,7 @@ TEST_F(BoundedBufferTest, LocalFilesKeepTheLimitAndZeroMeansNone) {
   testsupport::TempDir dir;
   const std::string file = "file://" + dir.Write("big.txt", std::string(kLimit + 1, 'z'));
   auto bounded = WebRequest::Get(file);
-  bounded->downloadHandler = std::make_shared<DownloadHandlerBuffer>(kLimit);
+  bounded->downloadHandler = std::make_shared<BufferDownloadHandler>(kLimit);
   Run(bounded);
   EXPECT_EQ(bounded->result(), WebRequest::Result::DataProcessingError);
   EXPECT_EQ(bounded->error(), "the answer is larger than 4096 bytes");

@@ -95,8 +95,8 @@ int UnusedPort() {
 
 TEST_F(HttpTest, GetCompletesInALaterFrameWithTextCodeAndHeaders) {
   auto request = WebRequest::Get(server->Url("/hello"));
-  auto operation = request->SendWebRequest();
-  EXPECT_FALSE(request->isDone());  // never inside SendWebRequest
+  auto operation = request->Send();
+  EXPECT_FALSE(request->isDone());  // never inside Send
   EXPECT_EQ(request->result(), WebRequest::Result::InProgress);
   ASSERT_TRUE(Finish(request));
   EXPECT_TRUE(operation->isDone());
@@ -185,7 +185,7 @@ TEST_F(HttpTest, UnsupportedOrMalformedUrlFailsInTheNextPump) {
   for (const Case& c : {Case{"ftp://127.0.0.1/x", "Unsupported protocol"}, Case{"no scheme", "Unsupported protocol"},
                         Case{"http://127.0.0.1/a\r\nX-Injected: 1", "Malformed URL"}}) {
     auto request = WebRequest::Get(c.url);
-    request->SendWebRequest();
+    request->Send();
     EXPECT_FALSE(request->isDone());
     Step();
     EXPECT_TRUE(request->isDone()) << c.url;
@@ -197,7 +197,7 @@ TEST_F(HttpTest, UnsupportedOrMalformedUrlFailsInTheNextPump) {
 TEST_F(HttpTest, TimeoutFollowsTheEngineClock) {
   auto request = WebRequest::Get(server->Url("/blocked"));
   request->timeout = 5;
-  request->SendWebRequest();
+  request->Send();
   ASSERT_TRUE(StepUntil([&] { return gate.entered(); }));
   Step(4.5f);
   EXPECT_FALSE(request->isDone());  // 4.5 s of engine time: still waiting
@@ -210,7 +210,7 @@ TEST_F(HttpTest, TimeoutFollowsTheEngineClock) {
 
 TEST_F(HttpTest, NoTimeoutWhenZero) {
   auto request = WebRequest::Get(server->Url("/blocked"));
-  request->SendWebRequest();
+  request->Send();
   ASSERT_TRUE(StepUntil([&] { return gate.entered(); }));
   Step(3600.f);
   EXPECT_FALSE(request->isDone());
@@ -222,7 +222,7 @@ TEST_F(HttpTest, NoTimeoutWhenZero) {
 
 TEST_F(HttpTest, AbortInFlightCompletesAtOnce) {
   auto request = WebRequest::Get(server->Url("/blocked"));
-  auto operation = request->SendWebRequest();
+  auto operation = request->Send();
   int completions = 0;
   operation->OnCompleted([&](AsyncOperation&) { ++completions; });
   ASSERT_TRUE(StepUntil([&] { return gate.entered(); }));
@@ -242,7 +242,7 @@ TEST_F(HttpTest, AbortBeforeSendingCompletesInTheFirstPump) {
   auto request = WebRequest::Get(server->Url("/hello"));
   request->Abort();
   EXPECT_FALSE(request->isDone());
-  request->SendWebRequest();
+  request->Send();
   EXPECT_FALSE(request->isDone());
   Step();
   ASSERT_TRUE(request->isDone());
@@ -251,7 +251,7 @@ TEST_F(HttpTest, AbortBeforeSendingCompletesInTheFirstPump) {
 
 TEST_F(HttpTest, DisposeInFlightFreesTheTransferAndIsIdempotent) {
   auto request = WebRequest::Get(server->Url("/blocked"));
-  auto operation = request->SendWebRequest();
+  auto operation = request->Send();
   ASSERT_TRUE(StepUntil([&] { return gate.entered(); }));
   EXPECT_EQ(WebRequest::inFlightCount(), 1u);
   request->Dispose();
@@ -263,14 +263,14 @@ TEST_F(HttpTest, DisposeInFlightFreesTheTransferAndIsIdempotent) {
   gate.Open();
   StepFrames(3);
   EXPECT_EQ(request->error(), "Request aborted");
-  EXPECT_THROW(request->SendWebRequest(), std::logic_error);
+  EXPECT_THROW(request->Send(), std::logic_error);
 }
 
 TEST_F(HttpTest, DisposeFromTheCompletionCallbackAndDropEveryReference) {
   bool called = false;
   {
     auto request = WebRequest::Get(server->Url("/hello"));
-    request->SendWebRequest()->OnCompleted([&called](AsyncOperation& op) {
+    request->Send()->OnCompleted([&called](AsyncOperation& op) {
       auto& web = static_cast<WebRequestAsyncOperation&>(op);
       called = web.webRequest()->downloadHandler->text() == "hi there";
       web.webRequest()->Dispose();
@@ -283,11 +283,11 @@ TEST_F(HttpTest, DisposeFromTheCompletionCallbackAndDropEveryReference) {
 
 TEST_F(HttpTest, SendingTwiceOrWithoutSharedOwnershipThrows) {
   auto request = WebRequest::Get(server->Url("/hello"));
-  request->SendWebRequest();
-  EXPECT_THROW(request->SendWebRequest(), std::logic_error);
+  request->Send();
+  EXPECT_THROW(request->Send(), std::logic_error);
   EXPECT_THROW(request->SetRequestHeader("X-Late", "1"), std::logic_error);
   WebRequest unshared(server->Url("/hello"), "GET");
-  EXPECT_THROW(unshared.SendWebRequest(), std::logic_error);
+  EXPECT_THROW(unshared.Send(), std::logic_error);
   ASSERT_TRUE(Finish(request));
 }
 
@@ -306,7 +306,7 @@ TEST_F(HttpTest, HeadersThatWouldBreakTheRequestAreRefused) {
 
 TEST_F(HttpTest, DownloadProgressWhenTheSizeIsKnown) {
   auto request = WebRequest::Get(server->Url("/halves"));
-  auto operation = request->SendWebRequest();
+  auto operation = request->Send();
   EXPECT_FLOAT_EQ(request->downloadProgress(), 0.f);
   ASSERT_TRUE(StepUntil([&] { return request->downloadedBytes() >= 500; }));
   EXPECT_FALSE(request->isDone());
@@ -321,7 +321,7 @@ TEST_F(HttpTest, DownloadProgressWhenTheSizeIsKnown) {
 
 TEST_F(HttpTest, DownloadProgressStaysZeroWhenTheSizeIsUnknown) {
   auto request = WebRequest::Get(server->Url("/unsized"));
-  request->SendWebRequest();
+  request->Send();
   ASSERT_TRUE(StepUntil([&] { return request->downloadedBytes() >= 5; }));
   EXPECT_FLOAT_EQ(request->downloadProgress(), 0.f);
   gate.Open();
@@ -338,7 +338,7 @@ TEST_F(HttpTest, RoutineAwaitsTheOperation) {
   auto body = [&](std::string url) -> Routine {
     auto request = WebRequest::Get(std::move(url));
     sentFrame = Time::frameCount();
-    co_await request->SendWebRequest();
+    co_await request->Send();
     doneFrame = Time::frameCount();
     got = request->downloadHandler->text();
   };
@@ -364,7 +364,7 @@ TEST(WebRequestPlayers, EachNewPlayerGetsThePump) {
   for (int round = 0; round < 2; ++round) {
     Player player(std::make_unique<ManualClock>());
     auto request = WebRequest::Get(server.Url("/x"));
-    request->SendWebRequest();
+    request->Send();
     for (int i = 0; i < 2000 && !request->isDone(); ++i) player.Step(0.01f);
     EXPECT_EQ(request->result(), WebRequest::Result::Success) << "round " << round;
   }
@@ -373,7 +373,7 @@ TEST(WebRequestPlayers, EachNewPlayerGetsThePump) {
 
 TEST(WebRequestPlayers, SendingNeedsARunningPlayer) {
   auto request = WebRequest::Get("http://127.0.0.1:1/");
-  EXPECT_THROW(request->SendWebRequest(), std::logic_error);
+  EXPECT_THROW(request->Send(), std::logic_error);
 }
 
 TEST(WebFormTest, EncodesLikeAFormBody) {

@@ -32,7 +32,7 @@ class LocalUrlTest : public nettest::WebTest {
 TEST_F(LocalUrlTest, FileUrlReadsTheFileInTheNextPump) {
   const std::string path = dir.Write("data/files.txt", "a|1\nb|2\n");
   auto request = WebRequest::Get("file://" + path);
-  auto operation = request->SendWebRequest();
+  auto operation = request->Send();
   EXPECT_FALSE(request->isDone());
   Step();
   ASSERT_TRUE(request->isDone());
@@ -65,7 +65,7 @@ TEST_F(LocalUrlTest, JarUrlReadsAnEntryOfAZipOrFolderPackage) {
   };
   for (const Case& c : {Case{zip, "zipped list"}, Case{(dir.path() / "unpacked").string(), "folder list"}}) {
     auto request = WebRequest::Get("jar:file://" + c.package + "!/assets/files.txt");
-    request->SendWebRequest();
+    request->Send();
     EXPECT_FALSE(request->isDone());
     Step();
     ASSERT_TRUE(request->isDone()) << c.package;
@@ -105,13 +105,13 @@ TEST_F(LocalUrlTest, TwoLocalReadsSentInOneFrameBothCompleteInTheNext) {
   auto ra = WebRequest::Get("file://" + a);
   auto rb = WebRequest::Get("file://" + b);
   std::vector<std::string> order;
-  ra->SendWebRequest()->OnCompleted([&](AsyncOperation&) {
+  ra->Send()->OnCompleted([&](AsyncOperation&) {
     order.push_back("a");
     // Sent from a completion: waits for the following pump.
     auto rc = WebRequest::Get("file://" + a);
-    rc->SendWebRequest()->OnCompleted([&order](AsyncOperation&) { order.push_back("c"); });
+    rc->Send()->OnCompleted([&order](AsyncOperation&) { order.push_back("c"); });
   });
-  rb->SendWebRequest()->OnCompleted([&](AsyncOperation&) { order.push_back("b"); });
+  rb->Send()->OnCompleted([&](AsyncOperation&) { order.push_back("b"); });
   Step();
   EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
   Step();

@@ -102,7 +102,7 @@ class WebTest : public testsupport::PlayerTest {
   }
   // Sends and pumps until done.
   std::shared_ptr<engine::WebRequest> Run(std::shared_ptr<engine::WebRequest> request) {
-    request->SendWebRequest();
+    request->Send();
     EXPECT_TRUE(Finish(request)) << request->url;
     return request;
   }

@@ -9,7 +9,7 @@ using nettest::TestServer;
 
 namespace {
 
-class PinnedKey : public CertificateHandler {
+class PinnedKey : public CertificateCheck {
  public:
   explicit PinnedKey(std::string pin) : pin_(std::move(pin)) {}
   std::string PinnedPublicKey() const override { return pin_; }
@@ -76,7 +76,7 @@ TEST_F(TlsTest, ACaTakenAwayWhileATransferIsInFlightIsNotTrustedByNewConnections
   });
   TestServer held(std::move(s), "https");
   auto inFlight = WebRequest::Get(held.Url("/held"));
-  inFlight->SendWebRequest();
+  inFlight->Send();
   ASSERT_TRUE(StepUntil([&] { return gate.entered(); }));
   // The shared CA store cannot be dropped with a transfer in flight.
   WebRequest::SetExtraCaFile("");
@@ -107,7 +107,7 @@ TEST_F(TlsTest, PinnedKeyMustMatch) {
   for (const Case& c : {Case{ServerPin(), true}, Case{caPin, false}, Case{caPin + ";" + ServerPin(), true},
                         Case{"sha256//AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=", false}}) {
     auto request = WebRequest::Get(server->Url("/secret"));
-    request->certificateHandler = std::make_shared<PinnedKey>(c.pin);
+    request->certificateCheck = std::make_shared<PinnedKey>(c.pin);
     Run(request);
     if (c.ok) {
       EXPECT_EQ(request->result(), WebRequest::Result::Success) << c.pin << ": " << request->error();
@@ -139,7 +139,7 @@ TEST_F(TlsTest, PinIsCheckedOnAConnectionKeptAliveWithoutOne) {
     ASSERT_EQ(ports[0], ports[1]);  // the connection is reused
   }
   auto pinned = WebRequest::Get(keepAlive.Url("/port"));
-  pinned->certificateHandler = std::make_shared<PinnedKey>("sha256//AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=");
+  pinned->certificateCheck = std::make_shared<PinnedKey>("sha256//AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=");
   Run(pinned);
   EXPECT_EQ(pinned->error(), "Unable to complete SSL connection");
   std::lock_guard lock(mutex);

@@ -30,10 +30,10 @@ TEST_F(EventTest, PersistentCallsRunBeforeRunTimeListeners) {
   Event<> e;
   e.AddListener([] { Journal().push_back("run-time"); });
   ASSERT_TRUE(AddPersistentListener(e, target, "Ping"));
-  EXPECT_EQ(e.GetPersistentEventCount(), 1);
-  EXPECT_EQ(e.GetPersistentTarget(0), target);
-  EXPECT_EQ(e.GetPersistentMethodName(0), "Ping");
-  EXPECT_EQ(e.GetPersistentTarget(1), nullptr);
+  EXPECT_EQ(e.TemplateListenerCount(), 1);
+  EXPECT_EQ(e.TemplateListenerTarget(0), target);
+  EXPECT_EQ(e.TemplateListenerMethod(0), "Ping");
+  EXPECT_EQ(e.TemplateListenerTarget(1), nullptr);
   e.Invoke();
   EXPECT_EQ(Journal(), (Lines{"Ping T", "run-time"}));
 }
@@ -57,7 +57,7 @@ TEST_F(EventTest, RemovingListeners) {
   e.Invoke(3);
   EXPECT_EQ(b, 2);
   EXPECT_EQ(target->count, 3);
-  EXPECT_EQ(e.GetPersistentEventCount(), 1);
+  EXPECT_EQ(e.TemplateListenerCount(), 1);
   EXPECT_EQ(e.listenerCount(), 0);
 }
 
@@ -158,7 +158,7 @@ TEST_F(EventTest, GoneTargetsAreSkipped) {
   Journal().clear();
   e.Invoke();
   EXPECT_EQ(Journal(), (Lines{"Ping T"}));
-  EXPECT_EQ(e.GetPersistentTarget(0), nullptr);
+  EXPECT_EQ(e.TemplateListenerTarget(0), nullptr);
 }
 
 TEST_F(EventTest, ObjectAndConstantArguments) {
@@ -256,7 +256,7 @@ TEST_F(EventTest, CopiesKeepListenersAndMovesEmptyTheSource) {
 
   Event<int> moved = std::move(e);
   EXPECT_EQ(e.listenerCount(), 0);  // NOLINT: moved-from events are empty and usable
-  EXPECT_EQ(e.GetPersistentEventCount(), 0);
+  EXPECT_EQ(e.TemplateListenerCount(), 0);
   moved.Invoke(8);
   EXPECT_EQ(hits, 3);
   EXPECT_EQ(target->count, 8);

@@ -108,18 +108,18 @@ TEST_F(InstantiateTest, LiveCopyRemapsInsideAndKeepsOutside) {
   EXPECT_EQ(cw->text, w->text);  // assets are shared, not copied
 
   // Persistent listeners come along with remapped targets; run-time ones stay behind.
-  ASSERT_EQ(cw->onClick.GetPersistentEventCount(), 1);
-  EXPECT_EQ(cw->onClick.GetPersistentTarget(0), copyChildWidget);
+  ASSERT_EQ(cw->onClick.TemplateListenerCount(), 1);
+  EXPECT_EQ(cw->onClick.TemplateListenerTarget(0), copyChildWidget);
   EXPECT_EQ(cw->onClick.listenerCount(), 0);
   cw->onClick.Invoke();
   EXPECT_EQ(runtimeCalls, 0);
-  EXPECT_EQ(cw->onValue.GetPersistentTarget(0), outsideWidget);
+  EXPECT_EQ(cw->onValue.TemplateListenerTarget(0), outsideWidget);
   cw->onValue.Invoke(11);
   EXPECT_EQ(outsideWidget->count, 11);
 
   // The original is unchanged.
   EXPECT_EQ(w->target.Get(), child);
-  EXPECT_EQ(w->onClick.GetPersistentTarget(0), childWidget);
+  EXPECT_EQ(w->onClick.TemplateListenerTarget(0), childWidget);
   EXPECT_EQ(w->onClick.listenerCount(), 1);
 }
 

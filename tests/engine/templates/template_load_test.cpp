@@ -124,10 +124,10 @@ TEST_F(TemplateLoadTest, BuildsTheTreeWithEveryFieldKind) {
   EXPECT_TRUE(w->entries[1].arr);
   EXPECT_EQ(w->doubled(), 10);  // through the property's setter
 
-  ASSERT_EQ(w->onClick.GetPersistentEventCount(), 2);
-  EXPECT_EQ(w->onClick.GetPersistentTarget(0), itemWidget);
-  EXPECT_EQ(w->onClick.GetPersistentMethodName(0), "Ping");
-  EXPECT_EQ(w->onClick.GetPersistentTarget(1), content->sceneObject());
+  ASSERT_EQ(w->onClick.TemplateListenerCount(), 2);
+  EXPECT_EQ(w->onClick.TemplateListenerTarget(0), itemWidget);
+  EXPECT_EQ(w->onClick.TemplateListenerMethod(0), "Ping");
+  EXPECT_EQ(w->onClick.TemplateListenerTarget(1), content->sceneObject());
   EXPECT_EQ(w->onClick.listenerCount(), 0);
 }
 

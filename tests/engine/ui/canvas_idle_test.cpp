@@ -9,7 +9,7 @@
 
 #include "engine/scene_object.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/canvas_update_registry.h"
+#include "engine/ui/canvas_rebuild_queue.h"
 #include "engine/ui_rect.h"
 #include "support/platform_fixture.h"
 
@@ -61,14 +61,14 @@ class CanvasIdleTest : public testsupport::PlatformTest {
 TEST_F(CanvasIdleTest, AnUpdateWithNothingChangedAllocatesNothing) {
   for (const char* name : {"Hud", "Popups"}) {
     Canvas* canvas = SceneObject::Create(name, true)->AddComponent<Canvas>();
-    canvas->scaleMode = Canvas::ScaleMode::ScaleWithScreenSize;
+    canvas->scaleMode = Canvas::ScaleMode::ScaleWithScreen;
     canvas->referenceResolution = {1280, 720};
-    canvas->matchWidthOrHeight = 0.5f;
+    canvas->heightWeight = 0.5f;
   }
-  CanvasUpdateRegistry::Current()->RunPhase();  // the first one lays out
-  EXPECT_EQ(AllocationsOf([] { CanvasUpdateRegistry::Current()->RunPhase(); }), 0);
+  CanvasRebuildQueue::Current()->RunPhase();  // the first one lays out
+  EXPECT_EQ(AllocationsOf([] { CanvasRebuildQueue::Current()->RunPhase(); }), 0);
   EXPECT_EQ(AllocationsOf([] {
-              for (int i = 0; i < 10; ++i) CanvasUpdateRegistry::Current()->RunPhase();
+              for (int i = 0; i < 10; ++i) CanvasRebuildQueue::Current()->RunPhase();
             }),
             0);
 }

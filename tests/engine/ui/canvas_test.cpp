@@ -33,9 +33,9 @@ class CanvasTest : public testsupport::PlatformTest {  // a 1920x1080 screen
     return go->AddComponent<Canvas>();
   }
   static void ScaleWithScreen(Canvas* canvas, float match) {
-    canvas->scaleMode = Canvas::ScaleMode::ScaleWithScreenSize;
+    canvas->scaleMode = Canvas::ScaleMode::ScaleWithScreen;
     canvas->referenceResolution = {1280, 720};
-    canvas->matchWidthOrHeight = match;
+    canvas->heightWeight = match;
     canvas->UpdateLayout();
   }
 };
@@ -134,8 +134,8 @@ TEST_F(CanvasTest, AConstantFactorIgnoresTheReferenceAndRefusesNonsense) {
   canvas->UpdateLayout();
   EXPECT_EQ(canvas->scaleFactor(), 2.f);
   EXPECT_EQ(canvas->sceneObject()->uiRect()->rect().size(), (Vector2{960, 540}));
-  // A bad reference under ScaleWithScreenSize falls back to 1.
-  canvas->scaleMode = Canvas::ScaleMode::ScaleWithScreenSize;
+  // A bad reference under ScaleWithScreen falls back to 1.
+  canvas->scaleMode = Canvas::ScaleMode::ScaleWithScreen;
   canvas->referenceResolution = {0, 720};
   EXPECT_EQ(canvas->scaleFactor(), 1.f);
 }
@@ -146,7 +146,7 @@ TEST_F(CanvasTest, ACameraCanvasFillsTheCamerasViewAtThePlaneDistance) {
   Camera* camera = eye->AddComponent<Camera>();
   camera->orthographicSize = 5;
   Canvas* canvas = MakeCanvas();
-  canvas->renderMode = Canvas::RenderMode::ScreenSpaceCamera;
+  canvas->renderMode = Canvas::RenderMode::OnCamera;
   canvas->worldCamera = camera;
   canvas->planeDistance = 10;
   ScaleWithScreen(canvas, 0.5f);
@@ -177,7 +177,7 @@ TEST_F(CanvasTest, OnlyRootCanvasesAreDrivenAndDrawOrderPutsOverlaysOnTop) {
   SceneObject* eye = SceneObject::Create("Camera");
   eye->AddComponent<Camera>()->depth = 3;
   Canvas* world = MakeCanvas("World");
-  world->renderMode = Canvas::RenderMode::ScreenSpaceCamera;
+  world->renderMode = Canvas::RenderMode::OnCamera;
   world->worldCamera = eye->GetComponent<Camera>();
   world->sortingOrder = 99;
   SceneObject* inner = SceneObject::Create("Inner", true);
@@ -204,9 +204,9 @@ TEST_F(CanvasTest, CanvasAndCameraFieldsLoadFromATemplate) {
     {"name": "Eye", "components": [
       {"type": "Camera", "fields": {"orthographicSize": 6, "depth": -1, "cullingMask": 33}}]},
     {"name": "Canvas", "ui": true, "components": [
-      {"type": "Canvas", "fields": {"renderMode": "ScreenSpaceCamera", "worldCamera": {"ref": "Eye", "component": "Camera"},
-        "planeDistance": 50, "sortingOrder": 4, "scaleMode": "ScaleWithScreenSize",
-        "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}}]}]})";
+      {"type": "Canvas", "fields": {"renderMode": "OnCamera", "worldCamera": {"ref": "Eye", "component": "Camera"},
+        "planeDistance": 50, "sortingOrder": 4, "scaleMode": "ScaleWithScreen",
+        "referenceResolution": [1280, 720], "heightWeight": 0.5}}]}]})";
   std::string error;
   auto prefab = LoadObjectTemplate(kScene, "Root", &error);
   ASSERT_TRUE(prefab) << error;
@@ -218,7 +218,7 @@ TEST_F(CanvasTest, CanvasAndCameraFieldsLoadFromATemplate) {
   EXPECT_EQ(camera->orthographicSize, 6.f);
   EXPECT_EQ(camera->depth, -1.f);
   EXPECT_EQ(camera->cullingMask, 33);
-  EXPECT_EQ(canvas->renderMode, Canvas::RenderMode::ScreenSpaceCamera);
+  EXPECT_EQ(canvas->renderMode, Canvas::RenderMode::OnCamera);
   EXPECT_EQ(canvas->worldCamera.Get(), camera);  // remapped into the copy
   EXPECT_EQ(canvas->planeDistance, 50.f);
   EXPECT_EQ(canvas->sortingOrder, 4);

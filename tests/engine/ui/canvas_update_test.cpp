@@ -1,7 +1,7 @@
 // The per-frame canvas update: root canvases follow the screen, layout
 // rebuilds run before graphic ones, each once, and destroyed elements are
 // skipped.
-#include "engine/ui/canvas_update_registry.h"
+#include "engine/ui/canvas_rebuild_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +29,10 @@ class Element : public Behaviour, public CanvasElement {
 
   // Queued once however often asked, as graphics do.
   void AskLayout() {
-    if (!inLayout) inLayout = CanvasUpdateRegistry::Current()->QueueLayout(this, this);
+    if (!inLayout) inLayout = CanvasRebuildQueue::Current()->QueueLayout(this, this);
   }
   void AskGraphic() {
-    if (!inGraphic) inGraphic = CanvasUpdateRegistry::Current()->QueueGraphic(this, this);
+    if (!inGraphic) inGraphic = CanvasRebuildQueue::Current()->QueueGraphic(this, this);
   }
   bool inLayout = false, inGraphic = false;
   void RebuildLayout() override {
@@ -57,7 +57,7 @@ class CanvasUpdateTest : public testsupport::PlatformTest {
   CanvasUpdateTest() { Element::log = &log; }
   ~CanvasUpdateTest() override { Element::log = nullptr; }
   Element* Make(const char* name) { return SceneObject::Create(name, true)->AddComponent<Element>(); }
-  CanvasUpdateRegistry& registry() { return *CanvasUpdateRegistry::Current(); }
+  CanvasRebuildQueue& registry() { return *CanvasRebuildQueue::Current(); }
   void Run() { registry().RunPhase(); }
   std::vector<std::string> log;
 };
@@ -105,7 +105,7 @@ TEST_F(CanvasUpdateTest, DestroyedElementsAreSkipped) {
 
 TEST_F(CanvasUpdateTest, RootCanvasesFollowTheScreenAndAnIdleUpdateChangesNothing) {
   Canvas* canvas = SceneObject::Create("Canvas", true)->AddComponent<Canvas>();
-  canvas->scaleMode = Canvas::ScaleMode::ScaleWithScreenSize;
+  canvas->scaleMode = Canvas::ScaleMode::ScaleWithScreen;
   canvas->referenceResolution = {1280, 720};
   Run();
   UiRect* rect = canvas->sceneObject()->uiRect();

@@ -90,7 +90,7 @@ TEST_F(ControlsTest, ToggleReportsOnlyChanges) {
   EXPECT_TRUE(toggle->isOn());
   toggle->SetIsOn(true);  // unchanged
   toggle->SetIsOn(false);
-  toggle->SetIsOnWithoutNotify(true);
+  toggle->SetIsOnQuietly(true);
   EXPECT_TRUE(toggle->isOn());
   EXPECT_TRUE(toggle->Press());
   EXPECT_FALSE(toggle->isOn());
@@ -174,7 +174,7 @@ TEST_F(ControlsTest, DropdownClampsItsValueAndShowsTheSelection) {
   }
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 0, 2}));
 
-  list->SetValueWithoutNotify(1);
+  list->SetValueQuietly(1);
   EXPECT_EQ(caption->text(), "ben");
   EXPECT_TRUE(list->Choose(0));
   EXPECT_EQ(seen.back(), 0);
@@ -232,7 +232,7 @@ TEST_F(ControlsTest, SliderClampsRoundsAndReportsChanges) {
   EXPECT_EQ(slider->value(), 6);
   EXPECT_EQ(seen, (std::vector<float>{0.5f, 1, 0, 2, 6, 4.5f, 4, 6}));
 
-  slider->SetValueWithoutNotify(9);
+  slider->SetValueQuietly(9);
   EXPECT_EQ(slider->value(), 9);
   EXPECT_EQ(seen.size(), 8u);
 

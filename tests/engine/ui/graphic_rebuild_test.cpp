@@ -24,9 +24,9 @@ class CountingGraphic : public Graphic {
  protected:
   void OnRebuildLayout() override { trace->push_back(label + ".layout"); }
   void OnUpdateMaterial() override { trace->push_back(label + ".material"); }
-  void OnPopulateMesh(MeshBuilder& builder) override {
+  void BuildMesh(MeshBuilder& builder) override {
     trace->push_back(label + ".mesh");
-    builder.AddVertex({0, 0, 0}, Color32{10, 20, 30, 40}, {});
+    builder.AddVertex({0, 0, 0}, Rgba8{10, 20, 30, 40}, {});
     if (onMesh) onMesh();
   }
 };
@@ -67,9 +67,9 @@ TEST_F(GraphicRebuildTest, EachChangeRebuildsOnlyWhatItDirtied) {
     Trace expected;
   };
   const Case cases[] = {
-      {"vertices, twice", [&] { g->SetVerticesDirty(); g->SetVerticesDirty(); }, {"g.mesh"}},
-      {"material", [&] { g->SetMaterialDirty(); }, {"g.material"}},
-      {"layout", [&] { g->SetLayoutDirty(); }, {"g.layout"}},
+      {"vertices, twice", [&] { g->MarkMeshDirty(); g->MarkMeshDirty(); }, {"g.mesh"}},
+      {"material", [&] { g->MarkMaterialDirty(); }, {"g.material"}},
+      {"layout", [&] { g->MarkLayoutDirty(); }, {"g.layout"}},
       {"resize", [&] { g->uiRect()->SetSizeDelta({10, 20}); }, {"g.layout", "g.mesh"}},
       {"move only", [&] { g->uiRect()->SetAnchoredPosition({3, 4}); }, {}},
       {"same size", [&] { g->uiRect()->SetSizeDelta({10, 20}); }, {}},
@@ -104,8 +104,8 @@ TEST_F(GraphicRebuildTest, OffGraphicsWaitAndGoneOnesAreSkipped) {
   Step();
   Take();
   a->SetEnabled(false);
-  a->SetVerticesDirty();
-  b->SetVerticesDirty();
+  a->MarkMeshDirty();
+  b->MarkMeshDirty();
   Object::DestroyImmediate(b);
   Step();
   EXPECT_TRUE(Take().empty());
@@ -120,8 +120,8 @@ TEST_F(GraphicRebuildTest, ARebuildThatDestroysAnotherQueuedGraphicSkipsIt) {
   Step();
   Take();
   a->onMesh = [b] { Object::DestroyImmediate(b->sceneObject()); };
-  a->SetVerticesDirty();
-  b->SetVerticesDirty();
+  a->MarkMeshDirty();
+  b->MarkMeshDirty();
   Step();
   EXPECT_EQ(Take(), (Trace{"a.mesh"}));
 }
@@ -160,13 +160,13 @@ TEST_F(GraphicRebuildTest, MeshEffectsRunAfterThePopulateHookInComponentOrder) {
   off->SetEnabled(false);
   Step();
   ASSERT_EQ(g->mesh().vertices.size(), 1u);
-  EXPECT_EQ(g->mesh().vertices[0].color, (Color32{13, 2, 30, 40}));
+  EXPECT_EQ(g->mesh().vertices[0].color, (Rgba8{13, 2, 30, 40}));
 
   Take();
   last->SetEnabled(false);  // an effect going off rebuilds the mesh without it
   Step();
   EXPECT_EQ(Take(), (Trace{"g.mesh"}));
-  EXPECT_EQ(g->mesh().vertices[0].color, (Color32{11, 1, 30, 40}));
+  EXPECT_EQ(g->mesh().vertices[0].color, (Rgba8{11, 1, 30, 40}));
 }
 
 TEST_F(GraphicRebuildTest, AMeshHookThatDestroysItsOwnObjectEndsTheRebuildSafely) {

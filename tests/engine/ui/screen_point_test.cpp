@@ -83,7 +83,7 @@ TEST_F(ScreenPointTest, ACameraCanvasIsReadThroughItsCamera) {
   eye->transform()->SetPosition({10, 5, -10});
   Camera* camera = eye->AddComponent<Camera>();
   camera->orthographicSize = 5;
-  canvas->renderMode = Canvas::RenderMode::ScreenSpaceCamera;
+  canvas->renderMode = Canvas::RenderMode::OnCamera;
   canvas->worldCamera = camera;
   canvas->planeDistance = 10;
   canvas->UpdateLayout();

@@ -10,7 +10,7 @@
 #include "engine/player.h"
 #include "engine/ui/animation/clip_player_service.h"
 #include "engine/ui/automation/gestures.h"
-#include "engine/ui/canvas_update_registry.h"
+#include "engine/ui/canvas_rebuild_queue.h"
 #include "engine/ui/events/event_system.h"
 #include "engine/ui/events/input.h"
 
@@ -24,7 +24,7 @@ TEST(UiFrameServicesTest, ThePlayerMakesEveryOneBeforeTheFirstFrame) {
   EXPECT_NE(InputService::Current(), nullptr);
   EXPECT_NE(EventSystem::current(), nullptr);
   EXPECT_NE(ClipPlayerService::Current(), nullptr);
-  EXPECT_NE(CanvasUpdateRegistry::Current(), nullptr);
+  EXPECT_NE(CanvasRebuildQueue::Current(), nullptr);
 }
 
 TEST(UiFrameServicesTest, TheListIsInTheFramesPhaseOrder) {
@@ -45,7 +45,7 @@ TEST(UiFrameServicesTest, AskingForAServiceNeverMakesOne) {
   player.Step(0.1f);
   EXPECT_EQ(InputService::Current(), nullptr);
   EXPECT_EQ(ClipPlayerService::Current(), nullptr);
-  EXPECT_EQ(CanvasUpdateRegistry::Current(), nullptr);
+  EXPECT_EQ(CanvasRebuildQueue::Current(), nullptr);
   EXPECT_EQ(Input::touchCount(), 0);
 }
 

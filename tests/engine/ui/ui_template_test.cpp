@@ -43,7 +43,7 @@ const char* kPanel = R"({
   "components": [{"type": "Counter"}],
   "children": [
     {"name": "Enter", "components": [
-      {"type": "Image", "fields": {"color": "#FF0000FF", "raycastTarget": false}},
+      {"type": "Image", "fields": {"color": "#FF0000FF", "hitTarget": false}},
       {"type": "Button", "fields": {
         "targetGraphic": {"ref": "Enter", "component": "Image"},
         "onClick": [{"target": {"ref": "", "component": "Counter"}, "method": "Hit"},
@@ -117,7 +117,7 @@ TEST_F(UiTemplateTest, FieldsLoadWithoutNotifyingListeners) {
 
   EXPECT_EQ(enter->targetGraphic.Get(), Find<Image>(panel, "Enter"));
   EXPECT_EQ(Find<Image>(panel, "Enter")->color(), (Color{1, 0, 0, 1}));
-  EXPECT_FALSE(Find<Image>(panel, "Enter")->raycastTarget);
+  EXPECT_FALSE(Find<Image>(panel, "Enter")->hitTarget);
   EXPECT_FALSE(box->isOn());
   ASSERT_EQ(servers->options.size(), 3u);
   EXPECT_EQ(servers->value(), 2);  // clamped to the list

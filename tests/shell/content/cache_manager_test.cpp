@@ -79,7 +79,7 @@ TEST_F(CacheManagerTest, EachKindIsDeliveredThenWrittenAndServedFromTheCacheNext
   ASSERT_TRUE(texture);
   EXPECT_EQ(texture->width(), 3);
   EXPECT_EQ(texture->height(), 2);
-  EXPECT_EQ(texture->GetPixel(0, 0), (engine::Color32{10, 20, 30, 255}));
+  EXPECT_EQ(texture->GetPixel(0, 0), (engine::Rgba8{10, 20, 30, 255}));
   ASSERT_TRUE(sprite);
   EXPECT_EQ(sprite->rect.width, 3);
   EXPECT_EQ(sprite->rect.height, 2);

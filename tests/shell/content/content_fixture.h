@@ -32,7 +32,7 @@
 namespace contenttest {
 
 // A 3x2 PNG whose bottom-left pixel is `corner`.
-inline std::string Png(engine::Color32 corner = {10, 20, 30, 255}) {
+inline std::string Png(engine::Rgba8 corner = {10, 20, 30, 255}) {
   engine::Texture texture(3, 2);
   texture.SetPixel(0, 0, corner);
   texture.SetPixel(2, 1, {200, 100, 50, 255});

@@ -29,7 +29,7 @@ constexpr const char* kPanel = R"({
         "m_OnClick": [{"target": {"ref": "Status", "component": "Text"}, "method": "SetText"}]}}]},
     {"name": "Status", "components": [
       {"type": "UiRect", "fields": {"anchoredPosition": [0, -40], "sizeDelta": [300, 30]}},
-      {"type": "Text", "fields": {"text": "none", "raycastTarget": false}}]}
+      {"type": "Text", "fields": {"text": "none", "hitTarget": false}}]}
   ]
 })";
 
@@ -44,7 +44,7 @@ class TextLinkTest : public LocalizedTextTest {
   }
   // Where the middle of a character's cell shows on the screen.
   engine::Vector2 ScreenPointOf(int characterIndex) {
-    const engine::TextLayout& l = label->cachedTextGenerator().layout();
+    const engine::TextLayout& l = label->layouter().layout();
     const engine::TextCharacterInfo& c = l.characters[static_cast<size_t>(characterIndex)];
     const engine::TextLineInfo& line = l.lines[static_cast<size_t>(c.line)];
     const float ppu = label->pixelsPerUnit();

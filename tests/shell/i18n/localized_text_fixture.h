@@ -78,7 +78,7 @@ class LocalizedTextTest : public LocalizationTest {
     camera = cameraObject->AddComponent<engine::Camera>();
     cameraObject->transform()->SetPosition({0, 0, -10});
     canvas = engine::SceneObject::Create("Canvas", true)->AddComponent<engine::Canvas>();
-    canvas->renderMode = engine::Canvas::RenderMode::ScreenSpaceCamera;
+    canvas->renderMode = engine::Canvas::RenderMode::OnCamera;
     canvas->worldCamera = camera;
     canvas->UpdateLayout();
     return canvas;

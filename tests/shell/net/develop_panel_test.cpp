@@ -96,7 +96,7 @@ class DevelopPanelTest : public testsupport::PlatformTest {
     list->captionText = caption;
     list->AddOptions(sceneOptions);
     box = part("DvidToggle")->AddComponent<Toggle>();
-    box->SetIsOnWithoutNotify(toggleOn);
+    box->SetIsOnQuietly(toggleOn);
     input = part("DvidInput")->AddComponent<InputField>();
     bar = part("Progress")->AddComponent<Image>();
     bar->SetType(Image::Type::Filled);

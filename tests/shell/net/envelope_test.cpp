@@ -352,11 +352,11 @@ TEST_F(EnvelopeTest, EverySecretStaysOutOfTheLog) {
   ExpectNoSecretLogged({id, identitytest::kKeychainKey, "test-body-salt-ab ", "ts5lt", "test-device-hashsalt!"});
 }
 
-TEST_F(EnvelopeTest, CertificateHandlerCarriesTheConfiguredPin) {
-  EXPECT_EQ(WebRequestManager::NewCertificateHandler()->PinnedPublicKey(), "");
+TEST_F(EnvelopeTest, CertificateCheckCarriesTheConfiguredPin) {
+  EXPECT_EQ(WebRequestManager::NewCertificateCheck()->PinnedPublicKey(), "");
   const std::string pin = "sha256//" + std::string(43, 'B') + "=";
   Configure({"tls.pinned_public_key=" + pin});
-  auto handler = WebRequestManager::NewCertificateHandler();
+  auto handler = WebRequestManager::NewCertificateCheck();
   EXPECT_NE(dynamic_cast<shell::AcceptAllCertificatesSignedWithASpecificKeyPublicKey*>(handler.get()), nullptr);
   EXPECT_EQ(handler->PinnedPublicKey(), pin);
 }

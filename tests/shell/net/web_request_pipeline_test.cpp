@@ -97,7 +97,7 @@ TEST_F(PipelineSendTest, TheServerGetsTheBodyAsSignedWithItsHeaders) {
   EXPECT_EQ(request.method, "POST");
   EXPECT_EQ(request.url, MainUrl());
   EXPECT_EQ(request.timeout, 20);
-  EXPECT_NE(request.certificateHandler, nullptr);
+  EXPECT_NE(request.certificateCheck, nullptr);
   EXPECT_EQ(request.GetRequestHeader("Tinaph"), WebRequestManager::SaltedHashForPostBody(body));
   EXPECT_EQ(body.find("&noHistoryStack=1&locale=US"), body.size() - std::string("&noHistoryStack=1&locale=US").size());
 

@@ -36,7 +36,7 @@ class ThinkingAnalyticsManagerTest : public servicestest::ServicesTest {
     return manager;
   }
 
-  // The application ends (its objects get OnApplicationQuit) and a new
+  // The application ends (its objects get OnQuit) and a new
   // process starts on the same data folder.
   void Restart() {
     player_.reset();

@@ -13,7 +13,7 @@ namespace {
 class LongPressTest : public scriptbound::ScriptBoundTest {
  protected:
   LongPressTest() {
-    MakeBox(canvas, "RoomPanel", 0, 0, 1920, 1080)->GetComponent<Image>()->raycastTarget = false;
+    MakeBox(canvas, "RoomPanel", 0, 0, 1920, 1080)->GetComponent<Image>()->hitTarget = false;
     SceneObject::Find("RoomPanel")->AddComponent<shell::LuaBehaviour>();
     SceneObject* go = MakeBox(SceneObject::Find("RoomPanel"), "Gift", 100, 100, 200, 100);
     button = go->AddComponent<Button>();
@@ -26,7 +26,7 @@ class LongPressTest : public scriptbound::ScriptBoundTest {
       gift = SceneObject.Find("Gift")
       lb:AddLongPress(gift, function(go, t)
         assert(go == gift and t.id == 7)
-        table.insert(events, "long@" .. string.format("%.2f", Time.realtimeSinceStartup - pressedAt))
+        table.insert(events, "long@" .. string.format("%.2f", Time.realTimeSinceStart - pressedAt))
       end, {id = 7})
       lb:AddClick(gift, function(go) table.insert(events, "click") end)
     )");
@@ -35,7 +35,7 @@ class LongPressTest : public scriptbound::ScriptBoundTest {
   void Hold(double seconds) {
     const Gestures::Id id = Gestures::Current()->LongPress(Centre(100, 100, 200, 100), seconds);
     Step(0.05f);  // the frame that presses
-    Run("pressedAt = Time.realtimeSinceStartup");
+    Run("pressedAt = Time.realTimeSinceStart");
     Finish(id, 0.05f);
   }
   std::string Events() {
@@ -112,7 +112,7 @@ namespace {
 
 TEST_F(LongPressTest, ScriptsMayPressAndReleaseForAPlayer) {
   Run(R"(
-    pressedAt = Time.realtimeSinceStartup
+    pressedAt = Time.realTimeSinceStart
     gift:GetComponent("ButtonLongPressListener"):OnPointerDown()
   )");
   for (int i = 0; i < 12; ++i) Step(0.05f);

@@ -161,7 +161,7 @@ TEST_F(ComponentFacesTest, RotationsAndListsOfEntriesCrossAsTables) {
   EXPECT_EQ(go->transform()->localRotation().w, 1.f);
   ASSERT_EQ(fields->fields.size(), 2u);
   EXPECT_EQ(fields->fields[0].key, "name");  // left-out fields keep their defaults
-  EXPECT_EQ(fields->fields[0].type, shell::LuaFields::FieldType::GameObject);
+  EXPECT_EQ(fields->fields[0].type, shell::LuaFields::FieldType::SceneObject);
   EXPECT_EQ(fields->fields[1].key, "title");
   EXPECT_EQ(fields->fields[1].obj.Get(), go);
   EXPECT_EQ(trigger->triggers.size(), 1u);

@@ -15,7 +15,7 @@ TEST_F(LuaFieldsTest, EntriesReadByIndexWithTheObjectsNameForAnEmptyKey) {
   SceneObject* coin = MakeBox(go, "Coin", 0, 0, 10, 10);
   auto* fields = go->AddComponent<shell::LuaFields>();
   using T = shell::LuaFields::FieldType;
-  fields->fields = {{T::GameObject, Ref<Object>(title), "title", false},
+  fields->fields = {{T::SceneObject, Ref<Object>(title), "title", false},
                     {T::Image, Ref<Object>(coin->GetComponent<Image>()), "", true},
                     {T::Text, Ref<Object>(), "", false}};
   go->AddComponent<shell::LuaClassName>();

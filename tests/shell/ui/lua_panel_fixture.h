@@ -47,7 +47,7 @@ class LuaPanelTest : public ScriptBoundTest {
       function HomePanel.OnClick(...) table.insert(calls, {tag = "OnClick", n = select("#", ...), ...}) end
     )");
     panel = MakeBox(canvas, "HomePanel", 0, 0, 1920, 1080);
-    panel->GetComponent<Image>()->raycastTarget = false;
+    panel->GetComponent<Image>()->hitTarget = false;
     Make(kPlay, "Play")->AddComponent<Button>();
     Make(kShop, "Shop")->AddComponent<Button>();
     Make(kSound, "Sound")->AddComponent<Toggle>();
@@ -87,7 +87,7 @@ class LuaPanelTest : public ScriptBoundTest {
     SceneObject* go = Make(kName, "Name");
     auto* field = go->AddComponent<InputField>();
     SceneObject* label = MakeBox(go, "Text", kName.x, kName.y, kName.w, kName.h);
-    label->GetComponent<Image>()->raycastTarget = false;
+    label->GetComponent<Image>()->hitTarget = false;
     field->textComponent = label->AddComponent<Text>();
   }
   void ClickOn(Box b) { Click(b.centre()); }

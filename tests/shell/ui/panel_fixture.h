@@ -38,7 +38,7 @@ inline std::string Screen(const std::string& name) {
   return R"({"name": ")" + name + R"(", "ui": true, "layer": 5,
     "components": [
       {"type": "UiRect", "fields": {"anchoredPosition": [30, 20], "sizeDelta": [800, 600]}},
-      {"type": "Image", "fields": {"raycastTarget": false}},
+      {"type": "Image", "fields": {"hitTarget": false}},
       {"type": "LuaFields", "fields": {"fields": [
         {"type": "Button", "obj": {"ref": "Buy", "component": "Button"}, "key": "buy"},
         {"type": "GameObject", "obj": {"ref": "Title"}, "key": ""}]}}],

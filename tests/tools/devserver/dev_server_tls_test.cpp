@@ -30,7 +30,7 @@ class DevServerTlsTest : public testsupport::PlayerTest {
   }
 
   std::shared_ptr<WebRequest> Run(std::shared_ptr<WebRequest> request) {
-    request->SendWebRequest();
+    request->Send();
     EXPECT_TRUE(StepUntil([&] { return request->isDone(); }, 2000)) << request->url;
     return request;
   }

@@ -53,7 +53,7 @@ Mean CellMean(const engine::Texture& atlas, int cellX, int cellY, int cell) {
   Mean m;
   for (int y = cellY; y < cellY + cell; ++y)
     for (int x = cellX; x < cellX + cell; ++x) {
-      const engine::Color32 c = atlas.GetPixel(x, y);
+      const engine::Rgba8 c = atlas.GetPixel(x, y);
       const double a = c.a / 255.0;
       m.r += c.r / 255.0 * a, m.g += c.g / 255.0 * a, m.b += c.b / 255.0 * a, m.a += a;
     }

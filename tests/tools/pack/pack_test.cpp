@@ -277,7 +277,7 @@ TEST_F(PackTest, AnImageFolderPacksIntoTexturesAndSpritesFoundByFileName) {
   ASSERT_TRUE(bundle) << error;
   auto texture = bundle->LoadAsset<engine::Texture>("gem.png");
   ASSERT_TRUE(texture);
-  EXPECT_EQ(texture->GetPixel(0, 0), (engine::Color32{9, 8, 7, 255}));
+  EXPECT_EQ(texture->GetPixel(0, 0), (engine::Rgba8{9, 8, 7, 255}));
   auto sprite = bundle->LoadAsset<engine::Sprite>("gem");
   ASSERT_TRUE(sprite);
   EXPECT_EQ(sprite->rect.width, 4);

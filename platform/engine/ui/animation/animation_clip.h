@@ -7,7 +7,7 @@
 // resources or in bundles (RegisterAnimationComponents registers the type).
 // The file is JSON; every key is optional:
 //   {"length": 1.5,            seconds (default: the latest key or event time)
-//    "wrapMode": "Loop",       Once | Loop | PingPong | ClampForever (Once)
+//    "wrapMode": "Loop",       Once | Loop | PingPong | HoldLast (Once)
 //    "events": [{"time": 0.5, "function": "labels", "text": "hit"}],
 //    "curves": [{"path": "Arm/Hand", "property": "rotation.z",
 //                "interpolation": "Hermite",   Constant | Linear | Hermite (Hermite)
@@ -72,9 +72,9 @@ class AnimationClip final : public Object {
  public:
   // What playback does at the clip's ends. Once: stops at the end (the
   // clip is then not playing and its time is back at 0). Loop: starts
-  // again from 0. PingPong: plays back and forth. ClampForever: holds the
+  // again from 0. PingPong: plays back and forth. HoldLast: holds the
   // last frame and keeps playing.
-  enum class WrapMode { Once, Loop, PingPong, ClampForever };
+  enum class WrapMode { Once, Loop, PingPong, HoldLast };
 
   explicit AnimationClip(std::string name = {});
 

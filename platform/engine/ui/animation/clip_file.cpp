@@ -55,7 +55,7 @@ constexpr std::pair<const char*, AnimationClip::WrapMode> kWrapModes[] = {
     {"Once", AnimationClip::WrapMode::Once},
     {"Loop", AnimationClip::WrapMode::Loop},
     {"PingPong", AnimationClip::WrapMode::PingPong},
-    {"ClampForever", AnimationClip::WrapMode::ClampForever}};
+    {"HoldLast", AnimationClip::WrapMode::HoldLast}};
 constexpr std::pair<const char*, AnimationCurve::Interpolation> kInterpolations[] = {
     {"Constant", AnimationCurve::Interpolation::Constant},
     {"Linear", AnimationCurve::Interpolation::Linear},

@@ -11,7 +11,7 @@ using WrapMode = AnimationClip::WrapMode;
 
 // Loop and PingPong of a clip with no length have nothing to repeat.
 WrapMode Effective(WrapMode mode, double length) {
-  if (length <= 0 && (mode == WrapMode::Loop || mode == WrapMode::PingPong)) return WrapMode::ClampForever;
+  if (length <= 0 && (mode == WrapMode::Loop || mode == WrapMode::PingPong)) return WrapMode::HoldLast;
   return mode;
 }
 
@@ -74,7 +74,7 @@ double SampleTime(WrapMode mode, double length, double time) {
       return m <= length ? m : 2 * length - m;
     }
     case WrapMode::Once:
-    case WrapMode::ClampForever:
+    case WrapMode::HoldLast:
       break;
   }
   return std::clamp(time, 0.0, std::max(length, 0.0));
@@ -101,7 +101,7 @@ void CrossedEvents(const std::vector<AnimationEvent>& events, WrapMode mode, dou
     CrossRepeating(events, mode, length, t0, t1, out);
     return;
   }
-  // Once and ClampForever: one pass over the clip.
+  // Once and HoldLast: one pass over the clip.
   if (t1 > t0) {
     for (size_t i = 0; i < events.size(); ++i) {
       const double at = events[i].time;

@@ -5,7 +5,7 @@
 //
 // Playing time runs unwrapped (a looping clip's time keeps growing past its
 // length; playing backwards it falls below 0); the wrap mode maps it onto
-// the clip. A clip of length 0 loops or ping-pongs as ClampForever.
+// the clip. A clip of length 0 loops or ping-pongs as HoldLast.
 #include <cstddef>
 #include <vector>
 

@@ -30,7 +30,7 @@ SceneObject* FindByPath(std::string_view path) { return path.empty() ? nullptr :
 SceneObject* FindByText(std::string_view text) {
   Player* player = Player::CurrentOrNull();
   if (!player) return nullptr;
-  for (Scene* scene : {player->activeScene(), player->dontDestroyOnLoadScene()}) {
+  for (Scene* scene : {player->activeScene(), player->keptScene()}) {
     if (!scene) continue;
     for (SceneObject* root : scene->GetRootSceneObjects())
       if (SceneObject* found = root ? FindTextBelow(*root, text) : nullptr) return found;

@@ -69,7 +69,7 @@ bool Gestures::IsDone(Id id) const {
 void Gestures::RunPhase() {
   if (running_.empty()) return;
   Player* player = Player::CurrentOrNull();
-  const double now = player ? player->RealtimeSinceStartup() : 0;
+  const double now = player ? player->RealTimeSinceStart() : 0;
   for (Gesture& g : running_) g.done = Advance(g, now);
   std::erase_if(running_, [](const Gesture& g) { return g.done; });
 }

@@ -62,12 +62,12 @@ void RegisterDropdown() {
       .Field("itemText", &Dropdown::itemText)
       .Field("itemImage", &Dropdown::itemImage)
       .Field("options", &Dropdown::options)
-      .Property("value", &Dropdown::value, &Dropdown::SetValueWithoutNotify, &Dropdown::SetValue)
+      .Property("value", &Dropdown::value, &Dropdown::SetValueQuietly, &Dropdown::SetValue)
       .Field("onValueChanged", &Dropdown::onValueChanged)
       .ScriptProperty("optionCount", [](const Dropdown& d) { return static_cast<int>(d.options.size()); })
       .ScriptProperty("isShown", &Dropdown::isShown)
       .Method("SetValue", &Dropdown::SetValue)
-      .Method("SetValueWithoutNotify", &Dropdown::SetValueWithoutNotify)
+      .Method("SetValueQuietly", &Dropdown::SetValueQuietly)
       .Method("AddOptions", [](Dropdown& d, const std::vector<std::string>& texts) { d.AddOptions(texts); })
       .Method("ClearOptions", &Dropdown::ClearOptions)
       .Method("RefreshShownValue", &Dropdown::RefreshShownValue)
@@ -94,10 +94,10 @@ void RegisterScrolling() {
       .Property("direction", &Scrollbar::direction, &Scrollbar::SetDirection)
       .Property("numberOfSteps", &Scrollbar::numberOfSteps, &Scrollbar::SetNumberOfSteps)
       .Property("size", &Scrollbar::size, &Scrollbar::SetSize)
-      .Property("value", &Scrollbar::value, &Scrollbar::SetValueWithoutNotify, &Scrollbar::SetValue)
+      .Property("value", &Scrollbar::value, &Scrollbar::SetValueQuietly, &Scrollbar::SetValue)
       .Field("onValueChanged", &Scrollbar::onValueChanged)
       .Method("SetValue", &Scrollbar::SetValue)
-      .Method("SetValueWithoutNotify", &Scrollbar::SetValueWithoutNotify)
+      .Method("SetValueQuietly", &Scrollbar::SetValueQuietly)
       .Enum<Scrollbar::Direction>("Direction");
 
   DefineEnum<ScrollView::MovementType>("MovementType", {{"Unrestricted", ScrollView::MovementType::Unrestricted},

@@ -62,7 +62,7 @@ void Dropdown::SetValue(int index) {
   if (Assign(index)) onValueChanged.Invoke(value_);
 }
 
-void Dropdown::SetValueWithoutNotify(int index) { Assign(index); }
+void Dropdown::SetValueQuietly(int index) { Assign(index); }
 
 void Dropdown::AddOptions(const std::vector<OptionData>& more) {
   options.insert(options.end(), more.begin(), more.end());
@@ -152,7 +152,7 @@ SceneObject* Dropdown::CopyTemplate(Transform* parent) {
           image->SetSprite(options[i].image);
           image->SetEnabled(image->sprite() != nullptr);
         }
-      if (auto* toggle = row->GetComponent<Toggle>()) toggle->SetIsOnWithoutNotify(static_cast<int>(i) == value_);
+      if (auto* toggle = row->GetComponent<Toggle>()) toggle->SetIsOnQuietly(static_cast<int>(i) == value_);
       auto* click = row->AddComponent<DropdownItem>();
       click->owner = this;
       click->index = static_cast<int>(i);

@@ -51,7 +51,7 @@ class Dropdown : public Control, public PointerClickHandler, public SubmitHandle
   int value() const { return value_; }
   // Clamped to the list; ignored while the list is empty.
   void SetValue(int index);
-  void SetValueWithoutNotify(int index);
+  void SetValueQuietly(int index);
 
   void AddOptions(const std::vector<OptionData>& more);
   void AddOptions(const std::vector<std::string>& texts);

@@ -244,11 +244,11 @@ void ScrollView::UpdateScrollbars(Vector2 offset) {
   const Vector2 viewSize = view_.size(), contentSize = content_.size();
   if (Scrollbar* bar = horizontalScrollbar_.Get()) {
     bar->SetSize(contentSize.x > 0 ? MathUtil::Clamp01((viewSize.x - std::fabs(offset.x)) / contentSize.x) : 1);
-    bar->SetValueWithoutNotify(SP::NormalizedPosition(view_.min.x, viewSize.x, content_.min.x, contentSize.x));
+    bar->SetValueQuietly(SP::NormalizedPosition(view_.min.x, viewSize.x, content_.min.x, contentSize.x));
   }
   if (Scrollbar* bar = verticalScrollbar_.Get()) {
     bar->SetSize(contentSize.y > 0 ? MathUtil::Clamp01((viewSize.y - std::fabs(offset.y)) / contentSize.y) : 1);
-    bar->SetValueWithoutNotify(SP::NormalizedPosition(view_.min.y, viewSize.y, content_.min.y, contentSize.y));
+    bar->SetValueQuietly(SP::NormalizedPosition(view_.min.y, viewSize.y, content_.min.y, contentSize.y));
   }
 }
 

@@ -34,7 +34,7 @@ void Scrollbar::SetValue(float v) {
   if (Assign(v)) onValueChanged.Invoke(value_);
 }
 
-void Scrollbar::SetValueWithoutNotify(float v) { Assign(v); }
+void Scrollbar::SetValueQuietly(float v) { Assign(v); }
 
 void Scrollbar::SetSize(float s) {
   s = std::isnan(s) ? 0 : MathUtil::Clamp01(s);

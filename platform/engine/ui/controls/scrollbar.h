@@ -35,7 +35,7 @@ class Scrollbar : public Control,
   float value() const { return value_; }
   // Clamped to 0..1 and snapped to the steps; onValueChanged on a change.
   void SetValue(float v);
-  void SetValueWithoutNotify(float v);
+  void SetValueQuietly(float v);
   float size() const { return size_; }
   void SetSize(float s);
   int numberOfSteps() const { return numberOfSteps_; }

@@ -33,7 +33,7 @@ void Slider::SetValue(float v) {
   if (Assign(v)) onValueChanged.Invoke(value_);
 }
 
-void Slider::SetValueWithoutNotify(float v) { Assign(v); }
+void Slider::SetValueQuietly(float v) { Assign(v); }
 
 void Slider::SetDirection(Direction d) {
   if (d == direction_) return;

@@ -42,7 +42,7 @@ class Slider : public Control,
   // Clamped to the range (a reversed range clamps to minValue first) and,
   // with wholeNumbers, rounded to the nearest integer (halves to even).
   void SetValue(float v);
-  void SetValueWithoutNotify(float v);
+  void SetValueQuietly(float v);
   // The value as 0..1 of the range (0 for an empty range).
   float normalizedValue() const;
   void SetNormalizedValue(float t);

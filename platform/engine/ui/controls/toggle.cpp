@@ -6,7 +6,7 @@
 namespace engine {
 
 void Toggle::SetIsOn(bool value) { Set(value, true); }
-void Toggle::SetIsOnWithoutNotify(bool value) { Set(value, false); }
+void Toggle::SetIsOnQuietly(bool value) { Set(value, false); }
 
 void Toggle::Set(bool value, bool notify) {
   if (isOn_ == value) return;

@@ -19,7 +19,7 @@ class Toggle : public Control, public PointerClickHandler, public SubmitHandler 
 
   bool isOn() const { return isOn_; }
   void SetIsOn(bool value);
-  void SetIsOnWithoutNotify(bool value);
+  void SetIsOnQuietly(bool value);
 
   ToggleGroup* group() const { return group_.Get(); }
   void SetGroup(ToggleGroup* group);

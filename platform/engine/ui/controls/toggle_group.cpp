@@ -27,7 +27,7 @@ void ToggleGroup::SetAllTogglesOff(bool notify) {
   allowSwitchOff = true;
   const std::vector<Ref<Toggle>> toggles = toggles_;
   for (const auto& ref : toggles)
-    if (Toggle* t = ref.Get()) notify ? t->SetIsOn(false) : t->SetIsOnWithoutNotify(false);
+    if (Toggle* t = ref.Get()) notify ? t->SetIsOn(false) : t->SetIsOnQuietly(false);
   allowSwitchOff = keep;
 }
 
@@ -36,7 +36,7 @@ void ToggleGroup::NotifyToggleOn(Toggle* toggle, bool notify) {
   allowSwitchOff = true;  // the others go off while this one is on
   const std::vector<Ref<Toggle>> toggles = toggles_;
   for (const auto& ref : toggles)
-    if (Toggle* t = ref.Get(); t && t != toggle) notify ? t->SetIsOn(false) : t->SetIsOnWithoutNotify(false);
+    if (Toggle* t = ref.Get(); t && t != toggle) notify ? t->SetIsOn(false) : t->SetIsOnQuietly(false);
   allowSwitchOff = keep;
 }
 

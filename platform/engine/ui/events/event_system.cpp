@@ -7,20 +7,20 @@
 #include "engine/player.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
-#include "engine/ui/events/execute_events.h"
+#include "engine/ui/events/event_dispatch.h"
 #include "engine/ui/events/input.h"
 #include "engine/ui/events/raycaster.h"
 
 namespace engine {
 namespace {
 
-using ExecuteEvents::Execute;
-using ExecuteEvents::ExecuteHierarchy;
-using ExecuteEvents::GetEventHandler;
+using EventDispatch::Execute;
+using EventDispatch::ExecuteHierarchy;
+using EventDispatch::GetEventHandler;
 
 double Now() {
   Player* player = Player::CurrentOrNull();
-  return player ? player->RealtimeSinceStartup() : 0;
+  return player ? player->RealTimeSinceStart() : 0;
 }
 
 // The object and its ancestors, innermost first, held weakly: the events
@@ -54,7 +54,7 @@ EventSystem* EventSystem::current() {
   return player ? player->FindService<EventSystem>() : nullptr;
 }
 
-float EventSystem::pixelDragThreshold() const {
+float EventSystem::dragThresholdPixels() const {
   const float dpi = Screen::dpi();
   return dpi > 0 ? dragThreshold * dpi / 160.f : dragThreshold;
 }
@@ -106,7 +106,7 @@ PointerEvent& EventSystem::Pointer(int id, bool* created) {
 
 void EventSystem::Cast(PointerEvent& data) {
   Raycaster::RaycastAll(data.position, hits_);
-  data.pointerCurrentRaycast = hits_.empty() ? RaycastHit{} : hits_.front();
+  data.currentHit = hits_.empty() ? RaycastHit{} : hits_.front();
 }
 
 void EventSystem::RunPhase() {
@@ -156,21 +156,21 @@ void EventSystem::ProcessNavigation() {
 void EventSystem::ProcessTouch(const Touch& touch) {
   bool created = false;
   PointerEvent& data = Pointer(touch.fingerId, &created);
-  const bool pressed = touch.phase == TouchPhase::Began;
-  const bool released = touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled;
+  const bool pressed = touch.phase == TouchStage::Began;
+  const bool released = touch.phase == TouchStage::Ended || touch.phase == TouchStage::Canceled;
   data.button = PointerButton::Left;
   data.delta = pressed || created ? Vector2{} : Vector2{touch.position.x - data.position.x, touch.position.y - data.position.y};
   data.position = touch.position;
   Cast(data);
   if (pressed) {
-    HandleEnterExit(data, data.pointerCurrentRaycast.object.Get());
+    HandleEnterExit(data, data.currentHit.object.Get());
     ProcessPress(data);
   }
   if (released) {
     ProcessRelease(data, true);
     return;
   }
-  HandleEnterExit(data, data.pointerCurrentRaycast.object.Get());
+  HandleEnterExit(data, data.currentHit.object.Get());
   ProcessDrag(data);
 }
 
@@ -199,26 +199,26 @@ void EventSystem::ProcessMouse() {
     data.delta = created ? Vector2{} : Vector2{position.x - data.position.x, position.y - data.position.y};
     data.position = position;
     data.scrollDelta = b == 0 ? input->mouseScrollDelta() : Vector2{};
-    data.pointerCurrentRaycast = top;
+    data.currentHit = top;
     // The mouse arrives before it presses: enter, then down.
-    if (b == 0) HandleEnterExit(data, data.pointerCurrentRaycast.object.Get());
+    if (b == 0) HandleEnterExit(data, data.currentHit.object.Get());
     if (input->mouseButtonDown(b)) ProcessPress(data);
     if (input->mouseButtonUp(b)) ProcessRelease(data, false);
     if (b == 0 && data.IsScrolling())
-      ExecuteHierarchy(data.pointerCurrentRaycast.object.Get(), EventKind::Scroll, data);
+      ExecuteHierarchy(data.currentHit.object.Get(), EventKind::Scroll, data);
     ProcessDrag(data);
   }
 }
 
 void EventSystem::ProcessPress(PointerEvent& data) {
-  auto over = [&data] { return data.pointerCurrentRaycast.object.Get(); };
-  data.eligibleForClick = true;
+  auto over = [&data] { return data.currentHit.object.Get(); };
+  data.clickPending = true;
   data.delta = {};
   data.dragging = false;
   data.useDragThreshold = true;
   data.pressPosition = data.position;
-  data.pointerPressRaycast = data.pointerCurrentRaycast;
-  data.pressEventCamera = data.pointerCurrentRaycast.camera;
+  data.pressHit = data.currentHit;
+  data.pressEventCamera = data.currentHit.camera;
   DeselectIfSelectionChanged(over());
 
   SceneObject* pressed = ExecuteHierarchy(over(), EventKind::PointerDown, data);
@@ -230,23 +230,23 @@ void EventSystem::ProcessPress(PointerEvent& data) {
     data.clickCount = 1;
   data.clickTime = now;
   SetPress(data, pressed);
-  data.rawPointerPress = over();
+  data.pressHitObject = over();
   data.pointerDrag = GetEventHandler(over(), EventKind::Drag);
   if (SceneObject* drag = data.pointerDrag.Get()) Execute(drag, EventKind::InitialisePotentialDrag, data);
 }
 
 void EventSystem::ProcessRelease(PointerEvent& data, bool isTouch) {
-  auto over = [&data] { return data.pointerCurrentRaycast.object.Get(); };
+  auto over = [&data] { return data.currentHit.object.Get(); };
   Execute(data.pointerPress.Get(), EventKind::PointerUp, data);
   SceneObject* clickHandler = GetEventHandler(over(), EventKind::PointerClick);
   SceneObject* press = data.pointerPress.Get();
-  if (press && press == clickHandler && data.eligibleForClick)
+  if (press && press == clickHandler && data.clickPending)
     Execute(press, EventKind::PointerClick, data);
   else if (data.pointerDrag.Get() && data.dragging)
     ExecuteHierarchy(over(), EventKind::Drop, data);
-  data.eligibleForClick = false;
+  data.clickPending = false;
   SetPress(data, nullptr);
-  data.rawPointerPress = nullptr;
+  data.pressHitObject = nullptr;
   if (SceneObject* drag = data.pointerDrag.Get(); drag && data.dragging) Execute(drag, EventKind::EndDrag, data);
   data.dragging = false;
   data.pointerDrag = nullptr;
@@ -262,7 +262,7 @@ void EventSystem::ProcessDrag(PointerEvent& data) {
   if (!data.IsPointerMoving() || !data.pointerDrag.Get()) return;
   if (!data.dragging) {
     const float dx = data.position.x - data.pressPosition.x, dy = data.position.y - data.pressPosition.y;
-    const float threshold = pixelDragThreshold();
+    const float threshold = dragThresholdPixels();
     if (!data.useDragThreshold || dx * dx + dy * dy >= threshold * threshold) {
       Execute(data.pointerDrag.Get(), EventKind::BeginDrag, data);
       data.dragging = true;
@@ -272,9 +272,9 @@ void EventSystem::ProcessDrag(PointerEvent& data) {
   // A drag cancels the press of another object.
   if (SceneObject* press = data.pointerPress.Get(); press && press != data.pointerDrag.Get()) {
     Execute(press, EventKind::PointerUp, data);
-    data.eligibleForClick = false;
+    data.clickPending = false;
     SetPress(data, nullptr);
-    data.rawPointerPress = nullptr;
+    data.pressHitObject = nullptr;
   }
   Execute(data.pointerDrag.Get(), EventKind::Drag, data);
 }
@@ -300,7 +300,7 @@ void EventSystem::HandleEnterExit(PointerEvent& data, SceneObject* newEnter) {
     Execute(o, EventKind::PointerExit, data);
   }
   data.pointerEnter = target;
-  data.enterEventCamera = data.pointerCurrentRaycast.camera;
+  data.enterEventCamera = data.currentHit.camera;
   std::vector<Ref<SceneObject>> chain = Chain(target.Get());
   for (const auto& h : chain) {
     SceneObject* o = h.Get();

@@ -41,7 +41,7 @@ class EventSystem final : public FrameService {
   // with the device's dpi known it scales with it (dpi / 160), so the same
   // finger movement starts a drag on every screen.
   float dragThreshold = 10;
-  float pixelDragThreshold() const;
+  float dragThresholdPixels() const;
   // Move, submit and cancel from the arrow, return and escape keys.
   bool sendNavigationEvents = true;
 

@@ -14,7 +14,7 @@ InputService* InputService::Current() {
 
 void InputService::RunPhase() {
   Player* player = Player::CurrentOrNull();
-  const double now = player ? player->RealtimeSinceStartup() : 0;
+  const double now = player ? player->RealTimeSinceStart() : 0;
   ApplyTouches(now);
   ApplyMouse();
   ApplyKeys();
@@ -24,9 +24,9 @@ void InputService::RunPhase() {
 
 void InputService::ApplyTouches(double now) {
   std::erase_if(touches_,
-                [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+                [](const Touch& t) { return t.phase == TouchStage::Ended || t.phase == TouchStage::Canceled; });
   for (Touch& t : touches_) {
-    t.phase = TouchPhase::Stationary;
+    t.phase = TouchStage::Stationary;
     t.deltaPosition = {};
   }
   // A finger that changed already this frame keeps the rest of its queue
@@ -40,10 +40,10 @@ void InputService::ApplyTouches(double now) {
     }
     auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == c.fingerId; });
     if (it == touches_.end()) {
-      if (c.phase != TouchPhase::Began) continue;  // an unknown finger cannot move or lift
+      if (c.phase != TouchStage::Began) continue;  // an unknown finger cannot move or lift
       Touch t;
       t.fingerId = c.fingerId;
-      t.phase = TouchPhase::Began;
+      t.phase = TouchStage::Began;
       t.position = t.rawPosition = c.position;
       t.time = now;
       const float dx = c.position.x - lastTap_.position.x, dy = c.position.y - lastTap_.position.y;
@@ -53,14 +53,14 @@ void InputService::ApplyTouches(double now) {
     } else {
       Touch& t = *it;
       // A second Began for a finger that is down moves it.
-      t.phase = c.phase == TouchPhase::Began ? TouchPhase::Moved : c.phase;
+      t.phase = c.phase == TouchStage::Began ? TouchStage::Moved : c.phase;
       t.deltaPosition = {c.position.x - t.position.x, c.position.y - t.position.y};
       t.position = c.position;
       t.deltaTime = static_cast<float>(now - t.time);
       t.time = now;
-      if (t.phase == TouchPhase::Moved && t.deltaPosition.x == 0 && t.deltaPosition.y == 0)
-        t.phase = TouchPhase::Stationary;
-      if (t.phase == TouchPhase::Ended) lastTap_ = {t.position, now, t.tapCount};
+      if (t.phase == TouchStage::Moved && t.deltaPosition.x == 0 && t.deltaPosition.y == 0)
+        t.phase = TouchStage::Stationary;
+      if (t.phase == TouchStage::Ended) lastTap_ = {t.position, now, t.tapCount};
     }
     changed.push_back(c.fingerId);
   }
@@ -170,13 +170,13 @@ std::string Input::inputString() {
 }
 
 void Input::InjectTouchBegan(int fingerId, Vector2 position) {
-  if (auto* s = InputService::Current()) s->QueueTouch({fingerId, TouchPhase::Began, position});
+  if (auto* s = InputService::Current()) s->QueueTouch({fingerId, TouchStage::Began, position});
 }
 void Input::InjectTouchMoved(int fingerId, Vector2 position) {
-  if (auto* s = InputService::Current()) s->QueueTouch({fingerId, TouchPhase::Moved, position});
+  if (auto* s = InputService::Current()) s->QueueTouch({fingerId, TouchStage::Moved, position});
 }
 void Input::InjectTouchEnded(int fingerId, Vector2 position) {
-  if (auto* s = InputService::Current()) s->QueueTouch({fingerId, TouchPhase::Ended, position});
+  if (auto* s = InputService::Current()) s->QueueTouch({fingerId, TouchStage::Ended, position});
 }
 void Input::InjectMouseMove(Vector2 position) {
   if (auto* s = InputService::Current()) s->QueueMouse({InputService::MouseChange::Kind::Move, position, 0, false});

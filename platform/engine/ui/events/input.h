@@ -18,11 +18,11 @@
 
 namespace engine {
 
-enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+enum class TouchStage { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
   int fingerId = 0;
-  TouchPhase phase = TouchPhase::Began;
+  TouchStage phase = TouchStage::Began;
   Vector2 position{};
   Vector2 rawPosition{};    // where it began
   Vector2 deltaPosition{};  // since the last frame
@@ -46,7 +46,7 @@ class InputService final : public FrameService {
 
   struct TouchChange {
     int fingerId;
-    TouchPhase phase;  // Began, Moved, Ended or Canceled
+    TouchStage phase;  // Began, Moved, Ended or Canceled
     Vector2 position;
   };
   struct MouseChange {

@@ -56,18 +56,18 @@ struct PointerEvent : UiEvent {
   int clickCount = 0;       // 1, 2, ... for quick successive clicks
   double clickTime = 0;     // engine time of the last click (unscaled seconds)
   bool dragging = false;
-  bool eligibleForClick = false;
+  bool clickPending = false;
   bool useDragThreshold = true;
 
   Ref<SceneObject> pointerEnter;     // the object the pointer is over
   Ref<SceneObject> pointerPress;     // the object that took the press
-  Ref<SceneObject> rawPointerPress;  // the object hit at the press, handler or not
+  Ref<SceneObject> pressHitObject;  // the object hit at the press, handler or not
   Ref<SceneObject> lastPress;
   Ref<SceneObject> pointerDrag;      // the object being dragged
   Ref<Camera> pressEventCamera;
   Ref<Camera> enterEventCamera;
-  RaycastHit pointerCurrentRaycast;
-  RaycastHit pointerPressRaycast;
+  RaycastHit currentHit;
+  RaycastHit pressHit;
   std::vector<Ref<SceneObject>> hovered;  // entered objects, innermost first
 
   bool IsPointerMoving() const { return delta.x != 0 || delta.y != 0; }

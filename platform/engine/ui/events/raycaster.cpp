@@ -52,7 +52,7 @@ struct Walk {
 bool Refuses(const SceneObject& object, const Walk& walk, bool& blocks) {
   for (const auto& c : object.components()) {
     if (auto* group = dynamic_cast<const CanvasGroup*>(c.get()); group && group->isActiveAndEnabled())
-      blocks = group->ignoreParentGroups ? group->blocksRaycasts : blocks && group->blocksRaycasts;
+      blocks = group->overridesParents ? group->blocksHits : blocks && group->blocksHits;
     if (auto* filter = dynamic_cast<const HitFilter*>(c.get())) {
       auto* b = dynamic_cast<const Behaviour*>(c.get());
       if ((!b || b->isActiveAndEnabled()) && !filter->AllowsHit(walk.point, walk.camera)) return true;
@@ -76,7 +76,7 @@ void Visit(SceneObject& object, Walk& walk, bool blocks) {
     const int depth = walk.depth++;
     Transform* own = object.transform();
     const UiRect* rect = own && own->IsA(UiRect::kTypeName) ? static_cast<const UiRect*>(own) : nullptr;
-    if (blocks && graphic->raycastTarget && rect && (!walk.camera || walk.camera->Sees(object)) &&
+    if (blocks && graphic->hitTarget && rect && (!walk.camera || walk.camera->Sees(object)) &&
         Contains(*rect, walk.point, walk.camera)) {
       RaycastHit hit;
       hit.object = &object;

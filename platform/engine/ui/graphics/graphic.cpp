@@ -25,7 +25,7 @@ Canvas* Graphic::canvas() const {
 void Graphic::SetColor(Color value) { SetMeshSetting(color_, value); }
 
 const std::shared_ptr<Material>& Graphic::defaultGraphicMaterial() {
-  static const auto* material = new std::shared_ptr<Material>(std::make_shared<Material>("UI/Default", "Default UI Material"));
+  static const auto* material = new std::shared_ptr<Material>(std::make_shared<Material>("UI/Standard", "Standard UI Material"));
   return *material;
 }
 
@@ -39,14 +39,14 @@ std::shared_ptr<Material> Graphic::material() const {
 void Graphic::SetMaterial(std::shared_ptr<Material> value) {
   if (value == material_) return;
   material_ = std::move(value);
-  SetMaterialDirty();
+  MarkMaterialDirty();
 }
 
 Vector2 Graphic::PixelAdjustPoint(Vector2 point) const {
   const Canvas* c = canvas();
   const Canvas* root = c ? c->rootCanvas() : nullptr;
   const UiRect* rect = uiRect();
-  if (!root || !rect || !root->pixelPerfect || root->renderMode == Canvas::RenderMode::WorldSpace ||
+  if (!root || !rect || !root->pixelPerfect || root->renderMode == Canvas::RenderMode::InWorld ||
       !(root->scaleFactor() > 0))
     return point;
   const Camera* camera = root->eventCamera();
@@ -67,31 +67,31 @@ Rect Graphic::GetPixelAdjustedRect() const {
 }
 
 void Graphic::AddColouredRect(MeshBuilder& builder) const {
-  AddRectQuad(builder, GetPixelAdjustedRect(), {0, 0, 1, 1}, Color32::From(color_));
+  AddRectQuad(builder, GetPixelAdjustedRect(), {0, 0, 1, 1}, Rgba8::From(color_));
 }
 
 // Queued once however often it is marked; the queue drops it if it goes.
-void Graphic::SetLayoutDirty() {
+void Graphic::MarkLayoutDirty() {
   layoutDirty_ = true;
   if (inLayoutQueue_ || !isActiveAndEnabled()) return;
-  if (auto* registry = CanvasUpdateRegistry::Current()) inLayoutQueue_ = registry->QueueLayout(this, this);
+  if (auto* registry = CanvasRebuildQueue::Current()) inLayoutQueue_ = registry->QueueLayout(this, this);
 }
-void Graphic::SetVerticesDirty() {
+void Graphic::MarkMeshDirty() {
   verticesDirty_ = true;
   if (inGraphicQueue_ || !isActiveAndEnabled()) return;
-  if (auto* registry = CanvasUpdateRegistry::Current()) inGraphicQueue_ = registry->QueueGraphic(this, this);
+  if (auto* registry = CanvasRebuildQueue::Current()) inGraphicQueue_ = registry->QueueGraphic(this, this);
 }
 
-void Graphic::SetMaterialDirty() {
+void Graphic::MarkMaterialDirty() {
   materialDirty_ = true;
   if (inGraphicQueue_ || !isActiveAndEnabled()) return;
-  if (auto* registry = CanvasUpdateRegistry::Current()) inGraphicQueue_ = registry->QueueGraphic(this, this);
+  if (auto* registry = CanvasRebuildQueue::Current()) inGraphicQueue_ = registry->QueueGraphic(this, this);
 }
 
-void Graphic::SetAllDirty() {
-  SetLayoutDirty();
-  SetVerticesDirty();
-  SetMaterialDirty();
+void Graphic::MarkAllDirty() {
+  MarkLayoutDirty();
+  MarkMeshDirty();
+  MarkMaterialDirty();
 }
 
 // A graphic that was off while it changed still holds its flags; it
@@ -124,7 +124,7 @@ void Graphic::UpdateMesh() {
   static thread_local MeshBuilder builder;
   const auto keepAlive = Ref<Graphic>(this).Lock();
   builder.Clear();
-  OnPopulateMesh(builder);
+  BuildMesh(builder);
   for (size_t i = 0; !IsDestroyed() && sceneObject() && i < sceneObject()->components().size(); ++i) {
     auto* effect = dynamic_cast<MeshEffect*>(sceneObject()->components()[i].get());
     if (effect && effect->isActiveAndEnabled()) effect->ModifyMesh(builder);
@@ -132,14 +132,14 @@ void Graphic::UpdateMesh() {
   if (!IsDestroyed()) builder.FillMesh(mesh_);
 }
 
-void Graphic::OnEnable() { SetAllDirty(); }
+void Graphic::OnEnable() { MarkAllDirty(); }
 
 void Graphic::OnDimensionsChanged() {
-  SetLayoutDirty();
-  SetVerticesDirty();
+  MarkLayoutDirty();
+  MarkMeshDirty();
 }
 
 // Another parent may mean another canvas: everything again.
-void Graphic::OnParentChanged() { SetAllDirty(); }
+void Graphic::OnParentChanged() { MarkAllDirty(); }
 
 }  // namespace engine

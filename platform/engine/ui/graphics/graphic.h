@@ -11,7 +11,7 @@
 
 #include "engine/component.h"
 #include "engine/math.h"
-#include "engine/ui/canvas_update_registry.h"
+#include "engine/ui/canvas_rebuild_queue.h"
 #include "engine/ui/mesh/mesh.h"
 
 namespace engine {
@@ -26,7 +26,7 @@ class Graphic : public Behaviour, public CanvasElement {
   APPCRADLE_OBJECT(Graphic, Behaviour)
 
  public:
-  bool raycastTarget = true;
+  bool hitTarget = true;
 
   Color color() const { return color_; }
   // Marks the vertices dirty when the colour changes.
@@ -39,7 +39,7 @@ class Graphic : public Behaviour, public CanvasElement {
   // Null goes back to the default; marks the material dirty on a change.
   void SetMaterial(std::shared_ptr<Material> value);
   // What draws a graphic without a material of its own: the shared UI
-  // material (shader "UI/Default").
+  // material (shader "UI/Standard").
   virtual std::shared_ptr<Material> defaultMaterial() const;
   static const std::shared_ptr<Material>& defaultGraphicMaterial();
   // The material a renderer draws with: material() as the graphic's
@@ -58,10 +58,10 @@ class Graphic : public Behaviour, public CanvasElement {
   // rectangle without a UiRect.
   Rect GetPixelAdjustedRect() const;
 
-  void SetLayoutDirty();
-  void SetVerticesDirty();
-  void SetMaterialDirty();
-  void SetAllDirty();
+  void MarkLayoutDirty();
+  void MarkMeshDirty();
+  void MarkMaterialDirty();
+  void MarkAllDirty();
   bool verticesDirty() const { return verticesDirty_; }
 
   // The texture the mesh's uv0 samples (a sprite's, a raw image's, a
@@ -86,7 +86,7 @@ class Graphic : public Behaviour, public CanvasElement {
   // comes cleared; the mesh effects on the object run over it afterwards.
   virtual void OnRebuildLayout() {}
   virtual void OnUpdateMaterial() {}
-  virtual void OnPopulateMesh(MeshBuilder& /*builder*/) {}
+  virtual void BuildMesh(MeshBuilder& /*builder*/) {}
   // Sets a setting the mesh is made from; a new value marks the vertices
   // dirty, and the layout too for a setting that changes preferred sizes
   // (kChangesLayout). True when the value changed.
@@ -95,8 +95,8 @@ class Graphic : public Behaviour, public CanvasElement {
   bool SetMeshSetting(T& setting, const T& value, bool changesLayout = false) {
     if (setting == value) return false;
     setting = value;
-    SetVerticesDirty();
-    if (changesLayout) SetLayoutDirty();
+    MarkMeshDirty();
+    if (changesLayout) MarkLayoutDirty();
     return true;
   }
   // The pixel-adjusted rectangle as one quad in the colour, uv 0..1.

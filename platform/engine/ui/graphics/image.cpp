@@ -29,7 +29,7 @@ int OriginCount(Image::FillMethod method) {
 void Image::SetSprite(std::shared_ptr<Sprite> value) {
   if (value == sprite_) return;
   sprite_ = std::move(value);
-  SetAllDirty();
+  MarkAllDirty();
 }
 
 void Image::SetType(Type value) { SetMeshSetting(type_, value); }
@@ -87,7 +87,7 @@ Rect Image::DrawingRect(bool keepAspect) const {
   return r;
 }
 
-void Image::OnPopulateMesh(MeshBuilder& builder) {
+void Image::BuildMesh(MeshBuilder& builder) {
   if (!sprite_) {
     AddColouredRect(builder);
     return;
@@ -109,7 +109,7 @@ void Image::OnPopulateMesh(MeshBuilder& builder) {
 }
 
 void Image::PopulateSimple(MeshBuilder& builder) const {
-  AddRectQuad(builder, DrawingRect(preserveAspect_), OuterUv(*sprite_), Color32::From(color()));
+  AddRectQuad(builder, DrawingRect(preserveAspect_), OuterUv(*sprite_), Rgba8::From(color()));
 }
 
 // Nine parts: the borders' columns and rows at their size, the rest
@@ -146,7 +146,7 @@ void Image::PopulateSliced(MeshBuilder& builder, bool tiled) const {
   // The middle's texels at the sprite's own size.
   const Vector2 tile{(sprite_->rect.width - border.x - border.z) * scale,
                      (sprite_->rect.height - border.y - border.w) * scale};
-  const Color32 c = Color32::From(color());
+  const Rgba8 c = Rgba8::From(color());
   for (int column = 0; column < 3; ++column)
     for (int row = 0; row < 3; ++row) {
       if (column == 1 && row == 1 && !fillCenter_) continue;
@@ -165,7 +165,7 @@ void Image::PopulateFilled(MeshBuilder& builder) const {
   if (fillAmount_ <= 0) return;
   Rect r = DrawingRect(preserveAspect_);
   Rect uv = OuterUv(*sprite_);
-  const Color32 c = Color32::From(color());
+  const Rgba8 c = Rgba8::From(color());
   const bool fromFar = fillOrigin_ == 1;  // right or top
   switch (fillMethod_) {
     case FillMethod::Horizontal:

@@ -66,7 +66,7 @@ class Image : public Graphic {
   void SetNativeSize();
 
  protected:
-  void OnPopulateMesh(MeshBuilder& builder) override;
+  void BuildMesh(MeshBuilder& builder) override;
 
  private:
   // The pixel-adjusted rectangle, fitted to the sprite's aspect when asked.

@@ -19,7 +19,7 @@ Graphic* Mask::graphic() const { return sceneObject() ? sceneObject()->GetCompon
 bool Mask::MaskEnabled() const { return isActiveAndEnabled() && graphic() != nullptr; }
 
 void Mask::MarkGraphicDirty() {
-  if (Graphic* g = graphic()) g->SetMaterialDirty();
+  if (Graphic* g = graphic()) g->MarkMaterialDirty();
 }
 
 std::vector<const UiRect*> ClippingRectsOf(const SceneObject& object) {

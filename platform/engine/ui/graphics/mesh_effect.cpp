@@ -7,7 +7,7 @@ namespace engine {
 
 void MeshEffect::MarkGraphicDirty() {
   if (auto* object = sceneObject())
-    if (auto* graphic = object->GetComponent<Graphic>()) graphic->SetVerticesDirty();
+    if (auto* graphic = object->GetComponent<Graphic>()) graphic->MarkMeshDirty();
 }
 
 }  // namespace engine

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-void AddRectQuad(MeshBuilder& builder, Rect rect, Rect uv, Color32 color) {
+void AddRectQuad(MeshBuilder& builder, Rect rect, Rect uv, Rgba8 color) {
   const int start = builder.vertexCount();
   builder.AddVertex({rect.xMin(), rect.yMin(), 0}, color, {uv.xMin(), uv.yMin()});
   builder.AddVertex({rect.xMin(), rect.yMax(), 0}, color, {uv.xMin(), uv.yMax()});
@@ -17,7 +17,7 @@ void AddRectQuad(MeshBuilder& builder, Rect rect, Rect uv, Color32 color) {
   builder.AddTriangle(start + 2, start + 3, start);
 }
 
-void AddTiles(MeshBuilder& builder, Rect rect, Rect uv, Vector2 tile, Color32 color) {
+void AddTiles(MeshBuilder& builder, Rect rect, Rect uv, Vector2 tile, Rgba8 color) {
   if (!(tile.x > 0) || !(tile.y > 0) || !(rect.width > 0) || !(rect.height > 0)) return;
   if (!std::isfinite(rect.width) || !std::isfinite(rect.height) || !std::isfinite(rect.x) || !std::isfinite(rect.y))
     return;

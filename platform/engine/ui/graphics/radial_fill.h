@@ -14,7 +14,7 @@ class MeshBuilder;
 struct RadialFill {
   Rect rect;
   Rect uv;  // texture coordinates of the rectangle's corners
-  Color32 color;
+  Rgba8 color;
   Image::FillMethod method = Image::FillMethod::Radial360;
   float amount = 1;  // 0..1
   bool clockwise = true;

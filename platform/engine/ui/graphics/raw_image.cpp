@@ -11,8 +11,8 @@ namespace engine {
 void RawImage::SetTexture(std::shared_ptr<TextureBase> value) {
   if (value == texture_) return;
   texture_ = std::move(value);
-  SetVerticesDirty();
-  SetMaterialDirty();
+  MarkMeshDirty();
+  MarkMaterialDirty();
 }
 
 void RawImage::SetUvRect(Rect value) { SetMeshSetting(uvRect_, value); }
@@ -27,8 +27,8 @@ void RawImage::SetNativeSize() {
   rect->SetSizeDelta({std::round(t->width() * uvRect_.width), std::round(t->height() * uvRect_.height)});
 }
 
-void RawImage::OnPopulateMesh(MeshBuilder& builder) {
-  AddRectQuad(builder, GetPixelAdjustedRect(), uvRect_, Color32::From(color()));
+void RawImage::BuildMesh(MeshBuilder& builder) {
+  AddRectQuad(builder, GetPixelAdjustedRect(), uvRect_, Rgba8::From(color()));
 }
 
 }  // namespace engine

@@ -24,7 +24,7 @@ class RawImage : public Graphic {
   void SetNativeSize();
 
  protected:
-  void OnPopulateMesh(MeshBuilder& builder) override;
+  void BuildMesh(MeshBuilder& builder) override;
 
  private:
   std::shared_ptr<TextureBase> texture_;

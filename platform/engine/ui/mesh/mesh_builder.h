@@ -6,7 +6,7 @@
 //   builder.Clear();
 //   builder.AddQuad({tl, tr, br, bl});   // triangles (0,1,2) and (2,3,0)
 //   MeshVertex v = builder.GetVertex(0);
-//   v.color = Color32{255, 0, 0, 255};
+//   v.color = Rgba8{255, 0, 0, 255};
 //   builder.SetVertex(0, v);
 //
 // Storage is kept across Clear() (its elements too, overwritten when used
@@ -33,7 +33,7 @@ class MeshBuilder {
 
   void Clear();
   void AddVertex(const MeshVertex& v) { *WriteVertices(1) = v; }
-  void AddVertex(Vector3 position, Color32 color, Vector2 uv0) { AddVertex(MeshVertex::At(position, color, uv0)); }
+  void AddVertex(Vector3 position, Rgba8 color, Vector2 uv0) { AddVertex(MeshVertex::At(position, color, uv0)); }
   // Indices into the vertices added so far; out of range throws
   // std::out_of_range.
   void AddTriangle(int a, int b, int c);
@@ -55,7 +55,7 @@ class MeshBuilder {
     MeshVertex* const defaultsEnd = vertices_.data() + std::max(defaultsUpTo_, start);
     MeshVertex* const zeroUv1End = vertices_.data() + std::max(zeroUv1UpTo_, start);
     bool uv1Written = false;
-    const auto add = [&out, defaultsEnd, zeroUv1End, &uv1Written](Vector3 position, Color32 color, Vector2 uv0,
+    const auto add = [&out, defaultsEnd, zeroUv1End, &uv1Written](Vector3 position, Rgba8 color, Vector2 uv0,
                                                                    auto... uv1) {
       static_assert(sizeof...(uv1) <= 1, "add(position, color, uv0[, uv1])");
       if (out >= defaultsEnd) {

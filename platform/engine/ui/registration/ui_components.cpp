@@ -51,12 +51,12 @@ void RegisterControls() {
   RegisterComponent<Graphic>()
       .Property("color", &Graphic::color, &Graphic::SetColor)
       .Property("material", &Graphic::customMaterial, &Graphic::SetMaterial)
-      .Field("raycastTarget", &Graphic::raycastTarget)
+      .Field("hitTarget", &Graphic::hitTarget)
       .ScriptProperty("defaultMaterial", &Graphic::defaultMaterial)
       .ScriptProperty("materialForRendering", &Graphic::materialForRendering)
-      .Method("SetAllDirty", &Graphic::SetAllDirty)
-      .Method("SetVerticesDirty", &Graphic::SetVerticesDirty)
-      .Method("SetMaterialDirty", &Graphic::SetMaterialDirty);
+      .Method("MarkAllDirty", &Graphic::MarkAllDirty)
+      .Method("MarkMeshDirty", &Graphic::MarkMeshDirty)
+      .Method("MarkMaterialDirty", &Graphic::MarkMaterialDirty);
   // The fill method before the origin, which is taken modulo its origins.
   RegisterComponent<Image, Graphic>()
       .Property("sprite", &Image::sprite, &Image::SetSprite)
@@ -94,8 +94,8 @@ void RegisterControls() {
   RegisterComponent<CanvasGroup>()
       .Field("alpha", &CanvasGroup::alpha)
       .Field("interactable", &CanvasGroup::interactable)
-      .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
-      .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+      .Field("blocksHits", &CanvasGroup::blocksHits)
+      .Field("overridesParents", &CanvasGroup::overridesParents);
   RegisterComponent<Control>()
       .Property("interactable", &Control::interactable, &Control::SetInteractable)
       .Field("targetGraphic", &Control::targetGraphic)
@@ -125,10 +125,10 @@ void RegisterControls() {
           "group", [](const Toggle& t) { return Ref<ToggleGroup>(t.group()); },
           [](Toggle& t, const Ref<ToggleGroup>& g) { t.SetGroup(g.Get()); })
       .Field("graphic", &Toggle::graphic)
-      .Property("isOn", &Toggle::isOn, &Toggle::SetIsOnWithoutNotify, &Toggle::SetIsOn)
+      .Property("isOn", &Toggle::isOn, &Toggle::SetIsOnQuietly, &Toggle::SetIsOn)
       .Field("onValueChanged", &Toggle::onValueChanged)
       .Method("SetIsOn", &Toggle::SetIsOn)
-      .Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify)
+      .Method("SetIsOnQuietly", &Toggle::SetIsOnQuietly)
       .Method("Press", &Toggle::Press);
   // The range before the value, which is clamped to it.
   RegisterComponent<Slider, Control>()
@@ -138,11 +138,11 @@ void RegisterControls() {
       .Property("minValue", &Slider::minValue, &Slider::SetMinValue)
       .Property("maxValue", &Slider::maxValue, &Slider::SetMaxValue)
       .Property("wholeNumbers", &Slider::wholeNumbers, &Slider::SetWholeNumbers)
-      .Property("value", &Slider::value, &Slider::SetValueWithoutNotify, &Slider::SetValue)
+      .Property("value", &Slider::value, &Slider::SetValueQuietly, &Slider::SetValue)
       .Field("onValueChanged", &Slider::onValueChanged)
       .ScriptProperty("normalizedValue", &Slider::normalizedValue, &Slider::SetNormalizedValue)
       .Method("SetValue", &Slider::SetValue)
-      .Method("SetValueWithoutNotify", &Slider::SetValueWithoutNotify)
+      .Method("SetValueQuietly", &Slider::SetValueQuietly)
       .Enum<Slider::Direction>("Direction");
   DefineEnum<EventKind>("EventTriggerType", {{"PointerEnter", EventKind::PointerEnter},
                                              {"PointerExit", EventKind::PointerExit},

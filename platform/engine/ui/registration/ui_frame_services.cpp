@@ -2,7 +2,7 @@
 
 #include "engine/ui/animation/clip_player_service.h"
 #include "engine/ui/automation/gestures.h"
-#include "engine/ui/canvas_update_registry.h"
+#include "engine/ui/canvas_rebuild_queue.h"
 #include "engine/ui/events/event_system.h"
 #include "engine/ui/events/input.h"
 
@@ -20,7 +20,7 @@ constexpr FrameServiceOffer kUiServices[] = {
     {FramePhase::Input, 0, Make<InputService>},
     {FramePhase::EventSystem, 0, Make<EventSystem>},
     {FramePhase::Animation, 0, Make<ClipPlayerService>},
-    {FramePhase::CanvasUpdate, 0, Make<CanvasUpdateRegistry>},
+    {FramePhase::CanvasUpdate, 0, Make<CanvasRebuildQueue>},
 };
 
 }  // namespace

@@ -100,7 +100,7 @@ void Rasterizer::ResetClip() {
   clip_ = {0, 0, static_cast<float>(target_.width()), static_cast<float>(target_.height())};
 }
 
-void Rasterizer::Clear(Color32 color) {
+void Rasterizer::Clear(Rgba8 color) {
   auto& px = target_.pixels();
   for (size_t i = 0; i + 3 < px.size(); i += 4) {
     px[i] = color.r;
@@ -151,7 +151,7 @@ void Rasterizer::DrawTriangle(const ScreenVertex& a, const ScreenVertex& b, cons
   const bool flat = !texels && a.color == b.color && b.color == c.color;  // one colour: no interpolation
   uint8_t flatColor[4] = {};
   if (flat) {
-    const Color32 k = a.color;
+    const Rgba8 k = a.color;
     const float f[4] = {static_cast<float>(k.r), static_cast<float>(k.g), static_cast<float>(k.b),
                         static_cast<float>(k.a)};
     for (int i = 0; i < 4; ++i) flatColor[i] = ToByte(f[i] * tint4[i]);

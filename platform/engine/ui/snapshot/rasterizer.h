@@ -17,7 +17,7 @@ class Texture;
 
 struct ScreenVertex {
   Vector2 position;  // pixels from the bottom-left corner
-  Color32 color;
+  Rgba8 color;
   Vector2 uv;
 };
 
@@ -36,7 +36,7 @@ class Rasterizer {
   void DrawTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, const Texture* texture,
                     Color tint);
   // Every pixel becomes `color` (no blending).
-  void Clear(Color32 color);
+  void Clear(Rgba8 color);
 
  private:
   Texture& target_;

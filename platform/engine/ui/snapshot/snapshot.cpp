@@ -16,7 +16,7 @@
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
-#include "engine/ui/canvas_update_registry.h"
+#include "engine/ui/canvas_rebuild_queue.h"
 #include "engine/ui/graphics/drawing_features.h"
 #include "engine/ui/graphics/graphic.h"
 #include "engine/ui/graphics/mask.h"
@@ -45,8 +45,8 @@ class Painter {
       const Camera* eye = CameraOf(*canvas);
       if (!camera_) {
         // The screen: overlays, and cameras that draw to the screen.
-        if (canvas->renderMode == Canvas::RenderMode::ScreenSpaceOverlay || !eye) {
-          if (canvas->renderMode == Canvas::RenderMode::WorldSpace) continue;  // a world canvas nobody sees
+        if (canvas->renderMode == Canvas::RenderMode::Overlay || !eye) {
+          if (canvas->renderMode == Canvas::RenderMode::InWorld) continue;  // a world canvas nobody sees
           eye_ = nullptr;
         } else if (eye->targetTexture()) {
           continue;
@@ -68,9 +68,9 @@ class Painter {
   // The camera a canvas is seen through: its own, or for a world canvas
   // without one the main camera.
   static const Camera* CameraOf(const Canvas& canvas) {
-    if (canvas.renderMode == Canvas::RenderMode::ScreenSpaceOverlay) return nullptr;
+    if (canvas.renderMode == Canvas::RenderMode::Overlay) return nullptr;
     if (const Camera* c = canvas.eventCamera()) return c;
-    if (canvas.renderMode == Canvas::RenderMode::WorldSpace) {
+    if (canvas.renderMode == Canvas::RenderMode::InWorld) {
       const Camera* main = Camera::main();
       return main && main->isActiveAndEnabled() ? main : nullptr;
     }
@@ -91,7 +91,7 @@ class Painter {
   void DrawTree(const SceneObject& object, float alpha) {
     if (!object.activeInHierarchy()) return;
     if (auto* group = object.GetComponent<CanvasGroup>(); group && group->isActiveAndEnabled())
-      alpha = group->ignoreParentGroups ? group->alpha : alpha * group->alpha;
+      alpha = group->overridesParents ? group->alpha : alpha * group->alpha;
     if (alpha <= 0) return;
     if (auto* graphic = object.GetComponent<Graphic>(); graphic && graphic->isActiveAndEnabled())
       if (IsDrawnGraphic(object)) DrawGraphic(*graphic, alpha);
@@ -175,7 +175,7 @@ class Painter {
     ScreenVertex v[3];
     for (size_t k = 0; k < 3; ++k) {
       const MeshVertex& m = mesh.vertices[corners[k]];
-      v[k] = {screen_[corners[k]].position, Color32{255, 255, 255, m.color.a}, m.uv1};
+      v[k] = {screen_[corners[k]].position, Rgba8{255, 255, 255, m.color.a}, m.uv1};
     }
     raster_.DrawTriangle(v[0], v[1], v[2], &atlas, tint);
     return true;
@@ -200,7 +200,7 @@ std::shared_ptr<Texture> Render() { return Render(Screen::width(), Screen::heigh
 
 std::shared_ptr<Texture> Render(int width, int height) {
   if (width <= 0 || height <= 0 || width > Texture::kMaxSize || height > Texture::kMaxSize) return nullptr;
-  if (auto* registry = CanvasUpdateRegistry::Current(); registry && !registry->isRunning()) registry->RunUntilClean();
+  if (auto* registry = CanvasRebuildQueue::Current(); registry && !registry->isRunning()) registry->RunUntilClean();
   auto picture = std::make_shared<Texture>(width, height, "Snapshot");
   const float screenW = static_cast<float>(Screen::width()), screenH = static_cast<float>(Screen::height());
   const Vector2 scale{screenW > 0 ? static_cast<float>(width) / screenW : 1.f,

@@ -9,52 +9,52 @@
 
 namespace engine {
 
-std::string FontLanguageTag(SystemLanguage language) {
+std::string FontLanguageTag(DeviceLanguage language) {
   switch (language) {
-    case SystemLanguage::Afrikaans: return "af";
-    case SystemLanguage::Arabic: return "ar";
-    case SystemLanguage::Basque: return "eu";
-    case SystemLanguage::Belarusian: return "be";
-    case SystemLanguage::Bulgarian: return "bg";
-    case SystemLanguage::Catalan: return "ca";
-    case SystemLanguage::Chinese: return "zh-tw";  // reported without a script: traditional
-    case SystemLanguage::ChineseTraditional: return "zh-tw";
-    case SystemLanguage::ChineseSimplified: return "zh-cn";
-    case SystemLanguage::Czech: return "cs";
-    case SystemLanguage::Danish: return "da";
-    case SystemLanguage::Dutch: return "nl";
-    case SystemLanguage::Estonian: return "et";
-    case SystemLanguage::Faroese: return "fo";
-    case SystemLanguage::Finnish: return "fi";
-    case SystemLanguage::French: return "fr";
-    case SystemLanguage::German: return "de";
-    case SystemLanguage::Greek: return "el";
-    case SystemLanguage::Hebrew: return "he";
-    case SystemLanguage::Hindi: return "hi";
-    case SystemLanguage::Hungarian: return "hu";
-    case SystemLanguage::Icelandic: return "is";
-    case SystemLanguage::Indonesian: return "id";
-    case SystemLanguage::Italian: return "it";
-    case SystemLanguage::Japanese: return "ja";
-    case SystemLanguage::Korean: return "ko";
-    case SystemLanguage::Latvian: return "lv";
-    case SystemLanguage::Lithuanian: return "lt";
-    case SystemLanguage::Norwegian: return "nb";
-    case SystemLanguage::Polish: return "pl";
-    case SystemLanguage::Portuguese: return "pt";
-    case SystemLanguage::Romanian: return "ro";
-    case SystemLanguage::Russian: return "ru";
-    case SystemLanguage::SerboCroatian: return "sh";
-    case SystemLanguage::Slovak: return "sk";
-    case SystemLanguage::Slovenian: return "sl";
-    case SystemLanguage::Spanish: return "es";
-    case SystemLanguage::Swedish: return "sv";
-    case SystemLanguage::Thai: return "th";
-    case SystemLanguage::Turkish: return "tr";
-    case SystemLanguage::Ukrainian: return "uk";
-    case SystemLanguage::Vietnamese: return "vi";
-    case SystemLanguage::English:
-    case SystemLanguage::Unknown: break;
+    case DeviceLanguage::Afrikaans: return "af";
+    case DeviceLanguage::Arabic: return "ar";
+    case DeviceLanguage::Basque: return "eu";
+    case DeviceLanguage::Belarusian: return "be";
+    case DeviceLanguage::Bulgarian: return "bg";
+    case DeviceLanguage::Catalan: return "ca";
+    case DeviceLanguage::Chinese: return "zh-tw";  // reported without a script: traditional
+    case DeviceLanguage::ChineseTraditional: return "zh-tw";
+    case DeviceLanguage::ChineseSimplified: return "zh-cn";
+    case DeviceLanguage::Czech: return "cs";
+    case DeviceLanguage::Danish: return "da";
+    case DeviceLanguage::Dutch: return "nl";
+    case DeviceLanguage::Estonian: return "et";
+    case DeviceLanguage::Faroese: return "fo";
+    case DeviceLanguage::Finnish: return "fi";
+    case DeviceLanguage::French: return "fr";
+    case DeviceLanguage::German: return "de";
+    case DeviceLanguage::Greek: return "el";
+    case DeviceLanguage::Hebrew: return "he";
+    case DeviceLanguage::Hindi: return "hi";
+    case DeviceLanguage::Hungarian: return "hu";
+    case DeviceLanguage::Icelandic: return "is";
+    case DeviceLanguage::Indonesian: return "id";
+    case DeviceLanguage::Italian: return "it";
+    case DeviceLanguage::Japanese: return "ja";
+    case DeviceLanguage::Korean: return "ko";
+    case DeviceLanguage::Latvian: return "lv";
+    case DeviceLanguage::Lithuanian: return "lt";
+    case DeviceLanguage::Norwegian: return "nb";
+    case DeviceLanguage::Polish: return "pl";
+    case DeviceLanguage::Portuguese: return "pt";
+    case DeviceLanguage::Romanian: return "ro";
+    case DeviceLanguage::Russian: return "ru";
+    case DeviceLanguage::SerboCroatian: return "sh";
+    case DeviceLanguage::Slovak: return "sk";
+    case DeviceLanguage::Slovenian: return "sl";
+    case DeviceLanguage::Spanish: return "es";
+    case DeviceLanguage::Swedish: return "sv";
+    case DeviceLanguage::Thai: return "th";
+    case DeviceLanguage::Turkish: return "tr";
+    case DeviceLanguage::Ukrainian: return "uk";
+    case DeviceLanguage::Vietnamese: return "vi";
+    case DeviceLanguage::English:
+    case DeviceLanguage::Unknown: break;
   }
   return "en";
 }

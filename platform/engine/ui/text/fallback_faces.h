@@ -18,7 +18,7 @@ class FontFace;
 struct SystemFont;
 
 // The language fallback faces are chosen for: a fontconfig language tag.
-std::string FontLanguageTag(SystemLanguage language);
+std::string FontLanguageTag(DeviceLanguage language);
 // The device's, as the platform profile reports it.
 std::string DeviceFontLanguage();
 

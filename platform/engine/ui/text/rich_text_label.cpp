@@ -6,7 +6,7 @@
 
 namespace engine {
 
-void RichTextLabel::AddSettings(TextGenerationSettings& s) const {
+void RichTextLabel::AddSettings(TextSettings& s) const {
   s.richText = true;
   s.labelTags = true;
 }
@@ -19,14 +19,14 @@ void RichTextLabel::OnFontChanged() {
 void RichTextLabel::SetFontSharedMaterial(std::shared_ptr<Material> material) {
   sharedMaterial_ = std::move(material);
   instanceMaterial_.reset();
-  SetMaterialDirty();
+  MarkMaterialDirty();
 }
 
 std::shared_ptr<Material> RichTextLabel::fontMaterial() {
   if (!instanceMaterial_ && sharedMaterial_) {
     instanceMaterial_ = Material::CopyOf(*sharedMaterial_);
     instanceMaterial_->name = sharedMaterial_->name + " (Instance)";
-    SetMaterialDirty();
+    MarkMaterialDirty();
   }
   return instanceMaterial_ ? instanceMaterial_ : sharedMaterial_;
 }
@@ -34,7 +34,7 @@ std::shared_ptr<Material> RichTextLabel::fontMaterial() {
 void RichTextLabel::SetFontMaterial(std::shared_ptr<Material> material) {
   if (material == instanceMaterial_) return;
   instanceMaterial_ = std::move(material);
-  SetMaterialDirty();
+  MarkMaterialDirty();
 }
 
 Material* RichTextLabel::materialInUse() const {

@@ -41,7 +41,7 @@ class RichTextLabel : public TextGraphic {
   int FindIntersectingLink(Vector3 screenPosition, const Camera* camera);
 
  protected:
-  void AddSettings(TextGenerationSettings& settings) const override;
+  void AddSettings(TextSettings& settings) const override;
   void OnFontChanged() override;
 
  private:

@@ -26,7 +26,7 @@ struct Tag {
   int size = 0;
   float amount = 0;  // voffset, space
   bool em = false;   // amount in the current font size
-  Color32 color{};
+  Rgba8 color{};
   std::string id;
   int partner = -1;
 };
@@ -108,7 +108,7 @@ std::optional<Tag> ReadTag(const std::string& inner, const MarkupOptions& option
 
 }  // namespace
 
-std::optional<Color32> ParseMarkupColor(std::string_view v) {
+std::optional<Rgba8> ParseMarkupColor(std::string_view v) {
   if (!v.empty() && v.front() == '#') {
     if (v.size() != 7 && v.size() != 9) return std::nullopt;
     uint8_t ch[4] = {0, 0, 0, 255};
@@ -117,7 +117,7 @@ std::optional<Color32> ParseMarkupColor(std::string_view v) {
       if (hi < 0 || lo < 0) return std::nullopt;
       ch[i / 2] = static_cast<uint8_t>(hi * 16 + lo);
     }
-    return Color32{ch[0], ch[1], ch[2], ch[3]};
+    return Rgba8{ch[0], ch[1], ch[2], ch[3]};
   }
   struct Named {
     std::string_view name;
@@ -133,7 +133,7 @@ std::optional<Color32> ParseMarkupColor(std::string_view v) {
   };
   for (const auto& n : kNames)
     if (n.name == v)
-      return Color32{static_cast<uint8_t>(n.rgb >> 16), static_cast<uint8_t>(n.rgb >> 8), static_cast<uint8_t>(n.rgb),
+      return Rgba8{static_cast<uint8_t>(n.rgb >> 16), static_cast<uint8_t>(n.rgb >> 8), static_cast<uint8_t>(n.rgb),
                      255};
   return std::nullopt;
 }
@@ -198,7 +198,7 @@ void ParseMarkup(const std::u32string& text, const MarkupOptions& options, Marku
   struct Active {
     TagKind kind;
     int size;
-    Color32 color;
+    Rgba8 color;
     int link;
     float rise;
     bool open;  // never closed

@@ -35,7 +35,7 @@ struct StyledChar {
   int size = 0;         // font size before the scale factor
   FontStyle style = FontStyle::Normal;
   bool hasColor = false;
-  Color32 color{};
+  Rgba8 color{};
   int link = -1;  // index into MarkupResult::links
   float rise = 0;   // points above the baseline
   float space = 0;  // points of advance of a <space> tag
@@ -63,6 +63,6 @@ struct MarkupOptions {
 void ParseMarkup(const std::u32string& text, const MarkupOptions& options, MarkupResult& out);
 
 // "red", "#ff000080", ...; nullopt when it names no colour.
-std::optional<Color32> ParseMarkupColor(std::string_view value);
+std::optional<Rgba8> ParseMarkupColor(std::string_view value);
 
 }  // namespace engine

@@ -4,27 +4,27 @@
 
 namespace engine {
 
-void Text::AddSettings(TextGenerationSettings& s) const {
+void Text::AddSettings(TextSettings& s) const {
   s.fontStyle = fontStyle_;
   s.richText = richText_;
-  s.resizeTextForBestFit = bestFit_;
-  s.resizeTextMinSize = bestFitMin_;
-  s.resizeTextMaxSize = bestFitMax_;
+  s.bestFit = bestFit_;
+  s.bestFitMinSize = bestFitMin_;
+  s.bestFitMaxSize = bestFitMax_;
 }
 
 float Text::preferredWidth() {
-  TextGenerationSettings s = GetGenerationSettings({0, 0});
+  TextSettings s = GetGenerationSettings({0, 0});
   s.horizontalOverflow = HorizontalWrapMode::Overflow;
   s.verticalOverflow = VerticalWrapMode::Overflow;
-  s.resizeTextForBestFit = false;
+  s.bestFit = false;
   return layoutGenerator_.GetPreferredWidth(text(), s) / pixelsPerUnit();
 }
 
 float Text::preferredHeight() {
   UiRect* r = uiRect();
-  TextGenerationSettings s = GetGenerationSettings({r ? r->rect().width : 0, 0});
+  TextSettings s = GetGenerationSettings({r ? r->rect().width : 0, 0});
   s.verticalOverflow = VerticalWrapMode::Overflow;
-  s.resizeTextForBestFit = false;
+  s.bestFit = false;
   return layoutGenerator_.GetPreferredHeight(text(), s) / pixelsPerUnit();
 }
 

@@ -16,19 +16,19 @@ class Text : public TextGraphic {
   void SetFontStyle(FontStyle value) { SetMeshSetting(fontStyle_, value, kChangesLayout); }
   bool supportRichText() const { return richText_; }
   void SetSupportRichText(bool value) { SetMeshSetting(richText_, value, kChangesLayout); }
-  bool resizeTextForBestFit() const { return bestFit_; }
-  void SetResizeTextForBestFit(bool value) { SetMeshSetting(bestFit_, value, kChangesLayout); }
-  int resizeTextMinSize() const { return bestFitMin_; }
-  void SetResizeTextMinSize(int value) { SetMeshSetting(bestFitMin_, value, kChangesLayout); }
-  int resizeTextMaxSize() const { return bestFitMax_; }
-  void SetResizeTextMaxSize(int value) { SetMeshSetting(bestFitMax_, value, kChangesLayout); }
+  bool bestFit() const { return bestFit_; }
+  void SetBestFit(bool value) { SetMeshSetting(bestFit_, value, kChangesLayout); }
+  int bestFitMinSize() const { return bestFitMin_; }
+  void SetBestFitMinSize(int value) { SetMeshSetting(bestFitMin_, value, kChangesLayout); }
+  int bestFitMaxSize() const { return bestFitMax_; }
+  void SetBestFitMaxSize(int value) { SetMeshSetting(bestFitMax_, value, kChangesLayout); }
 
   // In local units: the widest line unwrapped; the height wrapped in the rect's width.
   float preferredWidth();
   float preferredHeight();
 
  protected:
-  void AddSettings(TextGenerationSettings& settings) const override;
+  void AddSettings(TextSettings& settings) const override;
 
  private:
   FontStyle fontStyle_ = FontStyle::Normal;
@@ -36,7 +36,7 @@ class Text : public TextGraphic {
   bool bestFit_ = false;
   int bestFitMin_ = 10;
   int bestFitMax_ = 40;
-  TextGenerator layoutGenerator_;
+  TextLayouter layoutGenerator_;
 };
 
 }  // namespace engine

@@ -29,8 +29,8 @@ TextGraphic::TextGraphic(int fontSize, VerticalWrapMode verticalOverflow)
 TextGraphic::~TextGraphic() = default;
 
 void TextGraphic::Changed() {
-  SetVerticesDirty();
-  SetLayoutDirty();
+  MarkMeshDirty();
+  MarkLayoutDirty();
 }
 
 void TextGraphic::SetText(std::string_view value) {
@@ -50,7 +50,7 @@ void TextGraphic::SetFont(std::shared_ptr<Font> font) {
   font_ = std::move(font);
   OnFontChanged();
   if (isActiveAndEnabled()) WatchFont();
-  SetAllDirty();
+  MarkAllDirty();
 }
 
 std::shared_ptr<const Font> TextGraphic::activeFont() const {
@@ -76,7 +76,7 @@ void TextGraphic::WatchFont() {
   fontListener_.Watch(glyphs(), [self = Ref<TextGraphic>(this)] {
     if (TextGraphic* t = self.Get()) {
       t->generator_.Invalidate();
-      t->SetVerticesDirty();
+      t->MarkMeshDirty();
     }
   });
 }
@@ -98,8 +98,8 @@ float TextGraphic::pixelsPerUnit() const {
   return f > 0 && std::isfinite(f) ? f : 1.f;
 }
 
-TextGenerationSettings TextGraphic::GetGenerationSettings(Vector2 extents) const {
-  TextGenerationSettings s;
+TextSettings TextGraphic::GetGenerationSettings(Vector2 extents) const {
+  TextSettings s;
   s.font = activeFont();
   s.fontSize = fontSize_;
   s.color = color();
@@ -122,7 +122,7 @@ const TextLayout& TextGraphic::LayoutForRect() {
   return generator_.layout();
 }
 
-void TextGraphic::OnPopulateMesh(MeshBuilder& builder) {
+void TextGraphic::BuildMesh(MeshBuilder& builder) {
   if (!activeFont()) return;
   const TextLayout& layout = LayoutForRect();
   AddLayoutQuads(layout, 1.f / pixelsPerUnit(), builder);

@@ -11,8 +11,8 @@
 
 #include "engine/ui/graphics/graphic.h"
 #include "engine/ui/text/font_texture_listener.h"
-#include "engine/ui/text/text_generation_settings.h"
-#include "engine/ui/text/text_generator.h"
+#include "engine/ui/text/text_settings.h"
+#include "engine/ui/text/text_layouter.h"
 
 namespace engine {
 
@@ -47,27 +47,27 @@ class TextGraphic : public Graphic {
 
   // Layout pixels per local unit: the canvas's scale factor (1 without one).
   float pixelsPerUnit() const;
-  TextGenerationSettings GetGenerationSettings(Vector2 extents) const;
+  TextSettings GetGenerationSettings(Vector2 extents) const;
   static Vector2 GetTextAnchorPivot(TextAlign alignment) { return TextAnchorPivot(alignment); }
   // The layout the mesh is built from.
-  TextGenerator& cachedTextGenerator() { return generator_; }
+  TextLayouter& layouter() { return generator_; }
 
   TextureBase* mainTexture() const override;
 
   void OnEnable() override;
   void OnDisable() override;
   // Texts are rasterised at the scale factor: another factor, other glyphs.
-  void OnCanvasScaleChanged() override { SetVerticesDirty(); }
+  void OnCanvasScaleChanged() override { MarkMeshDirty(); }
 
  protected:
   TextGraphic(int fontSize, VerticalWrapMode verticalOverflow);
   void Changed();
   // The settings only a derived type has.
-  virtual void AddSettings(TextGenerationSettings& /*settings*/) const {}
+  virtual void AddSettings(TextSettings& /*settings*/) const {}
   virtual void OnFontChanged() {}
   // The cached layout for the rect as it is now.
   const TextLayout& LayoutForRect();
-  void OnPopulateMesh(MeshBuilder& builder) override;
+  void BuildMesh(MeshBuilder& builder) override;
   // A derived mesh builder that lays out with its own settings holds a
   // mute of this while it builds, so the atlas growing under it does not
   // dirty it again.
@@ -86,7 +86,7 @@ class TextGraphic : public Graphic {
   HorizontalWrapMode horizontalOverflow_ = HorizontalWrapMode::Wrap;
   VerticalWrapMode verticalOverflow_;
 
-  TextGenerator generator_;
+  TextLayouter generator_;
   FontTextureListener fontListener_;
   mutable std::shared_ptr<FontGlyphs> glyphs_;
   mutable const Font* glyphsFont_ = nullptr;

@@ -38,7 +38,7 @@ struct TextLinkInfo {
 struct TextQuad {
   float left = 0, top = 0, right = 0, bottom = 0;
   float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // uv0 of the bottom-left and top-right corners
-  Color32 color{};
+  Rgba8 color{};
 };
 
 struct TextLayout {
@@ -48,7 +48,7 @@ struct TextLayout {
   std::vector<TextLinkInfo> links;
   // Characters up to the end of the last line shown, white space and tags
   // included: the text's length in codepoints when nothing is cut off.
-  int characterCountVisible = 0;
+  int visibleCharacterCount = 0;
   int lineCount() const { return static_cast<int>(lines.size()); }
   int quadCount() const { return static_cast<int>(quads.size()); }
   int vertexCount() const { return quadCount() * 4; }

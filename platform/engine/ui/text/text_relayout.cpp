@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "engine/ui/text/font_glyphs.h"
-#include "engine/ui/text/text_generator.h"
+#include "engine/ui/text/text_layouter.h"
 #include "engine/utf8.h"
 
 namespace engine {
@@ -36,21 +36,21 @@ void Splice(std::vector<T>& v, size_t at, size_t oldCount, size_t newCount) {
 
 }  // namespace
 
-int TextGenerator::Resync::OldLineAt(int begin) const {
+int TextLayouter::Resync::OldLineAt(int begin) const {
   const int target = begin - shift;
   const auto it = std::lower_bound(old->begin(), old->end(), target,
                                    [](const Line& line, int b) { return line.begin < b; });
   return it != old->end() && it->begin == target ? static_cast<int>(it - old->begin()) : -1;
 }
 
-bool TextGenerator::PlainLayout() const {
+bool TextLayouter::PlainLayout() const {
   if (markup_.chars.size() != static_cast<size_t>(markup_.sourceLength)) return false;  // tags
   for (float a : advanceOf_)
     if (!(a >= 0)) return false;
   return prefix_.back() < kExactSums;
 }
 
-float TextGenerator::WidestFromLines() const {
+float TextLayouter::WidestFromLines() const {
   float widest = 0;
   int segmentStart = 0, lastVisible = -1;
   for (const Line& line : lines_) {
@@ -65,7 +65,7 @@ float TextGenerator::WidestFromLines() const {
   return widest;
 }
 
-bool TextGenerator::Relayout() {
+bool TextLayouter::Relayout() {
   if (!plain_ || !glyphs_) return false;
   FontAtlas& atlas = glyphs_->atlas();
   if (atlas.texture().width() != atlasWidth_ || atlas.texture().height() != atlasHeight_) return false;
@@ -164,7 +164,7 @@ bool TextGenerator::Relayout() {
          static_cast<size_t>(quadsNow));
   Splice(layout_.characters, static_cast<size_t>(oldFirst.begin), static_cast<size_t>(oldNext.begin - oldFirst.begin),
          static_cast<size_t>(lines_[broken].begin - oldFirst.begin));
-  layout_.characterCountVisible = static_cast<int>(m);
+  layout_.visibleCharacterCount = static_cast<int>(m);
   EmitLines(FrameFor(settings_, textHeight), static_cast<int>(first), static_cast<int>(broken),
             layout_.quads.data() + oldFirst.firstQuad);
   for (size_t l = broken; l < lines_.size(); ++l) {

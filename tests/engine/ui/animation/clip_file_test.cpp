@@ -58,7 +58,7 @@ TEST(ClipFileTest, EachFaultIsOneLineSayingWhere) {
       {"[]", "a clip file is a JSON object"},
       {R"({"lenght": 1})", "unknown key \"lenght\""},
       {R"({"length": -1})", "length: a length is not negative"},
-      {R"({"wrapMode": "Bounce"})", "wrapMode: Once, Loop, PingPong or ClampForever expected"},
+      {R"({"wrapMode": "Bounce"})", "wrapMode: Once, Loop, PingPong or HoldLast expected"},
       {R"({"curves": [{"property": "position.w", "keys": [[0, 1]]}]})",
        "curves[0].property: unknown property \"position.w\""},
       {R"({"curves": [{"property": "alpha", "keys": []}]})", "curves[0].keys: a list of keys expected"},
@@ -144,7 +144,7 @@ TEST(ClipFileTest, AnimFilesAreAnAssetTypeNamingTheClipInErrors) {
   ASSERT_TRUE(asset) << error;
   EXPECT_TRUE(asset->IsA("AnimationClip"));
   EXPECT_FALSE(engine::CreateAsset("AnimationClip", "Boss-idle", R"({"wrapMode": 1})", &error));
-  EXPECT_EQ(error, "AnimationClip 'Boss-idle': wrapMode: Once, Loop, PingPong or ClampForever expected");
+  EXPECT_EQ(error, "AnimationClip 'Boss-idle': wrapMode: Once, Loop, PingPong or HoldLast expected");
 }
 
 }  // namespace

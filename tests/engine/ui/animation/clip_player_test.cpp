@@ -89,7 +89,7 @@ TEST_F(ClipPlayerTest, EachWrapModeMovesThePoseAndEndsAsItShould) {
   const Case cases[] = {
       {W::Once, 3, 7.5f, true, 0.75},     {W::Once, 4, 10, false, 0},  // ended: rewound, pose at the end
       {W::Loop, 5, 2.5f, true, 1.25},     {W::PingPong, 5, 7.5f, true, 1.25},
-      {W::PingPong, 9, 2.5f, true, 2.25}, {W::ClampForever, 6, 10, true, 1.5},
+      {W::PingPong, 9, 2.5f, true, 2.25}, {W::HoldLast, 6, 10, true, 1.5},
   };
   for (const Case& c : cases) {
     auto clip = MakeClip("Move", 1, c.mode);

@@ -9,7 +9,7 @@
 #include "clip_test_support.h"
 #include "engine/scene_object.h"
 #include "engine/ui/animation/clip_player.h"
-#include "engine/ui/canvas_update_registry.h"
+#include "engine/ui/canvas_rebuild_queue.h"
 #include "engine/ui/graphics/image.h"
 #include "engine/ui_rect.h"
 #include "support/test_player.h"
@@ -71,7 +71,7 @@ TEST_F(ClipPoseTest, EachPropertyReachesTheObjectItsPathNames) {
 }
 
 TEST_F(ClipPoseTest, APlayerWritesThePoseOfItsClipEachFrame) {
-  auto clip = cliptest::MakeClip("Fade", 1, AnimationClip::WrapMode::ClampForever);
+  auto clip = cliptest::MakeClip("Fade", 1, AnimationClip::WrapMode::HoldLast);
   clip->SetCurve("Arm/Hand", {T::Alpha, 0}, Line(1, 0, 1));
   auto* player = root->AddComponent<ClipPlayer>();
   player->SetClip(clip);
@@ -85,14 +85,14 @@ TEST_F(ClipPoseTest, APlayerWritesThePoseOfItsClipEachFrame) {
 
 // A clip holding still must not keep the canvas rebuilding.
 TEST_F(ClipPoseTest, APoseThatChangesNothingMarksNothingDirty) {
-  auto clip = cliptest::MakeClip("Hold", 1, AnimationClip::WrapMode::ClampForever);
+  auto clip = cliptest::MakeClip("Hold", 1, AnimationClip::WrapMode::HoldLast);
   clip->SetCurve("Arm/Hand", {T::Position, 1}, Line(0, 10, 1));
   clip->SetCurve("Arm/Hand", {T::Rotation, 2}, Line(0, 30, 1));
   clip->SetCurve("Arm/Hand", {T::Color, 3}, Line(0, 1, 1));
   ASSERT_TRUE(ApplyClipPose(*clip, *root, 1));
   EXPECT_TRUE(image->verticesDirty());
   EXPECT_TRUE(hand->transform()->worldDirty());
-  CanvasUpdateRegistry::Current()->RunPhase();
+  CanvasRebuildQueue::Current()->RunPhase();
   (void)hand->transform()->localToWorldMatrix();
   ASSERT_FALSE(image->verticesDirty());
   ASSERT_FALSE(hand->transform()->worldDirty());

@@ -23,7 +23,7 @@ TEST(ClipTimelineTest, SampleTimeFollowsTheWrapMode) {
       {W::Once, 2, 0.5, 0.5},
       {W::Once, 2, 3, 2},
       {W::Once, 2, -1, 0},
-      {W::ClampForever, 2, 7, 2},
+      {W::HoldLast, 2, 7, 2},
       {W::Loop, 2, 0.5, 0.5},
       {W::Loop, 2, 2, 0},
       {W::Loop, 2, 5.5, 1.5},
@@ -49,7 +49,7 @@ TEST(ClipTimelineTest, OnlyOnceEndsAtTheEndItRunsTowards) {
   EXPECT_TRUE(Timeline::HasEnded(W::Once, 1, 0, -1));
   EXPECT_FALSE(Timeline::HasEnded(W::Once, 1, 0, 1));  // forward from the start
   EXPECT_FALSE(Timeline::HasEnded(W::Once, 1, 5, 0));  // standing still
-  for (W mode : {W::Loop, W::PingPong, W::ClampForever}) EXPECT_FALSE(Timeline::HasEnded(mode, 1, 50, 1));
+  for (W mode : {W::Loop, W::PingPong, W::HoldLast}) EXPECT_FALSE(Timeline::HasEnded(mode, 1, 50, 1));
 }
 
 // Events of a clip of length 1, named by their time.
@@ -79,7 +79,7 @@ TEST(ClipTimelineTest, StepsCrossTheEventsInTheOrderPlaybackMeetsThem) {
       {"an event at the step's start was crossed before", W::Once, 0.25, 0.5, false, "e50"},
       {"several in one step", W::Once, 0, 1.2, false, "e25 e50 e100"},
       {"once stops at the end", W::Once, 0.9, 3, false, "e100"},
-      {"clamp-forever past the end fires nothing more", W::ClampForever, 1.2, 2, false, ""},
+      {"clamp-forever past the end fires nothing more", W::HoldLast, 1.2, 2, false, ""},
       {"standing still", W::Loop, 0.5, 0.5, false, ""},
       {"loop wrap: the end, then the next pass's start", W::Loop, 0.9, 1.3, false, "e100 e0 e25"},
       {"loop over two passes", W::Loop, 0.4, 2.3, false, "e50 e100 e0 e25 e50 e100 e0 e25"},

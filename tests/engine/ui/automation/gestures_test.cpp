@@ -77,14 +77,14 @@ TEST_F(GesturesTest, EachGestureIsASequenceOfFrames) {
 }
 
 TEST_F(GesturesTest, TouchTimesComeFromTheEngineClock) {
-  const double start = player().RealtimeSinceStartup();
+  const double start = player().RealTimeSinceStart();
   Gestures::Current()->LongPress({5, 5}, 0.5);
   Step(0.25f);
   EXPECT_NEAR(Input::GetTouch(0).time, start + 0.25, 1e-6);
   Step(0.25f);  // held 0.25 s
-  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchStage::Stationary);
   Step(0.25f);  // held 0.5 s: lifted
-  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchStage::Ended);
   EXPECT_NEAR(Input::GetTouch(0).time, start + 0.75, 1e-6);
   EXPECT_NEAR(Input::GetTouch(0).deltaTime, 0.5, 1e-6);
 }

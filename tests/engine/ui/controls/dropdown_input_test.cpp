@@ -23,7 +23,7 @@ class DropdownInputTest : public controlstest::ControlSceneTest {
     SceneObject* label = SceneObject::Create("Label", true);
     label->transform()->SetParent(go->transform(), false);
     caption = label->AddComponent<Text>();
-    caption->raycastTarget = false;
+    caption->hitTarget = false;
     dropdown->captionText = caption;
     dropdown->AddOptions(std::vector<std::string>{"ann", "qa", "prod"});
     dropdown->onValueChanged.AddListener([this](int v) { seen.push_back(v); });
@@ -94,11 +94,11 @@ TEST_F(DropdownInputTest, TemplateRowsAreCopiesOfItsItem) {
   SceneObject* label = SceneObject::Create("Item Label", true);
   label->transform()->SetParent(item->transform(), false);
   auto* labelText = label->AddComponent<Text>();
-  labelText->raycastTarget = false;
+  labelText->hitTarget = false;
   tmpl->SetActive(false);
   dropdown->listTemplate = tmpl->uiRect();
   dropdown->itemText = labelText;
-  dropdown->SetValueWithoutNotify(1);
+  dropdown->SetValueQuietly(1);
   Step();
 
   Tap({150, 620});

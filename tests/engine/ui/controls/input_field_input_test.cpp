@@ -39,7 +39,7 @@ class InputFieldInputTest : public controlstest::ControlSceneTest {
     SceneObject* go = MakeBox(nullptr, "Field", 100, 100, 300, 40);
     field = go->AddComponent<InputField>();
     SceneObject* labelObject = MakeBox(go, "Text", 100, 100, 300, 40);
-    labelObject->GetComponent<Image>()->raycastTarget = false;
+    labelObject->GetComponent<Image>()->hitTarget = false;
     label = labelObject->AddComponent<Text>();
     field->textComponent = label;
     field->onValueChanged.AddListener([this](std::string s) { changes.push_back(s); });

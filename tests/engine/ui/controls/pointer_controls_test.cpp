@@ -102,7 +102,7 @@ TEST_F(PointerControlsTest, ControlStateFollowsThePointerAndTheSelection) {
 TEST_F(PointerControlsTest, ToggleFlipsOnClickAndShowsItsMarkWhileOn) {
   auto* toggle = MakeControl<Toggle>("Sound", 0, 0);
   SceneObject* mark = MakeBox(toggle->sceneObject(), "Check", 25, 25, 50, 50);
-  mark->GetComponent<Image>()->raycastTarget = false;
+  mark->GetComponent<Image>()->hitTarget = false;
   toggle->graphic = mark->GetComponent<Image>();
   std::vector<bool> seen, shown;
   toggle->onValueChanged.AddListener([&](bool on) {
@@ -121,7 +121,7 @@ TEST_F(PointerControlsTest, ToggleGroupKeepsOneOn) {
   std::vector<Toggle*> tabs;
   for (int i = 0; i < 3; ++i) {
     auto* t = MakeControl<Toggle>(("Tab" + std::to_string(i)).c_str(), 200.f * static_cast<float>(i), 0);
-    t->SetIsOnWithoutNotify(i == 0);
+    t->SetIsOnQuietly(i == 0);
     t->SetGroup(group);
     tabs.push_back(t);
   }

@@ -43,7 +43,7 @@ TEST_F(ScrollbarTest, TheValueStaysInRangeSnapsToStepsAndReportsChanges) {
   EXPECT_FLOAT_EQ(bar->value(), 0.25f);
   bar->SetValue(0.4f);
   EXPECT_FLOAT_EQ(bar->value(), 0.5f);
-  bar->SetValueWithoutNotify(0.9f);
+  bar->SetValueQuietly(0.9f);
   EXPECT_FLOAT_EQ(bar->value(), 1);
   EXPECT_EQ(seen, (std::vector<float>{0.3f, 1, 0, 0.25f, 0.5f}));
   bar->SetSize(1.5f);

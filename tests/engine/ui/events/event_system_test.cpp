@@ -64,7 +64,7 @@ TEST_F(EventSystemTest, HitsAgreeWithScreenPointThroughACameraAndRotation) {
   eye->transform()->SetPosition({4, -2, -10});
   SceneObject* root = SceneObject::Create("World", true);
   auto* world = root->AddComponent<Canvas>();
-  world->renderMode = Canvas::RenderMode::ScreenSpaceCamera;
+  world->renderMode = Canvas::RenderMode::OnCamera;
   world->worldCamera = camera;
   world->UpdateLayout();
   SceneObject* box = MakeBox(root, "Box", 0, 0, 10, 10);
@@ -104,15 +104,15 @@ TEST_F(EventSystemTest, SkipsWhatCannotBeHit) {
       {"inactive", [](SceneObject* b, SceneObject*) { b->SetActive(false); }, false},
       {"inactive parent", [](SceneObject*, SceneObject* p) { p->SetActive(false); }, false},
       {"disabled graphic", [](SceneObject* b, SceneObject*) { b->GetComponent<Image>()->SetEnabled(false); }, false},
-      {"not a target", [](SceneObject* b, SceneObject*) { b->GetComponent<Image>()->raycastTarget = false; }, false},
+      {"not a target", [](SceneObject* b, SceneObject*) { b->GetComponent<Image>()->hitTarget = false; }, false},
       {"group blocks",
-       [](SceneObject*, SceneObject* p) { p->AddComponent<CanvasGroup>()->blocksRaycasts = false; }, false},
+       [](SceneObject*, SceneObject* p) { p->AddComponent<CanvasGroup>()->blocksHits = false; }, false},
       {"group not interactable still hit",
        [](SceneObject*, SceneObject* p) { p->AddComponent<CanvasGroup>()->interactable = false; }, true},
       {"inner group ignores the blocking parent",
        [](SceneObject* b, SceneObject* p) {
-         p->AddComponent<CanvasGroup>()->blocksRaycasts = false;
-         b->AddComponent<CanvasGroup>()->ignoreParentGroups = true;
+         p->AddComponent<CanvasGroup>()->blocksHits = false;
+         b->AddComponent<CanvasGroup>()->overridesParents = true;
        },
        true},
       {"filter refuses", [](SceneObject*, SceneObject* p) { p->AddComponent<LeftHalfOnly>(); }, false},
@@ -216,7 +216,7 @@ TEST_F(EventSystemTest, DragStartsPastTheThresholdAndDropsOnTheTarget) {
 TEST_F(EventSystemTest, DragThresholdScalesWithTheScreenDpi) {
   Reconfigure({"device.dpi=320"});
   auto* events = EventSystem::current();
-  EXPECT_FLOAT_EQ(events->pixelDragThreshold(), 20);
+  EXPECT_FLOAT_EQ(events->dragThresholdPixels(), 20);
   Record(MakeBox(canvas, "Card", 0, 0, 100, 100));
   Step();
   Input::InjectTouchBegan(0, {10, 10});
@@ -279,10 +279,10 @@ TEST_F(EventSystemTest, TouchesAtOnceAreSeparatePointers) {
   Step();
   EXPECT_EQ(Input::touchCount(), 2);
   EXPECT_EQ(Input::GetTouch(1).fingerId, 1);
-  EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Began);
+  EXPECT_EQ(Input::GetTouch(1).phase, TouchStage::Began);
   Input::InjectTouchEnded(1, {550, 50});
   Step();
-  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchStage::Stationary);
   Input::InjectTouchEnded(0, {50, 50});
   Step();
   Step();
@@ -375,13 +375,13 @@ TEST_F(EventSystemTest, InjectedChangesTakeOneFramePerFinger) {
   Input::InjectTouchBegan(3, {10, 10});
   Input::InjectTouchMoved(3, {20, 10});
   Input::InjectTouchEnded(3, {20, 10});
-  std::vector<TouchPhase> phases;
+  std::vector<TouchStage> phases;
   for (int i = 0; i < 4; ++i) {
     Step();
-    phases.push_back(Input::touchCount() ? Input::GetTouch(0).phase : TouchPhase::Canceled);
+    phases.push_back(Input::touchCount() ? Input::GetTouch(0).phase : TouchStage::Canceled);
   }
-  EXPECT_EQ(phases, (std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended,
-                                             TouchPhase::Canceled /* gone */}));
+  EXPECT_EQ(phases, (std::vector<TouchStage>{TouchStage::Began, TouchStage::Moved, TouchStage::Ended,
+                                             TouchStage::Canceled /* gone */}));
   Input::InjectMouseButton(0, true);
   Input::InjectMouseButton(0, false);
   Step();

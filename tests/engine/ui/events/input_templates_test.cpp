@@ -94,7 +94,7 @@ TEST_F(InputTemplatesTest, LoadedControlsTakeRealInput) {
   EXPECT_FLOAT_EQ(volume->value(), 3);
   EXPECT_FLOAT_EQ(volume->fillRect->anchorMin().x, 0.25f);
 
-  panel->GetComponent<CanvasGroup>()->blocksRaycasts = false;
+  panel->GetComponent<CanvasGroup>()->blocksHits = false;
   Tap({50, 50});
   EXPECT_EQ(panel->GetComponent<Hits>()->count, 2);
 }

@@ -25,9 +25,9 @@ class CountedImage : public Image {
   int meshes = 0, materials = 0;
 
  protected:
-  void OnPopulateMesh(MeshBuilder& builder) override {
+  void BuildMesh(MeshBuilder& builder) override {
     ++meshes;
-    Image::OnPopulateMesh(builder);
+    Image::BuildMesh(builder);
   }
   void OnUpdateMaterial() override { ++materials; }
 };
@@ -72,14 +72,14 @@ TEST_F(GraphicPropertiesTest, ChangesRebuildWhatTheyTouchOnceAndSameValuesNothin
     EXPECT_EQ(image->materials, c.materials);
     image->meshes = image->materials = 0;
   }
-  EXPECT_EQ(image->mesh().vertices[0].color, (Color32{255, 0, 0, 255}));
+  EXPECT_EQ(image->mesh().vertices[0].color, (Rgba8{255, 0, 0, 255}));
 }
 
 TEST_F(GraphicPropertiesTest, NoMaterialMeansTheSharedDefault) {
   EXPECT_EQ(image->customMaterial(), nullptr);
   ASSERT_TRUE(image->material());
   EXPECT_EQ(image->material(), Graphic::defaultGraphicMaterial());
-  EXPECT_EQ(image->material()->shaderName, "UI/Default");
+  EXPECT_EQ(image->material()->shaderName, "UI/Standard");
   auto grey = std::make_shared<Material>("UI/Grey");
   image->SetMaterial(grey);
   EXPECT_EQ(image->material(), grey);

@@ -60,7 +60,7 @@ TEST_F(ImageMeshTest, SimpleStretchesTheSpriteOverTheRectangle) {
   EXPECT_EQ(mesh.vertices[2].position, (Vector3{100, 50, 0}));
   EXPECT_EQ(mesh.vertices[0].uv0, (Vector2{0.5f, 0}));  // the sprite's half of the texture
   EXPECT_EQ(mesh.vertices[2].uv0, (Vector2{1, 1}));
-  EXPECT_EQ(mesh.vertices[1].color, (Color32{255, 128, 0, 255}));
+  EXPECT_EQ(mesh.vertices[1].color, (Rgba8{255, 128, 0, 255}));
 }
 
 TEST_F(ImageMeshTest, PreserveAspectFitsTheSpriteAroundThePivot) {
@@ -221,7 +221,7 @@ TEST_F(ImageMeshTest, TiledRepeatsTheMiddleAtTheSpritesSizeAndCutsTheLastTiles) 
   EXPECT_FLOAT_EQ(lastTopRight.uv0.y, 2.f / 4);
 
   sprite->border = {1, 1, 1, 1};  // middle tiles of 2 x 2
-  image->SetAllDirty();
+  image->MarkAllDirty();
   const Mesh& bordered = Built();
   EXPECT_FLOAT_EQ(CoveredArea(bordered), 60);
   EXPECT_EQ(bordered.vertices.size(), (4u + 2 * 4 + 2 * 2 + 4 * 2) * 4);  // corners, edges, middle

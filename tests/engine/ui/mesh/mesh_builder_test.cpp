@@ -18,7 +18,7 @@ MeshVertex Marked(float x) {
   return v;
 }
 
-void ExpectDefaultBesides(const MeshVertex& v, Vector3 position, Color32 color, Vector2 uv0) {
+void ExpectDefaultBesides(const MeshVertex& v, Vector3 position, Rgba8 color, Vector2 uv0) {
   const MeshVertex expected = MeshVertex::At(position, color, uv0);
   EXPECT_EQ(v.position, expected.position);
   EXPECT_EQ(v.normal, expected.normal);
@@ -43,10 +43,10 @@ TEST(MeshBuilderTest, QuadsAddedInOneGoOverwriteEverythingLeftFromTheLastMesh) {
 
   builder.AddQuads(2, [](size_t q, const auto& add) {
     const float x = static_cast<float>(q) * 10;
-    add(Vector3{x, 1, 0}, Color32{5, 6, 7, 8}, Vector2{x, 1});
-    add(Vector3{x + 1, 1, 0}, Color32{5, 6, 7, 8}, Vector2{x + 1, 1});
-    add(Vector3{x + 1, 0, 0}, Color32{5, 6, 7, 8}, Vector2{x + 1, 0});
-    add(Vector3{x, 0, 0}, Color32{5, 6, 7, 8}, Vector2{x, 0});
+    add(Vector3{x, 1, 0}, Rgba8{5, 6, 7, 8}, Vector2{x, 1});
+    add(Vector3{x + 1, 1, 0}, Rgba8{5, 6, 7, 8}, Vector2{x + 1, 1});
+    add(Vector3{x + 1, 0, 0}, Rgba8{5, 6, 7, 8}, Vector2{x + 1, 0});
+    add(Vector3{x, 0, 0}, Rgba8{5, 6, 7, 8}, Vector2{x, 0});
   });
   ASSERT_EQ(builder.vertexCount(), 8);
   ExpectDefaultBesides(builder.GetVertex(0), {0, 1, 0}, {5, 6, 7, 8}, {0, 1});
@@ -65,7 +65,7 @@ TEST(MeshBuilderTest, QuadsAddedInOneGoOverwriteEverythingLeftFromTheLastMesh) {
 TEST(MeshBuilderTest, QuadsAddedInOneGoAfterAnyKindOfChangeHoldTheDefaults) {
   const auto addQuad = [](MeshBuilder& builder) {
     builder.AddQuads(1, [](size_t, const auto& add) {
-      for (int corner = 0; corner < 4; ++corner) add(Vector3{1, 2, 0}, Color32{5, 6, 7, 8}, Vector2{3, 4});
+      for (int corner = 0; corner < 4; ++corner) add(Vector3{1, 2, 0}, Rgba8{5, 6, 7, 8}, Vector2{3, 4});
     });
   };
   struct Change {
@@ -82,7 +82,7 @@ TEST(MeshBuilderTest, QuadsAddedInOneGoAfterAnyKindOfChangeHoldTheDefaults) {
        }},
       {"AddQuads with uv1", [](MeshBuilder& b) {
          b.AddQuads(1, [](size_t, const auto& add) {
-           for (int corner = 0; corner < 4; ++corner) add(Vector3{}, Color32{}, Vector2{}, Vector2{9, 9});
+           for (int corner = 0; corner < 4; ++corner) add(Vector3{}, Rgba8{}, Vector2{}, Vector2{9, 9});
          });
        }},
       {"AddVerticesAndTriangles", [](MeshBuilder& b) {
@@ -132,8 +132,8 @@ TEST(MeshBuilderTest, QuadsAddedInOneGoMayCarryAUv1) {
     builder.Clear();
     builder.AddQuads(3, [](size_t q, const auto& add) {
       for (int corner = 0; corner < 4; ++corner) {
-        if (q == 1) add(Vector3{1, 2, 0}, Color32{5, 6, 7, 8}, Vector2{3, 4}, Vector2{0.25f, 0.5f});
-        else add(Vector3{1, 2, 0}, Color32{5, 6, 7, 8}, Vector2{3, 4});
+        if (q == 1) add(Vector3{1, 2, 0}, Rgba8{5, 6, 7, 8}, Vector2{3, 4}, Vector2{0.25f, 0.5f});
+        else add(Vector3{1, 2, 0}, Rgba8{5, 6, 7, 8}, Vector2{3, 4});
       }
     });
     ASSERT_EQ(builder.vertexCount(), 12);

@@ -30,10 +30,10 @@ namespace {
 
 constexpr const char* kExpected = "tests/engine/ui/snapshot/expected";
 
-constexpr Color32 kBlack{0, 0, 0, 255};
-constexpr Color32 kRed{255, 0, 0, 255};
-constexpr Color32 kGreen{0, 255, 0, 255};
-constexpr Color32 kBlue{0, 0, 255, 255};
+constexpr Rgba8 kBlack{0, 0, 0, 255};
+constexpr Rgba8 kRed{255, 0, 0, 255};
+constexpr Rgba8 kGreen{0, 255, 0, 255};
+constexpr Rgba8 kBlue{0, 0, 255, 255};
 
 // Draws like a text: quads sampling an atlas of white texels whose alpha is
 // the glyph's coverage, tinted by the vertex colour.
@@ -43,8 +43,8 @@ class AtlasGraphic : public Graphic {
   TextureBase* mainTexture() const override { return atlas.get(); }
 
  protected:
-  void OnPopulateMesh(MeshBuilder& builder) override {
-    const Color32 c = Color32::From(color());
+  void BuildMesh(MeshBuilder& builder) override {
+    const Rgba8 c = Rgba8::From(color());
     for (int glyph = 0; glyph < 2; ++glyph) {  // two glyphs side by side, each the atlas's half
       const float x = -8.f + 8.f * static_cast<float>(glyph), u = 0.5f * static_cast<float>(glyph);
       builder.AddQuad({MeshVertex::At({x, 4, 0}, c, {u, 1}), MeshVertex::At({x + 8, 4, 0}, c, {u + 0.5f, 1}),
@@ -78,7 +78,7 @@ class SnapshotTest : public testsupport::PlatformTest {
     auto t = std::make_shared<Texture>(4, 4);
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 4; ++x)
-        t->SetPixel(x, y, y < 2 ? (x < 2 ? kRed : kGreen) : (x < 2 ? kBlue : Color32{255, 255, 255, 255}));
+        t->SetPixel(x, y, y < 2 ? (x < 2 ? kRed : kGreen) : (x < 2 ? kBlue : Rgba8{255, 255, 255, 255}));
     return t;
   }
   std::shared_ptr<Texture> Picture() {
@@ -159,7 +159,7 @@ TEST_F(SnapshotTest, ARawImageShowsWhatARenderTexturesCameraDraws) {
   eye->transform()->SetPosition({-1000, 0, 0});
   eye->SetTargetTexture(target);
   auto* stage = MakeCanvas("stage");
-  stage->renderMode = Canvas::RenderMode::ScreenSpaceCamera;
+  stage->renderMode = Canvas::RenderMode::OnCamera;
   stage->worldCamera = eye;
   Add(stage, "boss", {0, 0}, {4, 4}, {1, 0, 0, 1});
   Add(stage, "left half", {-1, 0}, {2, 4}, {0, 0, 1, 1});
@@ -215,7 +215,7 @@ TEST_F(SnapshotTest, BrokenGeometryAndColoursDrawNothingOrClamped) {
   auto picture = Picture();
   ASSERT_TRUE(picture);
   // NaN red reads as 0, green clamps to 1 (the red texel has none), blue to 0.
-  EXPECT_EQ(picture->GetPixel(2, 2), (Color32{0, 0, 0, 255}));
+  EXPECT_EQ(picture->GetPixel(2, 2), (Rgba8{0, 0, 0, 255}));
   EXPECT_EQ(picture->GetPixel(30, 2), kGreen);
 }
 
@@ -229,14 +229,14 @@ TEST_F(SnapshotTest, CanvasGroupsFadeTheirSubtrees) {
   inner->sceneObject()->AddComponent<CanvasGroup>()->alpha = 0.5f;
   auto* own = Add(panel, "own", {0, -8}, {8, 8}, {0, 0, 1, 1});
   auto* ownGroup = own->sceneObject()->AddComponent<CanvasGroup>();
-  ownGroup->ignoreParentGroups = true;
+  ownGroup->overridesParents = true;
   auto* gone = Add(canvas, "gone", {12, 0}, {24, 32}, {1, 1, 1, 1});
   gone->sceneObject()->AddComponent<CanvasGroup>()->alpha = 0;
   Step();
   auto picture = Picture();
   ASSERT_TRUE(picture);
-  EXPECT_EQ(picture->GetPixel(2, 2), (Color32{128, 0, 0, 255}));     // the panel at half
-  EXPECT_EQ(picture->GetPixel(12, 24), (Color32{96, 64, 0, 255}));   // a quarter green over it
+  EXPECT_EQ(picture->GetPixel(2, 2), (Rgba8{128, 0, 0, 255}));     // the panel at half
+  EXPECT_EQ(picture->GetPixel(12, 24), (Rgba8{96, 64, 0, 255}));   // a quarter green over it
   EXPECT_EQ(picture->GetPixel(12, 8), kBlue);                        // its own group: opaque
   EXPECT_EQ(picture->GetPixel(36, 16), kBlack);                      // alpha 0 draws nothing
 }
@@ -250,8 +250,8 @@ TEST_F(SnapshotTest, AtlasTexelsGiveCoverageAndVertexColoursTheTint) {
   Step();
   auto picture = Picture();
   ASSERT_TRUE(picture);
-  EXPECT_EQ(picture->GetPixel(20, 16), (Color32{255, 128, 0, 255}));
-  EXPECT_EQ(picture->GetPixel(28, 16), (Color32{64, 32, 0, 255}));  // a quarter over black
+  EXPECT_EQ(picture->GetPixel(20, 16), (Rgba8{255, 128, 0, 255}));
+  EXPECT_EQ(picture->GetPixel(28, 16), (Rgba8{64, 32, 0, 255}));  // a quarter over black
   EXPECT_EQ(picture->GetPixel(32, 16), kBlack);
 }
 
@@ -259,7 +259,7 @@ TEST_F(SnapshotTest, CameraCanvasesShowInTheirCamerasViewportAndMaterialsTint) {
   auto* eye = SceneObject::Create("eye", true)->AddComponent<Camera>();
   eye->rect = {0, 0, 0.5f, 1};  // the left half of the screen
   auto* stage = MakeCanvas("stage");
-  stage->renderMode = Canvas::RenderMode::ScreenSpaceCamera;
+  stage->renderMode = Canvas::RenderMode::OnCamera;
   stage->worldCamera = eye;
   auto* wide = Add(stage, "wide", {0, 0}, {200, 200}, {1, 1, 1, 1});  // far beyond the viewport
   auto half = std::make_shared<Material>("UI/Tinted");
@@ -268,14 +268,14 @@ TEST_F(SnapshotTest, CameraCanvasesShowInTheirCamerasViewportAndMaterialsTint) {
   Step();
   auto picture = Picture();
   ASSERT_TRUE(picture);
-  EXPECT_EQ(picture->GetPixel(0, 0), (Color32{255, 128, 0, 255}));
-  EXPECT_EQ(picture->GetPixel(23, 31), (Color32{255, 128, 0, 255}));
+  EXPECT_EQ(picture->GetPixel(0, 0), (Rgba8{255, 128, 0, 255}));
+  EXPECT_EQ(picture->GetPixel(23, 31), (Rgba8{255, 128, 0, 255}));
   EXPECT_EQ(picture->GetPixel(24, 0), kBlack);
 }
 
 TEST_F(SnapshotTest, WorldCanvasesShowThroughTheMainCameraOnly) {
   auto* world = MakeCanvas("world");
-  world->renderMode = Canvas::RenderMode::WorldSpace;
+  world->renderMode = Canvas::RenderMode::InWorld;
   world->sceneObject()->uiRect()->SetSizeDelta({10, 10});
   world->transform()->SetPosition({0, 0, 0});  // it was laid out as an overlay when it was made
   auto* board = Add(world, "board", {0, 0}, {10, 10}, {0, 0, 1, 1});
@@ -320,12 +320,12 @@ TEST_F(SnapshotTest, AShaderDeclaredGreyDrawsTheLuminanceOfWhatItDrawsAndKeepsIt
   auto picture = Picture();
   ASSERT_TRUE(picture);
   // Y = 0.299 R + 0.587 G + 0.114 B, rounded: red 76, green 150, blue 29, white 255.
-  EXPECT_EQ(picture->GetPixel(5, 9), (Color32{76, 76, 76, 255}));
-  EXPECT_EQ(picture->GetPixel(17, 9), (Color32{150, 150, 150, 255}));
-  EXPECT_EQ(picture->GetPixel(5, 22), (Color32{29, 29, 29, 255}));
-  EXPECT_EQ(picture->GetPixel(17, 22), (Color32{255, 255, 255, 255}));
+  EXPECT_EQ(picture->GetPixel(5, 9), (Rgba8{76, 76, 76, 255}));
+  EXPECT_EQ(picture->GetPixel(17, 9), (Rgba8{150, 150, 150, 255}));
+  EXPECT_EQ(picture->GetPixel(5, 22), (Rgba8{29, 29, 29, 255}));
+  EXPECT_EQ(picture->GetPixel(17, 22), (Rgba8{255, 255, 255, 255}));
   // Half of a grey 76 over blue: (76 x 128 + 0 x 127) / 255 and (76 x 128 + 255 x 127) / 255.
-  EXPECT_EQ(picture->GetPixel(36, 12), (Color32{38, 38, 165, 255}));
+  EXPECT_EQ(picture->GetPixel(36, 12), (Rgba8{38, 38, 165, 255}));
   EXPECT_EQ(picture->GetPixel(36, 30), kRed);  // another material draws in colour
   EXPECT_EQ(picture->GetPixel(44, 9), kBlue);
 }

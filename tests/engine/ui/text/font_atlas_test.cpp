@@ -16,9 +16,9 @@ TEST(FontAtlasTest, StoresCoverageAsWhiteTexelsWithTheBitmapsTopRowHighest) {
   bool grew = true;
   ASSERT_TRUE(atlas.Add(3, 2, bitmap.data(), &x, &y, &grew));
   EXPECT_FALSE(grew);
-  EXPECT_EQ(atlas.texture().GetPixel(x, y + 1), (Color32{255, 255, 255, 10}));
-  EXPECT_EQ(atlas.texture().GetPixel(x + 2, y), (Color32{255, 255, 255, 60}));
-  EXPECT_EQ(atlas.texture().GetPixel(x + 5, y + 5), (Color32{0, 0, 0, 0}));  // clear outside glyphs
+  EXPECT_EQ(atlas.texture().GetPixel(x, y + 1), (Rgba8{255, 255, 255, 10}));
+  EXPECT_EQ(atlas.texture().GetPixel(x + 2, y), (Rgba8{255, 255, 255, 60}));
+  EXPECT_EQ(atlas.texture().GetPixel(x + 5, y + 5), (Rgba8{0, 0, 0, 0}));  // clear outside glyphs
 }
 
 TEST(FontAtlasTest, GrowsWidthThenHeightAndKeepsGlyphsWhereTheyWere) {

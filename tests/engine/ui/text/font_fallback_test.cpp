@@ -11,7 +11,7 @@
 #include "engine/ui/text/fallback_faces.h"
 #include "engine/ui/text/font_face.h"
 #include "engine/ui/text/font_glyphs.h"
-#include "engine/ui/text/text_generator.h"
+#include "engine/ui/text/text_layouter.h"
 #include "support/platform_fixture.h"
 
 using namespace engine;
@@ -73,11 +73,11 @@ TEST_F(FontFallbackTest, EachCharacterComesFromTheFirstFaceThatHasIt) {
 }
 
 TEST_F(FontFallbackTest, LanguagesMapToFontconfigTags) {
-  EXPECT_EQ(FontLanguageTag(SystemLanguage::Japanese), "ja");
-  EXPECT_EQ(FontLanguageTag(SystemLanguage::Korean), "ko");
-  EXPECT_EQ(FontLanguageTag(SystemLanguage::ChineseSimplified), "zh-cn");
-  EXPECT_EQ(FontLanguageTag(SystemLanguage::Chinese), "zh-tw");
-  EXPECT_EQ(FontLanguageTag(SystemLanguage::Unknown), "en");
+  EXPECT_EQ(FontLanguageTag(DeviceLanguage::Japanese), "ja");
+  EXPECT_EQ(FontLanguageTag(DeviceLanguage::Korean), "ko");
+  EXPECT_EQ(FontLanguageTag(DeviceLanguage::ChineseSimplified), "zh-cn");
+  EXPECT_EQ(FontLanguageTag(DeviceLanguage::Chinese), "zh-tw");
+  EXPECT_EQ(FontLanguageTag(DeviceLanguage::Unknown), "en");
 }
 
 // "Hello 123 漢字 안녕" in a label of a CJK font on a Japanese device: every
@@ -85,11 +85,11 @@ TEST_F(FontFallbackTest, LanguagesMapToFontconfigTags) {
 TEST_F(FontFallbackTest, AMixedLabelHasNoMissingGlyph) {
   Reconfigure({"device.system_language=Japanese"});
   LogCapture log;
-  TextGenerationSettings s;
+  TextSettings s;
   s.font = Droid();
   s.fontSize = 20;
   s.generationExtents = {600, 100};
-  TextGenerator generator;
+  TextLayouter generator;
   generator.Populate("Hello 123 漢字 안녕", s);
   EXPECT_EQ(generator.layout().quadCount(), 12);
   EXPECT_TRUE(log.texts().empty()) << log.texts().front();
@@ -115,11 +115,11 @@ TEST_F(FontFallbackTest, ACharacterNoFaceHasIsTheBoxAndReportedOnce) {
 // font's own face still sets the least height.
 TEST_F(FontFallbackTest, LineHeightsCountTheFacesUsedOnTheLine) {
   Reconfigure({"device.system_language=Japanese"});
-  TextGenerationSettings s;
+  TextSettings s;
   s.font = DefaultFonts::Sans();
   s.fontSize = 20;
   s.generationExtents = {600, 300};
-  TextGenerator generator;
+  TextLayouter generator;
   auto glyphs = FontGlyphs::For(s.font, nullptr);
   const float own = glyphs->LineMetrics(20).lineHeight;
   const uint8_t cjk = glyphs->GetGlyph(U'漢', 20, FontStyle::Normal).face;

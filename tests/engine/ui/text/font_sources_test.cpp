@@ -11,7 +11,7 @@
 #include "engine/assets/package.h"
 #include "engine/ui/text/default_fonts.h"
 #include "engine/ui/text/font_glyphs.h"
-#include "engine/ui/text/text_generator.h"
+#include "engine/ui/text/text_layouter.h"
 #include "support/test_player.h"
 
 using namespace engine;
@@ -26,10 +26,10 @@ std::string SansBytes() {
 }
 
 int QuadsOf(const std::shared_ptr<Font>& font, std::string_view text) {
-  TextGenerationSettings s;
+  TextSettings s;
   s.font = font;
   s.generationExtents = {500, 100};
-  TextGenerator generator;
+  TextLayouter generator;
   generator.Populate(text, s);
   return generator.layout().quadCount();
 }

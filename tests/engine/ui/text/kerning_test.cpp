@@ -13,7 +13,7 @@
 #include "engine/utf8.h"
 #include "engine/ui/text/default_fonts.h"
 #include "engine/ui/text/rich_text_markup.h"
-#include "engine/ui/text/text_generator.h"
+#include "engine/ui/text/text_layouter.h"
 
 using namespace engine;
 
@@ -61,13 +61,13 @@ std::vector<float> ReferencePens(const std::u32string& text, bool kerning) {
 }
 
 std::vector<float> LaidOutPens(const std::string& text, bool kerning, int* quads) {
-  TextGenerationSettings s;
+  TextSettings s;
   s.font = DefaultFonts::Sans();
   s.fontSize = kPixels;
   s.generationExtents = {2000, 100};
   s.pivot = {0, 1};
   s.kerning = kerning;
-  TextGenerator g;
+  TextLayouter g;
   g.Populate(text, s);
   std::vector<float> pens;
   for (const TextCharacterInfo& c : g.layout().characters) pens.push_back(c.cursorPos.x - g.layout().characters[0].cursorPos.x);

@@ -10,14 +10,14 @@
 #include "engine/utf8.h"
 #include "engine/ui/text/default_fonts.h"
 #include "engine/ui/text/rich_text_markup.h"
-#include "engine/ui/text/text_generator.h"
+#include "engine/ui/text/text_layouter.h"
 
 using namespace engine;
 
 namespace {
 
-TextGenerationSettings Settings(float width) {
-  TextGenerationSettings s;
+TextSettings Settings(float width) {
+  TextSettings s;
   s.font = DefaultFonts::Sans();
   s.fontSize = 20;
   s.generationExtents = {width, 500};
@@ -27,15 +27,15 @@ TextGenerationSettings Settings(float width) {
 
 // The width of `text` on one line.
 float Width(const std::string& text) {
-  TextGenerator g;
-  TextGenerationSettings s = Settings(10000);
+  TextLayouter g;
+  TextSettings s = Settings(10000);
   s.horizontalOverflow = HorizontalWrapMode::Overflow;
   return g.GetPreferredWidth(text, s);
 }
 
 // The lines of `text` wrapped at `width`, as texts.
 std::vector<std::string> Lines(const std::string& text, float width) {
-  TextGenerator g;
+  TextLayouter g;
   g.Populate(text, Settings(width));
   const std::u32string cps = engine::utf8::Decode(text);
   std::vector<std::string> lines;

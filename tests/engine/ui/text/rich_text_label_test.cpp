@@ -30,7 +30,7 @@ class RichTextLabelTest : public testsupport::PlatformTest {  // a 1920x1080 scr
   }
   // Where the middle of a character's cell shows on the screen.
   Vector3 ScreenPointOf(int characterIndex, const Camera* camera = nullptr) {
-    const TextLayout& l = label->cachedTextGenerator().layout();
+    const TextLayout& l = label->layouter().layout();
     const TextCharacterInfo& c = l.characters[static_cast<size_t>(characterIndex)];
     const TextLineInfo& line = l.lines[static_cast<size_t>(c.line)];
     const float ppu = label->pixelsPerUnit();
@@ -60,7 +60,7 @@ TEST_F(RichTextLabelTest, LinksKeepTheirIdsAndVisibleTexts) {
 TEST_F(RichTextLabelTest, FindsTheLinkUnderAScreenPoint) {
   label->SetText("Go <link=\"a\">left</link> and <link=\"b\">right</link>\nnext <link=\"c\">line</link>");
   Step();
-  const TextLayout& l = label->cachedTextGenerator().layout();
+  const TextLayout& l = label->layouter().layout();
   ASSERT_EQ(l.links.size(), 3u);
   struct Case {
     const char* what;
@@ -82,7 +82,7 @@ TEST_F(RichTextLabelTest, FindsLinksThroughACameraOnAScaledCanvas) {
   auto* camGo = SceneObject::Create("GuiCamera", true);
   auto* camera = camGo->AddComponent<Camera>();
   camGo->transform()->SetPosition({0, 0, -10});
-  canvas->renderMode = Canvas::RenderMode::ScreenSpaceCamera;
+  canvas->renderMode = Canvas::RenderMode::OnCamera;
   canvas->worldCamera = camera;
   canvas->SetScaleFactor(2);
   label->SetText("x <link=\"id\">here</link>");
@@ -127,7 +127,7 @@ TEST_F(RichTextLabelTest, SharedMaterialComesWithTheFontAndInstancesAreCopies) {
 TEST_F(RichTextLabelTest, SpacingOffsetAndSuperscriptTagsPlaceRubyOverItsBase) {
   label->SetText("<space=0em>漢字<sup><voffset=1em><space=-1.485em>かんじ</sup><space=0.495em>!");
   Step();
-  const TextLayout& l = label->cachedTextGenerator().layout();
+  const TextLayout& l = label->layouter().layout();
   ASSERT_EQ(l.quadCount(), 6);  // 漢字, かんじ, !
   auto quad = [&](int q) { return l.quads[static_cast<size_t>(q)]; };
   const float baseLeft = quad(0).left, baseRight = quad(1).right;
@@ -143,9 +143,9 @@ TEST_F(RichTextLabelTest, SpacingOffsetAndSuperscriptTagsPlaceRubyOverItsBase) {
   EXPECT_NEAR(l.characters.back().cursorPos.x, second.cursorPos.x + second.charWidth, 1.5f);
 
   // A plain text shows these tags as text.
-  TextGenerationSettings s = label->GetGenerationSettings({400, 200});
+  TextSettings s = label->GetGenerationSettings({400, 200});
   s.labelTags = false;
-  TextGenerator plain;
+  TextLayouter plain;
   plain.Populate("<sup>x</sup><space=1em>", s);
   EXPECT_EQ(plain.layout().quadCount(), 23);
 }

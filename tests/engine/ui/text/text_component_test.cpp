@@ -53,7 +53,7 @@ TEST_F(TextComponentTest, BuildsOneQuadPerVisibleCharacterWithTheDefaultFont) {
   int covered = 0;
   for (int y = static_cast<int>(br.uv0.y * atlas->height()); y < static_cast<int>(tl.uv0.y * atlas->height()); ++y)
     for (int x = static_cast<int>(tl.uv0.x * atlas->width()); x < static_cast<int>(br.uv0.x * atlas->width()); ++x) {
-      const Color32 c = atlas->GetPixel(x, y);
+      const Rgba8 c = atlas->GetPixel(x, y);
       EXPECT_EQ(c.r, 255);
       covered += c.a > 128;
     }
@@ -63,7 +63,7 @@ TEST_F(TextComponentTest, BuildsOneQuadPerVisibleCharacterWithTheDefaultFont) {
 TEST_F(TextComponentTest, LaysOutAgainOnlyWhenTextOrSettingsChange) {
   Text* t = Make("steady");
   Step();
-  auto& generator = t->cachedTextGenerator();
+  auto& generator = t->layouter();
   EXPECT_EQ(generator.layoutCount(), 1);
   StepFrames(3);
   t->SetText("steady");  // same text: nothing to do
@@ -83,7 +83,7 @@ TEST_F(TextComponentTest, LaysOutAgainOnlyWhenTextOrSettingsChange) {
       {"line spacing", [&] { t->SetLineSpacing(1.5f); }},
       {"rich text", [&] { t->SetSupportRichText(false); }},
       {"overflow", [&] { t->SetHorizontalOverflow(HorizontalWrapMode::Overflow); }},
-      {"best fit", [&] { t->SetResizeTextForBestFit(true); }},
+      {"best fit", [&] { t->SetBestFit(true); }},
       {"rect", [&] { t->uiRect()->SetSizeDelta({200, 80}); }},
       {"scale factor", [&] { canvas->SetScaleFactor(2); }},
   };
@@ -104,7 +104,7 @@ TEST_F(TextComponentTest, MeshIsInLocalUnitsWhateverTheCanvasScale) {
   canvas->SetScaleFactor(2);
   Step();
   EXPECT_EQ(t->pixelsPerUnit(), 2);
-  EXPECT_EQ(t->cachedTextGenerator().layout().fontSizeUsedForBestFit, 14);
+  EXPECT_EQ(t->layouter().layout().fontSizeUsedForBestFit, 14);
   const float height2 = t->mesh().vertices[0].position.y - t->mesh().vertices[3].position.y;
   EXPECT_NEAR(height2, height1, 0.75f);  // rasterised at 28 px, drawn at 14 units
 }
@@ -119,7 +119,7 @@ TEST_F(TextComponentTest, AGrowingAtlasTellsItsTextsTheirUvsChanged) {
   ASSERT_NE(atlas, nullptr);
   EXPECT_EQ(atlas->width(), 256);
   const Vector2 uvBefore = first->mesh().vertices[0].uv0;
-  const int64_t layouts = first->cachedTextGenerator().layoutCount();
+  const int64_t layouts = first->layouter().layoutCount();
 
   std::string many;
   for (char32_t c = 0x41; c < 0x41 + 300; ++c) utf8::Append(c, many);
@@ -134,9 +134,9 @@ TEST_F(TextComponentTest, AGrowingAtlasTellsItsTextsTheirUvsChanged) {
   EXPECT_FALSE(second->verticesDirty());  // its own growth does not dirty it again
   Step();
   EXPECT_FALSE(first->verticesDirty());
-  EXPECT_EQ(first->cachedTextGenerator().layoutCount(), layouts + 1);
+  EXPECT_EQ(first->layouter().layoutCount(), layouts + 1);
   EXPECT_NEAR(first->mesh().vertices[0].uv0.x, uvBefore.x * 256 / atlas->width(), 1e-6);
-  EXPECT_EQ(second->cachedTextGenerator().layoutCount(), 1);
+  EXPECT_EQ(second->layouter().layoutCount(), 1);
 }
 
 TEST_F(TextComponentTest, PreferredSizesAreInLocalUnits) {
@@ -154,19 +154,19 @@ TEST_F(TextComponentTest, GenerationSettingsCarryTheComponentsValues) {
   t->uiRect()->SetPivot({0.25f, 0.75f});
   t->SetFontSize(18);
   t->SetAlignment(TextAlign::LowerRight);
-  t->SetResizeTextForBestFit(true);
-  t->SetResizeTextMinSize(6);
-  t->SetResizeTextMaxSize(22);
+  t->SetBestFit(true);
+  t->SetBestFitMinSize(6);
+  t->SetBestFitMaxSize(22);
   t->SetVerticalOverflow(VerticalWrapMode::Overflow);
   t->SetColor(Color{1, 0, 0, 1});
-  const TextGenerationSettings s = t->GetGenerationSettings({120, 30});
+  const TextSettings s = t->GetGenerationSettings({120, 30});
   EXPECT_EQ(s.font, DefaultFonts::Sans());
   EXPECT_EQ(s.fontSize, 18);
   EXPECT_EQ(s.textAnchor, TextAlign::LowerRight);
   EXPECT_EQ(s.pivot, (Vector2{0.25f, 0.75f}));
-  EXPECT_TRUE(s.resizeTextForBestFit);
-  EXPECT_EQ(s.resizeTextMinSize, 6);
-  EXPECT_EQ(s.resizeTextMaxSize, 22);
+  EXPECT_TRUE(s.bestFit);
+  EXPECT_EQ(s.bestFitMinSize, 6);
+  EXPECT_EQ(s.bestFitMaxSize, 22);
   EXPECT_EQ(s.verticalOverflow, VerticalWrapMode::Overflow);
   EXPECT_EQ(s.color, (Color{1, 0, 0, 1}));
   EXPECT_EQ(Text::GetTextAnchorPivot(TextAlign::LowerRight), (Vector2{1, 0}));

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/ui/text/default_fonts.h"
-#include "engine/ui/text/text_generator.h"
+#include "engine/ui/text/text_layouter.h"
 
 using namespace engine;
 
@@ -30,7 +30,7 @@ void ExpectSameLayout(const TextLayout& a, const TextLayout& b) {
     EXPECT_EQ(a.links[i].firstCharacterIndex, b.links[i].firstCharacterIndex);
     EXPECT_EQ(a.links[i].characterCount, b.links[i].characterCount);
   }
-  EXPECT_EQ(a.characterCountVisible, b.characterCountVisible);
+  EXPECT_EQ(a.visibleCharacterCount, b.visibleCharacterCount);
   EXPECT_EQ(std::memcmp(&a.preferredWidth, &b.preferredWidth, sizeof(float)), 0);
   EXPECT_EQ(std::memcmp(&a.preferredHeight, &b.preferredHeight, sizeof(float)), 0);
   EXPECT_EQ(a.fontSizeUsedForBestFit, b.fontSizeUsedForBestFit);
@@ -87,25 +87,25 @@ TEST(TextRelayoutTest, AnEditedTextLaysOutAsIfLaidOutAfresh) {
   std::mt19937 rng(20261224);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TextGenerationSettings s;
+    TextSettings s;
     s.font = DefaultFonts::Sans();
     s.fontSize = 18;
     s.generationExtents = {260, 300};
     s.horizontalOverflow = c.wrap;
     s.verticalOverflow = c.overflow;
     s.textAnchor = c.align;
-    s.resizeTextForBestFit = c.bestFit;
+    s.bestFit = c.bestFit;
     s.richText = c.richText;
     s.updateBounds = c.bounds;
     s.lineSpacing = c.lineSpacing;
-    TextGenerator edited;
+    TextLayouter edited;
     std::string text = RandomText(rng, 60);
     edited.Populate(text, s);
     for (int round = 0; round < 150; ++round) {
       text = Edit(text, rng);
       SCOPED_TRACE("round " + std::to_string(round) + ": \"" + text + "\"");
       edited.Populate(text, s);
-      TextGenerator fresh;
+      TextLayouter fresh;
       fresh.Populate(text, s);
       ExpectSameLayout(edited.layout(), fresh.layout());
       if (::testing::Test::HasFailure()) return;

@@ -20,8 +20,8 @@ constexpr const char* kTemplate = R"({
     {"name": "Title", "components": [{"type": "Text", "fields": {
       "text": "Hello <b>you</b>", "fontSize": 26, "fontStyle": "BoldAndItalic", "alignment": "LowerRight",
       "lineSpacing": 1.5, "supportRichText": false, "horizontalOverflow": "Overflow",
-      "verticalOverflow": "Overflow", "resizeTextForBestFit": true, "resizeTextMinSize": 12,
-      "resizeTextMaxSize": 30, "color": [1, 0, 0, 1]}}]},
+      "verticalOverflow": "Overflow", "bestFit": true, "bestFitMinSize": 12,
+      "bestFitMaxSize": 30, "color": [1, 0, 0, 1]}}]},
     {"name": "Notice", "components": [{"type": "RichTextLabel", "fields": {
       "text": "<link=\"a\">here</link>", "fontSize": 20, "alignment": "MiddleCenter"}}]}
   ]
@@ -52,9 +52,9 @@ TEST_F(TextTemplateTest, SettingsLoadAndAreCopied) {
     EXPECT_FALSE(t->supportRichText());
     EXPECT_EQ(t->horizontalOverflow(), HorizontalWrapMode::Overflow);
     EXPECT_EQ(t->verticalOverflow(), VerticalWrapMode::Overflow);
-    EXPECT_TRUE(t->resizeTextForBestFit());
-    EXPECT_EQ(t->resizeTextMinSize(), 12);
-    EXPECT_EQ(t->resizeTextMaxSize(), 30);
+    EXPECT_TRUE(t->bestFit());
+    EXPECT_EQ(t->bestFitMinSize(), 12);
+    EXPECT_EQ(t->bestFitMaxSize(), 30);
     EXPECT_EQ(t->color(), (Color{1, 0, 0, 1}));
     auto* l = root->transform()->Find("Notice")->sceneObject()->GetComponent<RichTextLabel>();
     ASSERT_TRUE(l);

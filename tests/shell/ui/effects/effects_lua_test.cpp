@@ -53,7 +53,7 @@ TEST_F(EffectsLuaTest, ScriptsSetTheGradientsColoursAndRunItOverTheirOwnMesh) {
   const auto& vertices = title->GetComponent<Image>()->mesh().vertices;
   ASSERT_EQ(vertices.size(), 4u);
   for (const MeshVertex& v : vertices)
-    EXPECT_EQ(v.color, v.position.y > 25 ? (Color32{255, 128, 0, 255}) : (Color32{0, 0, 255, 0}));
+    EXPECT_EQ(v.color, v.position.y > 25 ? (Rgba8{255, 128, 0, 255}) : (Rgba8{0, 0, 255, 0}));
 }
 
 TEST_F(EffectsLuaTest, ScriptsGreyAPanelAndBringItBack) {
@@ -78,14 +78,14 @@ TEST_F(EffectsLuaTest, AFittedTextReachesScriptsAsAText) {
   label->uiRect()->SetAnchorMin({0, 0});  // the box's rectangle
   label->uiRect()->SetAnchorMax({1, 1});
   label->uiRect()->SetSizeDelta({0, 0});
-  label->AddComponent<shell::UIText>()->SetResizeTextForBestFit(true);
+  label->AddComponent<shell::UIText>()->SetBestFit(true);
   Run(R"(
     local t = SceneObject.Find("Body"):GetComponent("UIText")
     assert(t and t == SceneObject.Find("Body"):GetComponent("Text"))
     t.text = "Come back tomorrow"
-    t.resizeTextMaxSize = 24
+    t.bestFitMaxSize = 24
   )");
   Step();
-  EXPECT_EQ(label->GetComponent<shell::UIText>()->cachedTextGenerator().layout().fontSizeUsedForBestFit, 24);
+  EXPECT_EQ(label->GetComponent<shell::UIText>()->layouter().layout().fontSizeUsedForBestFit, 24);
   EXPECT_EQ(label->GetComponent<shell::UIText>()->VisibleLines(), 1);
 }

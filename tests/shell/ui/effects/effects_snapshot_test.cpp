@@ -57,8 +57,8 @@ TEST_F(EffectsSnapshotTest, AGradientTitle) {
   auto picture = Picture();
   ASSERT_TRUE(picture);
   // The bar's rows from 9 to 24: pixel centres 0.5 and 15.5 above its bottom.
-  EXPECT_EQ(picture->GetPixel(80, 9), (Color32{8, 8, 8, 255}));
-  EXPECT_EQ(picture->GetPixel(80, 24), (Color32{247, 247, 247, 255}));
+  EXPECT_EQ(picture->GetPixel(80, 9), (Rgba8{8, 8, 8, 255}));
+  EXPECT_EQ(picture->GetPixel(80, 24), (Rgba8{247, 247, 247, 255}));
   testsupport::ExpectMatchesPng(*picture, kExpected, "gradient_title.png");
 }
 
@@ -74,8 +74,8 @@ TEST_F(EffectsSnapshotTest, SkewedImages) {
   auto picture = Picture();
   ASSERT_TRUE(picture);
   // The ribbon's bottom-left corner moved left, its top-left corner right.
-  EXPECT_EQ(picture->GetPixel(16, 31), (Color32{255, 0, 0, 255}));
-  EXPECT_EQ(picture->GetPixel(16, 58), (Color32{76, 76, 76, 255}));
+  EXPECT_EQ(picture->GetPixel(16, 31), (Rgba8{255, 0, 0, 255}));
+  EXPECT_EQ(picture->GetPixel(16, 58), (Rgba8{76, 76, 76, 255}));
   testsupport::ExpectMatchesPng(*picture, kExpected, "skewed_image.png");
 }
 
@@ -101,8 +101,8 @@ TEST_F(EffectsSnapshotTest, AGreyedPanelBesideTheSamePanelInColour) {
   ASSERT_TRUE(picture);
   // Badge centres: red on the left, its luminance on the right; the
   // background between them stays green.
-  EXPECT_EQ(picture->GetPixel(22, 67), (Color32{255, 26, 26, 255}));
-  EXPECT_EQ(picture->GetPixel(102, 67), (Color32{94, 94, 94, 255}));
-  EXPECT_EQ(picture->GetPixel(80, 88), (Color32{13, 76, 26, 255}));
+  EXPECT_EQ(picture->GetPixel(22, 67), (Rgba8{255, 26, 26, 255}));
+  EXPECT_EQ(picture->GetPixel(102, 67), (Rgba8{94, 94, 94, 255}));
+  EXPECT_EQ(picture->GetPixel(80, 88), (Rgba8{13, 76, 26, 255}));
   testsupport::ExpectMatchesPng(*picture, kExpected, "greyed_panel.png");
 }

@@ -23,8 +23,8 @@ class EffectsTemplateTest : public effectstest::EffectsTest {
         {"name": "Ribbon", "components": [
           {"type": "VHSkewedImage", "fields": {"color": "#FF8000FF", "SkewVector": [10, 0]}}]},
         {"name": "Title", "components": [
-          {"type": "UIText", "fields": {"text": "Grand prize", "resizeTextForBestFit": true,
-                                         "resizeTextMinSize": 12, "resizeTextMaxSize": 30}},
+          {"type": "UIText", "fields": {"text": "Grand prize", "bestFit": true,
+                                         "bestFitMinSize": 12, "bestFitMaxSize": 30}},
           {"type": "VHGradient", "fields": {"topColor": "#FFFF00FF", "bottomColor": [1, 0, 0, 1]}}]}]})");
     Package::SetCurrent(Package::Open(package.str(), nullptr));
   }
@@ -40,9 +40,9 @@ void ExpectReward(const SceneObject& reward) {
   auto* text = title->GetComponent<shell::UIText>();
   ASSERT_TRUE(text);
   EXPECT_EQ(text->text(), "Grand prize");
-  EXPECT_TRUE(text->resizeTextForBestFit());
-  EXPECT_EQ(text->resizeTextMinSize(), 12);
-  EXPECT_EQ(text->resizeTextMaxSize(), 30);
+  EXPECT_TRUE(text->bestFit());
+  EXPECT_EQ(text->bestFitMinSize(), 12);
+  EXPECT_EQ(text->bestFitMaxSize(), 30);
   auto* gradient = title->GetComponent<shell::VHGradient>();
   ASSERT_TRUE(gradient);
   EXPECT_EQ(gradient->topColor, (Color{1, 1, 0, 1}));

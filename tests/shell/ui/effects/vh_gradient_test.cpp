@@ -19,7 +19,7 @@ using VHGradientTest = effectstest::EffectsTest;
 // A bare mesh: one vertex at each height, red, with a texture coordinate.
 MeshBuilder Column(std::initializer_list<float> heights) {
   MeshBuilder mesh;
-  for (float y : heights) mesh.AddVertex({3, y, 0}, Color32{255, 0, 0, 255}, {0.25f, y});
+  for (float y : heights) mesh.AddVertex({3, y, 0}, Rgba8{255, 0, 0, 255}, {0.25f, y});
   return mesh;
 }
 
@@ -35,7 +35,7 @@ TEST_F(VHGradientTest, AnImageQuadWithTheDefaultsIsWhiteAtTheTopAndBlackAtTheBot
   const auto& vertices = image->mesh().vertices;
   ASSERT_EQ(vertices.size(), 4u);
   for (const MeshVertex& v : vertices)
-    EXPECT_EQ(v.color, v.position.y > 0 ? (Color32{255, 255, 255, 255}) : (Color32{0, 0, 0, 255})) << v.position.y;
+    EXPECT_EQ(v.color, v.position.y > 0 ? (Rgba8{255, 255, 255, 255}) : (Rgba8{0, 0, 0, 255})) << v.position.y;
 }
 
 TEST_F(VHGradientTest, EachVertexTakesTheIntegerPartOfTheColourAtItsHeight) {
@@ -46,7 +46,7 @@ TEST_F(VHGradientTest, EachVertexTakesTheIntegerPartOfTheColourAtItsHeight) {
   gradient->ModifyMesh(mesh);
   struct Case {
     int vertex;
-    Color32 color;
+    Rgba8 color;
   };
   // From y = -20 to 100: t = (y + 20) / 120.
   const Case cases[] = {
@@ -62,7 +62,7 @@ TEST_F(VHGradientTest, EachVertexTakesTheIntegerPartOfTheColourAtItsHeight) {
     const MeshVertex v = mesh.GetVertex(c.vertex);
     const float t = (v.position.y + 20) / 120;
     const auto part = [t](int a, int b) { return static_cast<int>(static_cast<float>(a) + static_cast<float>(b - a) * t); };
-    EXPECT_EQ(v.color, (Color32{static_cast<uint8_t>(part(0, 255)), static_cast<uint8_t>(part(0, 128)),
+    EXPECT_EQ(v.color, (Rgba8{static_cast<uint8_t>(part(0, 255)), static_cast<uint8_t>(part(0, 128)),
                                 static_cast<uint8_t>(part(255, 0)), static_cast<uint8_t>(part(128, 255))}));
     EXPECT_EQ(v.color, c.color);
     EXPECT_EQ(v.uv0, (Vector2{0.25f, v.position.y}));  // the rest stays
@@ -75,11 +75,11 @@ TEST_F(VHGradientTest, AMeshWithoutHeightTakesTheTopColour) {
   gradient->topColor = {0, 1, 0, 1};
   MeshBuilder flat = Column({7, 7, 7});
   gradient->ModifyMesh(flat);
-  for (int i = 0; i < flat.vertexCount(); ++i) EXPECT_EQ(flat.GetVertex(i).color, (Color32{0, 255, 0, 255}));
+  for (int i = 0; i < flat.vertexCount(); ++i) EXPECT_EQ(flat.GetVertex(i).color, (Rgba8{0, 255, 0, 255}));
   MeshBuilder broken = Column({1, NAN, 2});  // a position that is no number reads as the bottom
   gradient->ModifyMesh(broken);
-  EXPECT_EQ(broken.GetVertex(1).color, (Color32{0, 0, 0, 255}));
-  EXPECT_EQ(broken.GetVertex(2).color, (Color32{0, 255, 0, 255}));
+  EXPECT_EQ(broken.GetVertex(1).color, (Rgba8{0, 0, 0, 255}));
+  EXPECT_EQ(broken.GetVertex(2).color, (Rgba8{0, 255, 0, 255}));
   MeshBuilder empty;
   gradient->ModifyMesh(empty);
   EXPECT_EQ(empty.vertexCount(), 0);
@@ -99,7 +99,7 @@ TEST_F(VHGradientTest, ATextIsColouredAsAWholeSoItsLowerLineIsDarker) {
   for (size_t i = 0; i < vertices.size(); ++i) {
     const MeshVertex& v = vertices[i];
     const int expected = static_cast<int>(255.f * ((v.position.y - bottom) / (top - bottom)));
-    EXPECT_EQ(v.color, (Color32{static_cast<uint8_t>(expected), static_cast<uint8_t>(expected),
+    EXPECT_EQ(v.color, (Rgba8{static_cast<uint8_t>(expected), static_cast<uint8_t>(expected),
                                 static_cast<uint8_t>(expected), 255}))
         << i;
     if (i < 7 * 4) firstLineDarkest = std::min<int>(firstLineDarkest, v.color.r);
@@ -113,18 +113,18 @@ TEST_F(VHGradientTest, ColourChangesAndSwitchingItRebuildTheGraphic) {
   image->SetColor({0, 0, 1, 1});
   auto* gradient = image->sceneObject()->AddComponent<shell::VHGradient>();
   Step();
-  ASSERT_EQ(image->mesh().vertices[1].color, (Color32{255, 255, 255, 255}));
+  ASSERT_EQ(image->mesh().vertices[1].color, (Rgba8{255, 255, 255, 255}));
   gradient->SetTopColor({1, 0, 0, 1});
   EXPECT_TRUE(image->verticesDirty());
   Step();
-  EXPECT_EQ(image->mesh().vertices[1].color, (Color32{255, 0, 0, 255}));
+  EXPECT_EQ(image->mesh().vertices[1].color, (Rgba8{255, 0, 0, 255}));
   gradient->SetEnabled(false);
   Step();
-  EXPECT_EQ(image->mesh().vertices[1].color, (Color32{0, 0, 255, 255}));  // the image's own colour again
+  EXPECT_EQ(image->mesh().vertices[1].color, (Rgba8{0, 0, 255, 255}));  // the image's own colour again
   MeshBuilder mesh = Column({0, 10});
   gradient->ModifyMesh(mesh);  // called while off: nothing changes
-  EXPECT_EQ(mesh.GetVertex(1).color, (Color32{255, 0, 0, 255}));
+  EXPECT_EQ(mesh.GetVertex(1).color, (Rgba8{255, 0, 0, 255}));
   gradient->SetEnabled(true);
   Step();
-  EXPECT_EQ(image->mesh().vertices[1].color, (Color32{255, 0, 0, 255}));
+  EXPECT_EQ(image->mesh().vertices[1].color, (Rgba8{255, 0, 0, 255}));
 }

@@ -37,7 +37,7 @@ TEST_F(VHSkewedImageTest, TheRectanglesEdgesMoveBySkewVector) {
     for (int i = 0; i < 4; ++i) {
       EXPECT_EQ(mesh.vertices[i].position, c.corners[i]) << i;
       EXPECT_EQ(mesh.vertices[i].uv0, uvs[i]) << i;
-      EXPECT_EQ(mesh.vertices[i].color, (Color32{255, 128, 0, 255})) << i;
+      EXPECT_EQ(mesh.vertices[i].color, (Rgba8{255, 128, 0, 255})) << i;
     }
     EXPECT_EQ(mesh.indices, (std::vector<uint32_t>{0, 1, 2, 2, 3, 0}));
   }

@@ -16,7 +16,7 @@ namespace {
 
 // The heart of the colour emoji font: a strong red, which no glyph of the
 // white text and no grey of the font atlas comes near.
-bool HeartRed(engine::Color32 c) { return c.r > 170 && c.g < 90 && c.b < 100; }
+bool HeartRed(engine::Rgba8 c) { return c.r > 170 && c.g < 90 && c.b < 100; }
 
 class EmojiSnapshotTest : public emojitest::EmojiTest {
  protected:

@@ -25,7 +25,7 @@ class EmojiMeshTest : public emojitest::EmojiTest {
     text->SetText(value);
     Step();
   }
-  const engine::TextLayout& Layout() { return text->cachedTextGenerator().layout(); }
+  const engine::TextLayout& Layout() { return text->layouter().layout(); }
   int MeshQuads() const { return static_cast<int>(text->mesh().vertices.size() / 4); }
   // The four vertices of mesh quad k, in the order added.
   std::array<MeshVertex, 4> MeshQuad(int k) const {
@@ -109,7 +109,7 @@ TEST_F(EmojiMeshTest, MarkupTheLayoutTakesAsTagsHasNoQuad) {
   EXPECT_EQ(IndexedQuads(), std::vector<int>{0});
   ASSERT_EQ(MeshQuads(), 1);
   ExpectEmoji(0, 0, {0, 0}, 0);
-  EXPECT_EQ(MeshQuad(0)[0].color, (engine::Color32{255, 0, 0, 255}));
+  EXPECT_EQ(MeshQuad(0)[0].color, (engine::Rgba8{255, 0, 0, 255}));
 
   text->SetSupportRichText(false);  // the tag characters are glyphs now
   Step();
@@ -185,7 +185,7 @@ TEST_F(EmojiMeshTest, ATextOffThePixelGridShowsItsTokensAsCharacters) {
   ASSERT_EQ(MeshQuads(), 3);  // on the grid: emoji as usual
 
   text->uiRect()->SetAnchoredPosition({0.25f, 0});
-  text->SetVerticesDirty();  // a move alone keeps the mesh
+  text->MarkMeshDirty();  // a move alone keeps the mesh
   Step();
   ASSERT_EQ(MeshQuads(), Layout().quadCount());
   for (int q = 0; q < Layout().quadCount(); ++q) {
@@ -199,10 +199,10 @@ TEST_F(EmojiMeshTest, ATextOffThePixelGridShowsItsTokensAsCharacters) {
 
 TEST_F(EmojiMeshTest, ARebuiltMeshReusesTheLayout) {
   Show("hi [12] there");
-  const auto layouts = text->cachedTextGenerator().layoutCount();
-  text->SetVerticesDirty();
+  const auto layouts = text->layouter().layoutCount();
+  text->MarkMeshDirty();
   Step();
-  EXPECT_EQ(text->cachedTextGenerator().layoutCount(), layouts);
+  EXPECT_EQ(text->layouter().layoutCount(), layouts);
   EXPECT_EQ(MeshQuads(), 2 + 1 + 5);
 }
 

@@ -18,12 +18,12 @@ TEST_F(UITextSnapshotTest, AFittedParagraphFillsItsBox) {
   box->SetColor({0.15f, 0.15f, 0.35f, 1});
   auto* text = Add<shell::UIText>(box, "Paragraph", {0, 0}, {150, 80});
   text->SetText("Spin the wheel every day to win coins, gems and a golden ticket for the grand prize draw.");
-  text->SetResizeTextForBestFit(true);
-  text->SetResizeTextMinSize(8);
-  text->SetResizeTextMaxSize(24);
+  text->SetBestFit(true);
+  text->SetBestFitMinSize(8);
+  text->SetBestFitMaxSize(24);
   Step();
-  ASSERT_EQ(text->cachedTextGenerator().layout().characterCountVisible, 89);  // all of it
-  EXPECT_EQ(text->cachedTextGenerator().layout().fontSizeUsedForBestFit, 14);
+  ASSERT_EQ(text->layouter().layout().visibleCharacterCount, 89);  // all of it
+  EXPECT_EQ(text->layouter().layout().fontSizeUsedForBestFit, 14);
   EXPECT_EQ(text->VisibleLines(), 5);
   auto picture = Snapshot::Render();
   ASSERT_TRUE(picture);

@@ -14,7 +14,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphics/graphic.h"
 #include "engine/ui/text/rich_text_markup.h"
-#include "engine/ui/text/text_generator.h"
+#include "engine/ui/text/text_layouter.h"
 #include "engine/ui_rect.h"
 #include "engine/utf8.h"
 #include "support/test_player.h"
@@ -36,27 +36,27 @@ class UITextTest : public testsupport::PlayerTest {
     go->uiRect()->SetSizeDelta(size);
     auto* text = go->AddComponent<shell::UIText>();
     text->SetText(content);
-    text->SetResizeTextForBestFit(bestFit);
-    text->SetResizeTextMinSize(20);
-    text->SetResizeTextMaxSize(40);
+    text->SetBestFit(bestFit);
+    text->SetBestFitMinSize(20);
+    text->SetBestFitMaxSize(40);
     return text;
   }
   // Layouts one rebuild (the next frame) makes.
   int64_t LayoutsOfNextBuild(shell::UIText* t) {
-    const int64_t before = t->cachedTextGenerator().layoutCount();
+    const int64_t before = t->layouter().layoutCount();
     Step();
-    return t->cachedTextGenerator().layoutCount() - before;
+    return t->layouter().layoutCount() - before;
   }
   // Whether every character of the text shows at `size` in the text's rectangle.
   static bool AllVisibleAt(shell::UIText* t, int size) {
-    TextGenerationSettings s = t->GetGenerationSettings({t->uiRect()->rect().width, t->uiRect()->rect().height});
-    s.resizeTextForBestFit = false;
+    TextSettings s = t->GetGenerationSettings({t->uiRect()->rect().width, t->uiRect()->rect().height});
+    s.bestFit = false;
     s.fontSize = size;
-    TextGenerator generator;
+    TextLayouter generator;
     generator.Populate(t->text(), s);
-    return generator.layout().characterCountVisible == static_cast<int>(engine::utf8::CountCodePoints(t->text()));
+    return generator.layout().visibleCharacterCount == static_cast<int>(engine::utf8::CountCodePoints(t->text()));
   }
-  static int SizeUsed(shell::UIText* t) { return t->cachedTextGenerator().layout().fontSizeUsedForBestFit; }
+  static int SizeUsed(shell::UIText* t) { return t->layouter().layout().fontSizeUsedForBestFit; }
   static int Quads(const shell::UIText* t) { return static_cast<int>(t->mesh().vertices.size() / 4); }
 
   Canvas* canvas = nullptr;
@@ -89,7 +89,7 @@ TEST_F(UITextTest, BestFitTakesTheLargestSizeAtWhichEveryCharacterShows) {
     if (c.expectedSize < 40) {
       EXPECT_FALSE(AllVisibleAt(t, c.expectedSize + 1));
     }
-    EXPECT_EQ(t->VisibleLines(), t->cachedTextGenerator().layout().lineCount());
+    EXPECT_EQ(t->VisibleLines(), t->layouter().layout().lineCount());
     Object::DestroyImmediate(t->sceneObject());
   }
 }
@@ -100,7 +100,7 @@ TEST_F(UITextTest, WithoutBestFitOneLayoutAtTheFontSize) {
   EXPECT_EQ(LayoutsOfNextBuild(t), 1);
   EXPECT_EQ(SizeUsed(t), 18);
   // Cut off below the rectangle, as a Text would be.
-  EXPECT_LT(t->cachedTextGenerator().layout().characterCountVisible, static_cast<int>(std::string(kParagraph).size()));
+  EXPECT_LT(t->layouter().layout().visibleCharacterCount, static_cast<int>(std::string(kParagraph).size()));
   EXPECT_EQ(t->VisibleLines(), 2);
 }
 
@@ -112,7 +112,7 @@ TEST_F(UITextTest, ARebuildWithTheSameTextAndRectangleDoesNotStepAgain) {
   t->SetColor({1, 0, 0, 1});
   EXPECT_EQ(LayoutsOfNextBuild(t), 1);
   EXPECT_EQ(SizeUsed(t), 27);
-  EXPECT_EQ(t->mesh().vertices[0].color, (Color32{255, 0, 0, 255}));
+  EXPECT_EQ(t->mesh().vertices[0].color, (Rgba8{255, 0, 0, 255}));
   t->uiRect()->SetSizeDelta({300, 60});
   EXPECT_EQ(LayoutsOfNextBuild(t), 21);
   EXPECT_EQ(SizeUsed(t), 20);
@@ -141,8 +141,8 @@ TEST_F(UITextTest, AMinimumAboveTheMaximumLaysNothingOut) {
   shell::UIText* t = Make("Win!", {300, 155});
   Step();
   ASSERT_EQ(Quads(t), 4);
-  t->SetResizeTextMinSize(30);
-  t->SetResizeTextMaxSize(24);
+  t->SetBestFitMinSize(30);
+  t->SetBestFitMaxSize(24);
   EXPECT_EQ(LayoutsOfNextBuild(t), 0);
   EXPECT_EQ(Quads(t), 0);  // not the old layout again
   EXPECT_TRUE(log.Contains("UIText 'Label': the best-fit minimum 30 is above the maximum 24; the text is not laid out"))

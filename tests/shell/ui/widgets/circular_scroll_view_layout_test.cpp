@@ -35,7 +35,7 @@ TEST_F(CircularLayoutTest, SetUpMeasuresAndPoolsTheTemplateAndTakesOverTheValueC
   EXPECT_EQ(content->anchorMax(), (Vector2{1, 1}));
   // The run-time listeners make way for the range check; template calls stay.
   EXPECT_EQ(scroll->onValueChanged.listenerCount(), 1);
-  EXPECT_EQ(scroll->onValueChanged.GetPersistentEventCount(), 1);
+  EXPECT_EQ(scroll->onValueChanged.TemplateListenerCount(), 1);
   scroll->onValueChanged.Invoke({0, 1});
   EXPECT_EQ(earlier, 0);
 

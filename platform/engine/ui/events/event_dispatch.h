@@ -11,7 +11,7 @@ namespace engine {
 
 class SceneObject;
 
-namespace ExecuteEvents {
+namespace EventDispatch {
 
 // Sends `kind` to every handler on `target` itself. True when there was
 // one. Data of the wrong type for the kind (a UiEvent for a click) reaches
@@ -24,5 +24,5 @@ SceneObject* GetEventHandler(SceneObject* target, EventKind kind);
 // Execute on GetEventHandler(target); the object that took it, or null.
 SceneObject* ExecuteHierarchy(SceneObject* target, EventKind kind, UiEvent& data);
 
-}  // namespace ExecuteEvents
+}  // namespace EventDispatch
 }  // namespace engine

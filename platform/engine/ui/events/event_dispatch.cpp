@@ -1,4 +1,4 @@
-#include "engine/ui/events/execute_events.h"
+#include "engine/ui/events/event_dispatch.h"
 
 #include <exception>
 #include <memory>
@@ -9,7 +9,7 @@
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 
-namespace engine::ExecuteEvents {
+namespace engine::EventDispatch {
 namespace {
 
 template <class H, class D, void (H::*M)(D&)>
@@ -114,4 +114,4 @@ SceneObject* ExecuteHierarchy(SceneObject* target, EventKind kind, UiEvent& data
   return handler->IsDestroyed() ? nullptr : handler;
 }
 
-}  // namespace engine::ExecuteEvents
+}  // namespace engine::EventDispatch

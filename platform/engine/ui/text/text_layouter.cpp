@@ -1,4 +1,4 @@
-#include "engine/ui/text/text_generator.h"
+#include "engine/ui/text/text_layouter.h"
 
 #include <algorithm>
 #include <array>
@@ -23,10 +23,10 @@ Vector2 TextAnchorPivot(TextAlign a) {
   return {static_cast<float>(i % 3) * 0.5f, 1.f - static_cast<float>(i / 3) * 0.5f};
 }
 
-TextGenerator::TextGenerator() = default;
-TextGenerator::~TextGenerator() = default;
+TextLayouter::TextLayouter() = default;
+TextLayouter::~TextLayouter() = default;
 
-bool TextGenerator::UseFont(const TextGenerationSettings& settings) {
+bool TextLayouter::UseFont(const TextSettings& settings) {
   scale_ = settings.scaleFactor > 0 && std::isfinite(settings.scaleFactor) ? settings.scaleFactor : 1.f;
   if (!settings.font) {
     glyphs_.reset();
@@ -45,7 +45,7 @@ bool TextGenerator::UseFont(const TextGenerationSettings& settings) {
 
 
 // Glyphs and pixel sizes of every character at base size `size`.
-void TextGenerator::Measure(const TextGenerationSettings& settings, int size) {
+void TextLayouter::Measure(const TextSettings& settings, int size) {
   MarkupOptions options;
   options.richText = settings.richText;
   options.labelTags = settings.labelTags;
@@ -99,7 +99,7 @@ void TextGenerator::Measure(const TextGenerationSettings& settings, int size) {
   lineBreaks_.SetText(markup_.chars);
 }
 
-void TextGenerator::ApplyKerning(size_t from, size_t to, size_t writeEnd) {
+void TextLayouter::ApplyKerning(size_t from, size_t to, size_t writeEnd) {
   const auto& chars = markup_.chars;
   // Tabs, line breaks and space tags end a run: their advances are not the glyph's.
   auto runs = [&](size_t i) {
@@ -128,7 +128,7 @@ void TextGenerator::ApplyKerning(size_t from, size_t to, size_t writeEnd) {
   }
 }
 
-void TextGenerator::MeasureChar(size_t i, int px) {
+void TextLayouter::MeasureChar(size_t i, int px) {
   const StyledChar& c = markup_.chars[i];
   pixelSizeOf_[i] = px;
   const char32_t cp = c.codepoint;
@@ -143,13 +143,13 @@ void TextGenerator::MeasureChar(size_t i, int px) {
   classOf_[i] = static_cast<uint8_t>((cp == U'\n' ? kLineBreak : 0) | (IsWhiteSpace(cp) ? kWhite : 0));
 }
 
-void TextGenerator::BreakLines(float wrapWidth) {
+void TextLayouter::BreakLines(float wrapWidth) {
   lines_.clear();
   BreakFrom(0, wrapWidth, nullptr);
   LineHeights(0, lines_.size());
 }
 
-int TextGenerator::BreakFrom(int begin, float wrapWidth, const Resync* resync) {
+int TextLayouter::BreakFrom(int begin, float wrapWidth, const Resync* resync) {
   const uint8_t* cls = classOf_.data();
   const int n = static_cast<int>(classOf_.size());
   const bool wrap = wrapWidth > 0;
@@ -202,7 +202,7 @@ int TextGenerator::BreakFrom(int begin, float wrapWidth, const Resync* resync) {
 // Heights: the tallest size on the line; an empty line has the base size.
 // The font's own face always counts (as the line's strut); a fallback face
 // counts where one of its glyphs is on the line.
-void TextGenerator::LineHeights(size_t from, size_t to) {
+void TextLayouter::LineHeights(size_t from, size_t to) {
   for (size_t i = from; i < to; ++i) {
     Line& line = lines_[i];
     line.height = line.ascender = 0;
@@ -229,13 +229,13 @@ void TextGenerator::LineHeights(size_t from, size_t to) {
   }
 }
 
-void TextGenerator::Generate(const TextGenerationSettings& settings) {
+void TextLayouter::Generate(const TextSettings& settings) {
   // Cleared, not replaced: a layout of the same size again allocates nothing.
   layout_.quads.clear();
   layout_.lines.clear();
   layout_.characters.clear();
   layout_.links.clear();
-  layout_.characterCountVisible = 0;
+  layout_.visibleCharacterCount = 0;
   layout_.preferredWidth = layout_.preferredHeight = 0;
   layout_.fontSizeUsedForBestFit = 0;
   layout_.bounds = {};
@@ -247,8 +247,8 @@ void TextGenerator::Generate(const TextGenerationSettings& settings) {
   const float height = settings.generationExtents.y * scale_;
   const float wrapWidth = settings.horizontalOverflow == HorizontalWrapMode::Wrap ? std::max(width, 0.001f) : 0;
   int size = settings.fontSize;
-  if (settings.resizeTextForBestFit) {
-    int lo = settings.resizeTextMinSize, hi = std::max(settings.resizeTextMinSize, settings.resizeTextMaxSize);
+  if (settings.bestFit) {
+    int lo = settings.bestFitMinSize, hi = std::max(settings.bestFitMinSize, settings.bestFitMaxSize);
     size = lo;
     while (lo <= hi) {
       const int mid = lo + (hi - lo) / 2;
@@ -275,10 +275,10 @@ void TextGenerator::Generate(const TextGenerationSettings& settings) {
   Emit(settings, shown, TextHeight(shown));
   atlasWidth_ = glyphs_->atlas().texture().width();
   atlasHeight_ = glyphs_->atlas().texture().height();
-  plain_ = !settings.resizeTextForBestFit && shown == static_cast<int>(lines_.size()) && PlainLayout();
+  plain_ = !settings.bestFit && shown == static_cast<int>(lines_.size()) && PlainLayout();
 }
 
-float TextGenerator::Stack() {
+float TextLayouter::Stack() {
   float top = 0;
   for (Line& line : lines_) {
     line.top = top;
@@ -287,7 +287,7 @@ float TextGenerator::Stack() {
   return lines_.empty() ? 0.f : -(lines_.back().top - lines_.back().height);
 }
 
-int TextGenerator::ShownLines() const {
+int TextLayouter::ShownLines() const {
   const int count = static_cast<int>(lines_.size());
   if (settings_.verticalOverflow != VerticalWrapMode::Truncate) return count;
   const float height = settings_.generationExtents.y * scale_;
@@ -298,12 +298,12 @@ int TextGenerator::ShownLines() const {
   return shown;
 }
 
-float TextGenerator::TextHeight(int shown) const {
+float TextLayouter::TextHeight(int shown) const {
   return shown == 0 ? 0.f
                     : -(lines_[static_cast<size_t>(shown - 1)].top - lines_[static_cast<size_t>(shown - 1)].height);
 }
 
-TextGenerator::Frame TextGenerator::FrameFor(const TextGenerationSettings& settings, float textHeight) {
+TextLayouter::Frame TextLayouter::FrameFor(const TextSettings& settings, float textHeight) {
   Frame f;
   f.width = settings.generationExtents.x * scale_;
   const float height = settings.generationExtents.y * scale_;
@@ -311,7 +311,7 @@ TextGenerator::Frame TextGenerator::FrameFor(const TextGenerationSettings& setti
   f.rectLeft = -settings.pivot.x * f.width;
   const float rectTop = (1 - settings.pivot.y) * height;
   f.yOffset = rectTop - (height - textHeight) * (1 - f.anchor.y);
-  f.baseColor = Color32::From(settings.color);
+  f.baseColor = Rgba8::From(settings.color);
   FontAtlas& atlas = glyphs_->atlas();
   f.invW = 1.f / static_cast<float>(atlas.texture().width());
   f.invH = 1.f / static_cast<float>(atlas.texture().height());
@@ -319,15 +319,15 @@ TextGenerator::Frame TextGenerator::FrameFor(const TextGenerationSettings& setti
   return f;
 }
 
-void TextGenerator::Emit(const TextGenerationSettings& settings, int shown, float textHeight) {
+void TextLayouter::Emit(const TextSettings& settings, int shown, float textHeight) {
   const auto& chars = markup_.chars;
   const Frame frame = FrameFor(settings, textHeight);
   // A hidden empty last line (after a final line break) hides no character.
   const bool allShown = shown == static_cast<int>(lines_.size()) ||
                         lines_[static_cast<size_t>(shown)].begin >= static_cast<int>(chars.size());
-  layout_.characterCountVisible =
+  layout_.visibleCharacterCount =
       allShown ? markup_.sourceLength : chars[static_cast<size_t>(lines_[static_cast<size_t>(shown)].begin)].sourceIndex;
-  layout_.characters.assign(static_cast<size_t>(layout_.characterCountVisible), TextCharacterInfo{});
+  layout_.characters.assign(static_cast<size_t>(layout_.visibleCharacterCount), TextCharacterInfo{});
   layout_.lines.resize(static_cast<size_t>(shown));
   const int shownEnd = shown == 0 ? 0 : lines_[static_cast<size_t>(shown - 1)].end;
   layout_.quads.resize(static_cast<size_t>(QuadsIn(0, shownEnd)));
@@ -344,18 +344,18 @@ void TextGenerator::Emit(const TextGenerationSettings& settings, int shown, floa
   }
 }
 
-int TextGenerator::QuadsIn(int from, int to) const {
+int TextLayouter::QuadsIn(int from, int to) const {
   const uint8_t* cls = classOf_.data();
   int quads = 0;
   for (int k = from; k < to; ++k) quads += !(cls[k] & kWhite);
   return quads;
 }
 
-TextQuad* TextGenerator::EmitLines(const Frame& f, int from, int to, TextQuad* quad) {
+TextQuad* TextLayouter::EmitLines(const Frame& f, int from, int to, TextQuad* quad) {
   const auto& chars = markup_.chars;
   const uint8_t* cls = classOf_.data();
   TextCharacterInfo* infos = layout_.characters.data();
-  const int visible = layout_.characterCountVisible;
+  const int visible = layout_.visibleCharacterCount;
   for (int l = from; l < to; ++l) {
     Line& line = lines_[static_cast<size_t>(l)];
     line.firstQuad = static_cast<int>(quad - layout_.quads.data());
@@ -389,13 +389,13 @@ TextQuad* TextGenerator::EmitLines(const Frame& f, int from, int to, TextQuad* q
   return quad;
 }
 
-int TextGenerator::LineStart(int l) const {
+int TextLayouter::LineStart(int l) const {
   if (l == 0) return 0;
   const Line& line = lines_[static_cast<size_t>(l)];
   return line.begin < line.end ? markup_.chars[static_cast<size_t>(line.begin)].sourceIndex : markup_.sourceLength;
 }
 
-Rect TextGenerator::QuadBounds() const {
+Rect TextLayouter::QuadBounds() const {
   const auto& quads = layout_.quads;
   if (quads.empty()) return {};
   float minX = quads[0].left, maxX = quads[0].right, minY = quads[0].bottom, maxY = quads[0].top;
@@ -407,7 +407,7 @@ Rect TextGenerator::QuadBounds() const {
   return Rect{minX, minY, maxX - minX, maxY - minY};
 }
 
-bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings& settings) {
+bool TextLayouter::Populate(std::string_view text, const TextSettings& settings) {
   if (valid_ && text == text_ && settings == settings_) return false;
   const bool edit = valid_ && settings == settings_;
   text_.assign(text);
@@ -421,12 +421,12 @@ bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings
   return true;
 }
 
-float TextGenerator::GetPreferredWidth(std::string_view text, const TextGenerationSettings& settings) {
+float TextLayouter::GetPreferredWidth(std::string_view text, const TextSettings& settings) {
   Populate(text, settings);
   return layout_.preferredWidth;
 }
 
-float TextGenerator::GetPreferredHeight(std::string_view text, const TextGenerationSettings& settings) {
+float TextLayouter::GetPreferredHeight(std::string_view text, const TextSettings& settings) {
   Populate(text, settings);
   return layout_.preferredHeight;
 }

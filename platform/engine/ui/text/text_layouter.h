@@ -3,7 +3,7 @@
 // when the text or the settings differ from the last call (or after
 // Invalidate, when the font texture was rebuilt).
 //
-//   TextGenerator generator;
+//   TextLayouter generator;
 //   generator.Populate("Hello <b>you</b>", settings);
 //   const TextLayout& layout = generator.layout();   // layout.vertex(i), ...
 //
@@ -18,7 +18,7 @@
 
 #include "engine/ui/text/line_breaks.h"
 #include "engine/ui/text/rich_text_markup.h"
-#include "engine/ui/text/text_generation_settings.h"
+#include "engine/ui/text/text_settings.h"
 #include "engine/ui/text/text_layout.h"
 
 namespace engine {
@@ -26,16 +26,16 @@ namespace engine {
 class FontGlyphs;
 struct Glyph;
 
-class TextGenerator {
+class TextLayouter {
  public:
-  TextGenerator();
-  ~TextGenerator();
-  TextGenerator(const TextGenerator&) = delete;
-  TextGenerator& operator=(const TextGenerator&) = delete;
+  TextLayouter();
+  ~TextLayouter();
+  TextLayouter(const TextLayouter&) = delete;
+  TextLayouter& operator=(const TextLayouter&) = delete;
 
   // True when it laid the text out anew. A font without a usable face lays
   // out nothing and logs one error per font.
-  bool Populate(std::string_view text, const TextGenerationSettings& settings);
+  bool Populate(std::string_view text, const TextSettings& settings);
   void Invalidate() { valid_ = false; }
   const TextLayout& layout() const { return layout_; }
   // The glyphs of the font of the last layout (null before, or without a font).
@@ -44,8 +44,8 @@ class TextGenerator {
   int64_t layoutCount() const { return layoutCount_; }
 
   // In pixels, through the cached layout.
-  float GetPreferredWidth(std::string_view text, const TextGenerationSettings& settings);
-  float GetPreferredHeight(std::string_view text, const TextGenerationSettings& settings);
+  float GetPreferredWidth(std::string_view text, const TextSettings& settings);
+  float GetPreferredHeight(std::string_view text, const TextSettings& settings);
 
  private:
   struct Line {
@@ -68,11 +68,11 @@ class TextGenerator {
   struct Frame {
     float width = 0, rectLeft = 0, yOffset = 0, invW = 1, invH = 1;
     Vector2 anchor{};
-    Color32 baseColor{};
+    Rgba8 baseColor{};
     bool pixelSnap = true;
   };
-  bool UseFont(const TextGenerationSettings& settings);
-  void Measure(const TextGenerationSettings& settings, int size);
+  bool UseFont(const TextSettings& settings);
+  void Measure(const TextSettings& settings, int size);
   void MeasureChar(size_t i, int px);
   // Adds the kerning of the characters [from, to) to the advances of those
   // before `writeEnd` (the rest is context), run by run of one face and size.
@@ -85,9 +85,9 @@ class TextGenerator {
   float Stack();  // line tops; the height of all lines
   int ShownLines() const;
   float TextHeight(int shown) const;
-  void Generate(const TextGenerationSettings& settings);
-  void Emit(const TextGenerationSettings& settings, int shown, float textHeight);
-  Frame FrameFor(const TextGenerationSettings& settings, float textHeight);
+  void Generate(const TextSettings& settings);
+  void Emit(const TextSettings& settings, int shown, float textHeight);
+  Frame FrameFor(const TextSettings& settings, float textHeight);
   TextQuad* EmitLines(const Frame& frame, int from, int to, TextQuad* quad);
   int QuadsIn(int from, int to) const;
   int LineStart(int line) const;
@@ -102,7 +102,7 @@ class TextGenerator {
   float Width(int from, int to) const { return prefix_[static_cast<size_t>(to)] - prefix_[static_cast<size_t>(from)]; }
 
   std::string text_;
-  TextGenerationSettings settings_;
+  TextSettings settings_;
   bool valid_ = false;
   int64_t layoutCount_ = 0;
   TextLayout layout_;

@@ -1,4 +1,4 @@
-#include "engine/ui/canvas_update_registry.h"
+#include "engine/ui/canvas_rebuild_queue.h"
 
 #include "engine/component.h"
 #include "engine/player.h"
@@ -12,18 +12,18 @@ constexpr int kLayoutPasses = 8;
 constexpr int kCleanRounds = 4;
 }  // namespace
 
-CanvasUpdateRegistry* CanvasUpdateRegistry::Current() {
+CanvasRebuildQueue* CanvasRebuildQueue::Current() {
   Player* player = Player::CurrentOrNull();
-  return player ? player->FindService<CanvasUpdateRegistry>() : nullptr;
+  return player ? player->FindService<CanvasRebuildQueue>() : nullptr;
 }
 
-bool CanvasUpdateRegistry::QueueLayout(Behaviour* owner, CanvasElement* element) {
+bool CanvasRebuildQueue::QueueLayout(Behaviour* owner, CanvasElement* element) {
   if (IsNull(owner) || !element) return false;
   layout_.push_back({Ref<Behaviour>(owner), element});
   return true;
 }
 
-bool CanvasUpdateRegistry::QueueGraphic(Behaviour* owner, CanvasElement* element) {
+bool CanvasRebuildQueue::QueueGraphic(Behaviour* owner, CanvasElement* element) {
   if (IsNull(owner) || !element) return false;
   graphics_.push_back({Ref<Behaviour>(owner), element});
   return true;
@@ -33,7 +33,7 @@ bool CanvasUpdateRegistry::QueueGraphic(Behaviour* owner, CanvasElement* element
 // rebuilds ask for lands in the emptied queue. A rebuild may destroy its
 // owner or others (scripts listen): each entry is held while it runs and
 // skipped once gone.
-void CanvasUpdateRegistry::RunBatch(std::vector<Entry>& queue, bool layout) {
+void CanvasRebuildQueue::RunBatch(std::vector<Entry>& queue, bool layout) {
   batch_.clear();
   batch_.swap(queue);
   for (auto& entry : batch_) {
@@ -45,13 +45,13 @@ void CanvasUpdateRegistry::RunBatch(std::vector<Entry>& queue, bool layout) {
   batch_.clear();
 }
 
-void CanvasUpdateRegistry::RunUntilClean() {
+void CanvasRebuildQueue::RunUntilClean() {
   if (running_) return;
   RunPhase();
   for (int round = 1; round < kCleanRounds && (!layout_.empty() || !graphics_.empty()); ++round) RunPhase();
 }
 
-void CanvasUpdateRegistry::RunPhase() {
+void CanvasRebuildQueue::RunPhase() {
   if (running_) return;  // a rebuild that runs the update again
   running_ = true;
   Canvas::UpdateAllLayouts();

@@ -28,11 +28,11 @@ class CanvasElement {
   virtual void OnCanvasScaleChanged() {}
 };
 
-class CanvasUpdateRegistry final : public FrameService {
+class CanvasRebuildQueue final : public FrameService {
  public:
   // The running Player's registry; null without a Player or when it was made
   // without the UI services (UiFrameServices).
-  static CanvasUpdateRegistry* Current();
+  static CanvasRebuildQueue* Current();
 
   // Queue `element` (a part of `owner`, which the queue holds weakly) for
   // the canvas update. False when nothing was queued (no owner).

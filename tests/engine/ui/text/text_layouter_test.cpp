@@ -8,23 +8,23 @@
 #include "engine/log.h"
 #include "engine/ui/text/default_fonts.h"
 #include "engine/ui/text/font_glyphs.h"
-#include "engine/ui/text/text_generator.h"
+#include "engine/ui/text/text_layouter.h"
 
 using namespace engine;
 
 namespace {
 
-class TextGeneratorTest : public ::testing::Test {
+class TextLayouterTest : public ::testing::Test {
  protected:
-  TextGenerationSettings Settings(Vector2 extents = {400, 200}) {
-    TextGenerationSettings s;
+  TextSettings Settings(Vector2 extents = {400, 200}) {
+    TextSettings s;
     s.font = DefaultFonts::Sans();
     s.fontSize = 20;
     s.generationExtents = extents;
     s.pivot = {0, 1};  // vertices relative to the top-left corner
     return s;
   }
-  const TextLayout& Lay(std::string_view text, const TextGenerationSettings& s) {
+  const TextLayout& Lay(std::string_view text, const TextSettings& s) {
     generator.Populate(text, s);
     return generator.layout();
   }
@@ -34,12 +34,12 @@ class TextGeneratorTest : public ::testing::Test {
     const MeshVertex tl = l.vertex(q * 4), tr = l.vertex(q * 4 + 1), bl = l.vertex(q * 4 + 3);
     return {tl.position.x, bl.position.y, tr.position.x - tl.position.x, tl.position.y - bl.position.y};
   }
-  TextGenerator generator;
+  TextLayouter generator;
 };
 
 }  // namespace
 
-TEST_F(TextGeneratorTest, FourVerticesPerGlyphTopLeftTopRightBottomRightBottomLeft) {
+TEST_F(TextLayouterTest, FourVerticesPerGlyphTopLeftTopRightBottomRightBottomLeft) {
   const auto& l = Lay("Ab", Settings());
   ASSERT_EQ(l.vertexCount(), 8);
   for (int q = 0; q < 2; ++q) {
@@ -53,14 +53,14 @@ TEST_F(TextGeneratorTest, FourVerticesPerGlyphTopLeftTopRightBottomRightBottomLe
     // uv0 runs the same way into the atlas (rows bottom-up).
     EXPECT_LT(v[0].uv0.x, v[1].uv0.x);
     EXPECT_GT(v[0].uv0.y, v[3].uv0.y);
-    EXPECT_EQ(v[0].color, (Color32{255, 255, 255, 255}));
+    EXPECT_EQ(v[0].color, (Rgba8{255, 255, 255, 255}));
   }
   EXPECT_LT(QuadRect(l, 0).xMax(), QuadRect(l, 1).x + 2);  // b after A
-  EXPECT_EQ(l.characterCountVisible, 2);
+  EXPECT_EQ(l.visibleCharacterCount, 2);
   EXPECT_EQ(l.lineCount(), 1);
 }
 
-TEST_F(TextGeneratorTest, NoQuadsForWhiteSpaceLineBreaksOrTags) {
+TEST_F(TextLayouterTest, NoQuadsForWhiteSpaceLineBreaksOrTags) {
   struct Case {
     const char* text;
     int quads, lines, characters;
@@ -80,11 +80,11 @@ TEST_F(TextGeneratorTest, NoQuadsForWhiteSpaceLineBreaksOrTags) {
     const auto& l = Lay(c.text, Settings());
     EXPECT_EQ(l.quadCount(), c.quads);
     EXPECT_EQ(l.lineCount(), c.lines);
-    EXPECT_EQ(l.characterCountVisible, c.characters);
+    EXPECT_EQ(l.visibleCharacterCount, c.characters);
   }
 }
 
-TEST_F(TextGeneratorTest, WrapsAtWordsAndKeepsLongWordsWhole) {
+TEST_F(TextLayouterTest, WrapsAtWordsAndKeepsLongWordsWhole) {
   // "one two three" in a box narrower than the whole but wider than "one two".
   const float oneTwo = Advance('o') * 2 + Advance('n') + Advance('e') + Advance(' ') + Advance('t') + Advance('w');
   auto s = Settings({oneTwo + 2, 200});
@@ -105,7 +105,7 @@ TEST_F(TextGeneratorTest, WrapsAtWordsAndKeepsLongWordsWhole) {
   EXPECT_EQ(Lay("one two three", s).lineCount(), 1);
 }
 
-TEST_F(TextGeneratorTest, TruncationShowsWholeLinesOnlyAndCountsWhatItShows) {
+TEST_F(TextLayouterTest, TruncationShowsWholeLinesOnlyAndCountsWhatItShows) {
   auto s = Settings({400, 0});
   const float lineHeight = Lay("x", s).preferredHeight;
   ASSERT_GT(lineHeight, 20);
@@ -113,55 +113,55 @@ TEST_F(TextGeneratorTest, TruncationShowsWholeLinesOnlyAndCountsWhatItShows) {
   const auto& cut = Lay("ab\ncd\nef\ngh", s);
   EXPECT_EQ(cut.lineCount(), 2);
   EXPECT_EQ(cut.quadCount(), 4);
-  EXPECT_EQ(cut.characterCountVisible, 6);  // "ab\ncd\n"
+  EXPECT_EQ(cut.visibleCharacterCount, 6);  // "ab\ncd\n"
   EXPECT_FLOAT_EQ(cut.preferredHeight, lineHeight * 4);
 
   s.verticalOverflow = VerticalWrapMode::Overflow;
   const auto& all = Lay("ab\ncd\nef\ngh", s);
   EXPECT_EQ(all.lineCount(), 4);
-  EXPECT_EQ(all.characterCountVisible, 11);
+  EXPECT_EQ(all.visibleCharacterCount, 11);
 
   s.generationExtents = {400, lineHeight * 1.5f};
   s.verticalOverflow = VerticalWrapMode::Truncate;
   const auto& endsInBreak = Lay("ab\n", s);  // the empty line after the break is cut
   EXPECT_EQ(endsInBreak.lineCount(), 1);
-  EXPECT_EQ(endsInBreak.characterCountVisible, 3);
+  EXPECT_EQ(endsInBreak.visibleCharacterCount, 3);
 
   s.generationExtents = {400, lineHeight * 0.5f};
   const auto& none = Lay("ab", s);
   EXPECT_EQ(none.quadCount(), 0);
-  EXPECT_EQ(none.characterCountVisible, 0);
+  EXPECT_EQ(none.visibleCharacterCount, 0);
 }
 
-TEST_F(TextGeneratorTest, BestFitTakesTheLargestSizeThatFits) {
+TEST_F(TextLayouterTest, BestFitTakesTheLargestSizeThatFits) {
   auto s = Settings({200, 60});
-  s.resizeTextForBestFit = true;
-  s.resizeTextMinSize = 8;
-  s.resizeTextMaxSize = 60;
+  s.bestFit = true;
+  s.bestFitMinSize = 8;
+  s.bestFitMaxSize = 60;
   const std::string text = "The quick brown fox jumps over the lazy dog";
   const int size = Lay(text, s).fontSizeUsedForBestFit;
   EXPECT_GT(size, 8);
   EXPECT_LT(size, 60);
   auto fits = [&](int px) {
     auto f = s;
-    f.resizeTextForBestFit = false;
+    f.bestFit = false;
     f.fontSize = px;
     f.verticalOverflow = VerticalWrapMode::Overflow;
-    TextGenerator g;
+    TextLayouter g;
     g.Populate(text, f);
     return g.layout().preferredHeight <= 60;
   };
   EXPECT_TRUE(fits(size));
   EXPECT_FALSE(fits(size + 1));
-  EXPECT_EQ(Lay(text, s).characterCountVisible, static_cast<int>(text.size()));
+  EXPECT_EQ(Lay(text, s).visibleCharacterCount, static_cast<int>(text.size()));
 
-  s.resizeTextMaxSize = 12;  // fits already at the maximum
+  s.bestFitMaxSize = 12;  // fits already at the maximum
   EXPECT_EQ(Lay(text, s).fontSizeUsedForBestFit, 12);
   s.generationExtents = {10, 5};  // never fits: the minimum
   EXPECT_EQ(Lay(text, s).fontSizeUsedForBestFit, 8);
 }
 
-TEST_F(TextGeneratorTest, AlignmentPlacesLinesAtItsAnchorPivot) {
+TEST_F(TextLayouterTest, AlignmentPlacesLinesAtItsAnchorPivot) {
   struct Case {
     TextAlign align;
     Vector2 pivot;
@@ -187,7 +187,7 @@ TEST_F(TextGeneratorTest, AlignmentPlacesLinesAtItsAnchorPivot) {
   }
 }
 
-TEST_F(TextGeneratorTest, RichTagsStyleTheirTextAndUnknownOrUnclosedTagsAreText) {
+TEST_F(TextLayouterTest, RichTagsStyleTheirTextAndUnknownOrUnclosedTagsAreText) {
   struct Case {
     const char* text;
     int quads;
@@ -212,9 +212,9 @@ TEST_F(TextGeneratorTest, RichTagsStyleTheirTextAndUnknownOrUnclosedTagsAreText)
 
   const auto& colored = Lay("a<color=#10203040>b</color><color=red>c</color>", Settings());
   ASSERT_EQ(colored.quadCount(), 3);
-  EXPECT_EQ(colored.vertex(0).color, (Color32{255, 255, 255, 255}));
-  EXPECT_EQ(colored.vertex(4).color, (Color32{0x10, 0x20, 0x30, 0x40}));
-  EXPECT_EQ(colored.vertex(8).color, (Color32{255, 0, 0, 255}));
+  EXPECT_EQ(colored.vertex(0).color, (Rgba8{255, 255, 255, 255}));
+  EXPECT_EQ(colored.vertex(4).color, (Rgba8{0x10, 0x20, 0x30, 0x40}));
+  EXPECT_EQ(colored.vertex(8).color, (Rgba8{255, 0, 0, 255}));
 
   const auto& sized = Lay("a<size=40>a</size>", Settings());
   EXPECT_GT(QuadRect(sized, 1).height, QuadRect(sized, 0).height * 1.8f);
@@ -224,7 +224,7 @@ TEST_F(TextGeneratorTest, RichTagsStyleTheirTextAndUnknownOrUnclosedTagsAreText)
   EXPECT_GT(QuadRect(italic, 1).width, QuadRect(italic, 0).width);
 }
 
-TEST_F(TextGeneratorTest, CjkFallsBackToAFaceThatHasItAndBreaksBetweenCharacters) {
+TEST_F(TextLayouterTest, CjkFallsBackToAFaceThatHasItAndBreaksBetweenCharacters) {
   ASSERT_NE(DefaultFonts::Fallback(), nullptr);
   auto glyphs = Glyphs();
   EXPECT_NE(glyphs->GetGlyph(U'漢', 20, FontStyle::Normal).face, 0);
@@ -234,14 +234,14 @@ TEST_F(TextGeneratorTest, CjkFallsBackToAFaceThatHasItAndBreaksBetweenCharacters
 
   const auto& l = Lay("你好世界かな", Settings());
   EXPECT_EQ(l.quadCount(), 6);
-  EXPECT_EQ(l.characterCountVisible, 6);  // codepoints, not bytes
+  EXPECT_EQ(l.visibleCharacterCount, 6);  // codepoints, not bytes
   const float cjk = Advance(U'你');
   const auto& wrapped = Lay("你好世界かな", Settings({cjk * 4 + 1, 200}));
   ASSERT_EQ(wrapped.lineCount(), 2);
   EXPECT_EQ(wrapped.lines[1].startCharIdx, 4);
 }
 
-TEST_F(TextGeneratorTest, LaysOutAgainOnlyAfterAChange) {
+TEST_F(TextLayouterTest, LaysOutAgainOnlyAfterAChange) {
   auto s = Settings();
   EXPECT_TRUE(generator.Populate("same", s));
   EXPECT_FALSE(generator.Populate("same", s));
@@ -254,7 +254,7 @@ TEST_F(TextGeneratorTest, LaysOutAgainOnlyAfterAChange) {
   EXPECT_EQ(generator.layoutCount(), 4);
 }
 
-TEST_F(TextGeneratorTest, ScaleFactorRasterisesAtTheRealSize) {
+TEST_F(TextLayouterTest, ScaleFactorRasterisesAtTheRealSize) {
   auto s = Settings({200, 100});
   s.pivot = {0, 0};
   const auto& one = Lay("H", s);
@@ -266,7 +266,7 @@ TEST_F(TextGeneratorTest, ScaleFactorRasterisesAtTheRealSize) {
   EXPECT_NEAR(two.lines[0].topY, 200, 0.01f);   // the rect's top at twice its local size
 }
 
-TEST_F(TextGeneratorTest, AFontWithoutAUsableFaceLaysOutNothing) {
+TEST_F(TextLayouterTest, AFontWithoutAUsableFaceLaysOutNothing) {
   LogCapture log;
   auto broken = std::make_shared<Font>("Broken", std::string("not a font"));
   auto s = Settings();

@@ -32,7 +32,7 @@ enum class VerticalWrapMode { Truncate, Overflow };
 // UpperLeft ... (1, 0) for LowerRight.
 Vector2 TextAnchorPivot(TextAlign alignment);
 
-struct TextGenerationSettings {
+struct TextSettings {
   std::shared_ptr<const Font> font;
   int fontSize = 14;
   FontStyle fontStyle = FontStyle::Normal;
@@ -44,16 +44,16 @@ struct TextGenerationSettings {
   bool richText = true;
   HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
   VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
-  bool resizeTextForBestFit = false;
-  int resizeTextMinSize = 10;
-  int resizeTextMaxSize = 40;
+  bool bestFit = false;
+  int bestFitMinSize = 10;
+  int bestFitMaxSize = 40;
   float scaleFactor = 1;
   bool pixelSnap = true;     // line and glyph origins on whole pixels
   bool kerning = true;       // pairs of characters set closer or apart as the font says
   bool updateBounds = false;  // fill TextLayout::bounds
   bool labelTags = false;     // <link>, <space>, <voffset>, <sup> (rich-text labels)
 
-  bool operator==(const TextGenerationSettings&) const = default;
+  bool operator==(const TextSettings&) const = default;
 };
 
 }  // namespace engine
