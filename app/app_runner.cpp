@@ -24,12 +24,11 @@
 #include "engine/net/web_request.h"
 #include "engine/player.h"
 #include "engine/scene.h"
+#include "engine/scene_object.h"
 #include "engine/ui/snapshot/snapshot.h"
 #include "engine/ui/ui_frame_services.h"
 #include "lua/script_errors.h"
 #include "shell/boot/boot_console.h"
-#include "engine/log.h"
-#include "engine/scene_object.h"
 #include "shell/boot/content_update.h"
 #include "shell/boot/game_manager.h"
 #include "shell/boot/names.h"
@@ -71,8 +70,8 @@ engine::Settings LoadSettings(const CommandLine& cl, const engine::Package& pack
     std::string error;
     auto text = package.Read("settings.json", &error);
     if (!text) throw StartupError(error);
-    const std::string origin = package.isZip() ? package.path() + "!/settings.json"
-                                               : (fs::path(package.path()) / "settings.json").string();
+    const std::string origin =
+        package.isZip() ? package.path() + "!/settings.json" : (fs::path(package.path()) / "settings.json").string();
     settings = engine::Settings::Parse(*text, origin);
   }
   settings.ApplyOverrides(cl.overrides);
@@ -148,8 +147,7 @@ std::unique_ptr<engine::Clock> MakeClock(bool fast) {
 void SeedRandomSource(engine::Player& player, std::optional<uint64_t> given) {
   const uint64_t seed = given ? *given : static_cast<uint64_t>(player.clock().UtcMillis());
   player.random().Seed(seed);
-  engine::Log::Info("Random seed " + std::to_string(seed) + " (--seed " + std::to_string(seed) +
-                    " repeats this run)");
+  engine::Log::Info("Random seed " + std::to_string(seed) + " (--seed " + std::to_string(seed) + " repeats this run)");
 }
 
 shell::UpdatePromptPolicy PromptPolicy(UpdateMode mode) {
@@ -209,8 +207,8 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
   std::string startupFailure, scriptFailure, snapshotFailure;
   try {
     shell::Install();
-    shell::BootConsole::Install(std::make_shared<shell::TerminalBootConsole>(
-        PromptPolicy(cl.update), env.stderrIsTerminal, err, std::cin));
+    shell::BootConsole::Install(
+        std::make_shared<shell::TerminalBootConsole>(PromptPolicy(cl.update), env.stderrIsTerminal, err, std::cin));
     engine::Player player(MakeClock(cl.fast), engine::UiFrameServices());
     SeedRandomSource(player, cl.seed);
     engine::Platform::AttachPlayer(player);

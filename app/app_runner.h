@@ -17,8 +17,8 @@
 namespace app {
 
 constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;    // the run itself failed
-constexpr int kExitStartup = 2;   // bad command line or start-up error
+constexpr int kExitFailed = 1;   // the run itself failed
+constexpr int kExitStartup = 2;  // bad command line or start-up error
 
 // Messages for the user go to `err` as "appcradle: ..." lines.
 int Run(const std::vector<std::string>& args, const Environment& env, std::ostream& out, std::ostream& err);

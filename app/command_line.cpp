@@ -43,8 +43,7 @@ std::string ServerBase(const std::string& option, std::string url) {
 
 }  // namespace
 
-std::vector<std::string> ServerOverrides(const std::string& server, const std::string& channel,
-                                         const std::string& ca) {
+std::vector<std::string> ServerOverrides(const std::string& server, const std::string& channel, const std::string& ca) {
   std::vector<std::string> sets;
   if (!server.empty()) {
     const std::string base = ServerBase("--server", server);
@@ -52,8 +51,8 @@ std::vector<std::string> ServerOverrides(const std::string& server, const std::s
       throw UsageError("--server: " + Quoted(base) + " is not an https address (content is fetched over https only)");
     const std::string authority = base.substr(std::string("https://").size());
     const std::string host = authority.substr(0, authority.find('/'));
-    sets = {"servers.prod_url=" + base + "/vesperhold", "servers.dev_server_url=" + base,
-            "servers.content_url=" + base, "channel.address=wss://" + host + "/acc", "pubnub.origin=" + host};
+    sets = {"servers.prod_url=" + base + "/vesperhold", "servers.dev_server_url=" + base, "servers.content_url=" + base,
+            "channel.address=wss://" + host + "/acc", "pubnub.origin=" + host};
   }
   if (!channel.empty()) {
     const std::string address = ServerBase("--channel", channel);

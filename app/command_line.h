@@ -23,11 +23,11 @@ struct Environment {
 
 struct CommandLine {
   std::string package;
-  std::string data;          // --data, or the default below the XDG data folder
-  std::string settingsFile;  // "" reads the package's settings.json
+  std::string data;                    // --data, or the default below the XDG data folder
+  std::string settingsFile;            // "" reads the package's settings.json
   std::vector<std::string> overrides;  // --set, in order
-  int64_t frames = -1;       // -1: no limit
-  double seconds = -1;       // -1: no limit
+  int64_t frames = -1;                 // -1: no limit
+  double seconds = -1;                 // -1: no limit
   bool fast = false;
   std::optional<uint64_t> seed;  // --seed; none: taken from the time at start
   UpdateMode update = UpdateMode::Ask;
@@ -43,8 +43,7 @@ struct CommandLine {
 
 // --server URL [--channel URL] [--ca FILE] as the settings they stand for,
 // in the order they are applied (before every --set). Throws UsageError.
-std::vector<std::string> ServerOverrides(const std::string& server, const std::string& channel,
-                                         const std::string& ca);
+std::vector<std::string> ServerOverrides(const std::string& server, const std::string& channel, const std::string& ca);
 
 // One line for the user, without the "appcradle: " prefix.
 class UsageError : public std::runtime_error {

@@ -27,12 +27,12 @@ using lua::detail::Slot;
 // Lua 5.1's and LuaJIT's own globals: the Lua manual documents them.
 const std::set<std::string>& StandardGlobals() {
   static const std::set<std::string> names = {
-      "_G",       "_VERSION", "assert",   "collectgarbage", "coroutine", "debug",    "dofile",   "error",
-      "gcinfo",   "getfenv",  "getmetatable", "io",      "ipairs",    "jit",      "load",     "loadfile",
-      "loadstring", "math",   "module",   "newproxy",       "next",      "os",       "package",  "pairs",
-      "pcall",    "print",    "rawequal", "rawget",         "rawset",    "require",  "select",   "setfenv",
-      "setmetatable", "string", "table",  "tonumber",       "tostring",  "type",     "unpack",   "xpcall",
-      "bit",      "ffi"};
+      "_G",       "_VERSION", "assert",     "collectgarbage", "coroutine",    "debug",    "dofile",
+      "error",    "gcinfo",   "getfenv",    "getmetatable",   "io",           "ipairs",   "jit",
+      "load",     "loadfile", "loadstring", "math",           "module",       "newproxy", "next",
+      "os",       "package",  "pairs",      "pcall",          "print",        "rawequal", "rawget",
+      "rawset",   "require",  "select",     "setfenv",        "setmetatable", "string",   "table",
+      "tonumber", "tostring", "type",       "unpack",         "xpcall",       "bit",      "ffi"};
   return names;
 }
 
@@ -79,8 +79,7 @@ std::vector<std::string> Enums(lua_State* L, const ClassInfo& cls) {
       while (lua_next(L, -2) != 0) {
         if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TNUMBER)
           values.emplace_back(lua_tonumber(L, -1), lua_tostring(L, -2));
-        else
-          numbers = false;
+        else numbers = false;
         lua_pop(L, 1);
       }
       if (numbers && !values.empty()) {
@@ -149,8 +148,7 @@ std::string GlobalTable(lua_State* L, const std::string& name) {
   while (lua_next(L, -2) != 0) {
     if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TNUMBER)
       values.emplace_back(lua_tonumber(L, -1), lua_tostring(L, -2));
-    else
-      numbers = false;
+    else numbers = false;
     lua_pop(L, 1);
   }
   lua_pop(L, 1);
@@ -180,7 +178,9 @@ void WriteClass(std::ostream& out, lua_State* L, const ClassInfo& cls) {
       case Slot::Setter:
       case Slot::StaticSetter: setters[name] = Signatures(L, *record); break;
       case Slot::Method: lines.push_back({"- `obj:" + name + Signatures(L, *record) + "`", "2" + name}); break;
-      case Slot::Static: lines.push_back({"- `" + cls.name + "." + name + Signatures(L, *record) + "`", "3" + name}); break;
+      case Slot::Static:
+        lines.push_back({"- `" + cls.name + "." + name + Signatures(L, *record) + "`", "3" + name});
+        break;
     }
   }
   for (const auto& [name, signature] : getters) {

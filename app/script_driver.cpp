@@ -32,10 +32,8 @@ void ScriptDriver::Frame() {
     script_ = std::make_unique<lua::AutomationScript>(*state, path_);
   }
   switch (script_->Resume()) {
-    case lua::AutomationScript::Status::Running:
-      return;
-    case lua::AutomationScript::Status::Finished:
-      break;
+    case lua::AutomationScript::Status::Running: return;
+    case lua::AutomationScript::Status::Finished: break;
     case lua::AutomationScript::Status::Failed:
       // The message is the script's own: escaped and cut, so that it stays one line.
       failure_ = "script " + engine::Log::Value(script_->failure());

@@ -92,8 +92,7 @@ void StopWatchdog::Watch() {
     if (Secs(now - stopAt).count() >= timing_.grace) {
       engine::Log::Error(inScript ? "A Lua script did not return within " + Seconds(timing_.grace) +
                                         " s of the stop (a loop the JIT compiled cannot be interrupted); exiting"
-                                  : "The run did not end within " + Seconds(timing_.grace) +
-                                        " s of the stop; exiting");
+                                  : "The run did not end within " + Seconds(timing_.grace) + " s of the stop; exiting");
       std::fflush(stderr);
       std::_Exit(kExitFailed);
     }

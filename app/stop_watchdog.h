@@ -26,7 +26,7 @@ class StopWatchdog {
  public:
   struct Timing {
     double interruptAfter = 1.0;  // seconds a Lua call may go on after the stop
-    double grace = 5.0;            // seconds from the stop to the end of the run
+    double grace = 5.0;           // seconds from the stop to the end of the run
   };
 
   // `seconds` < 0: no time limit. Call on the thread that runs Lua.

@@ -103,8 +103,7 @@ void BM_RangeTestOverEveryCell(benchmark::State& state) {
     const float p = scene.content->anchoredPosition().y;
     const float viewHeight = scene.list->uiRect()->rect().height;
     int out = 0;
-    for (const auto& cell : scene.view->cellInfos())
-      out += p + cell.pos.y > cellHeight || p + cell.pos.y < -viewHeight;
+    for (const auto& cell : scene.view->cellInfos()) out += p + cell.pos.y > cellHeight || p + cell.pos.y < -viewHeight;
     benchmark::DoNotOptimize(out);
   }
   state.counters["cells"] = kCells;

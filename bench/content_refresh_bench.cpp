@@ -105,8 +105,7 @@ bool RunRefresh(Content& content, double* seconds, std::string* error) {
     }
     *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!done) *error = "the refresh did not finish";
-    else if (log.ContainsSubstring("正在解包文件"))
-      *error = "the refresh copied a file that was current";
+    else if (log.ContainsSubstring("正在解包文件")) *error = "the refresh copied a file that was current";
     player->Shutdown();
     player.reset();
     shell::Uninstall();

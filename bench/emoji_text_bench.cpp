@@ -113,8 +113,9 @@ int main(int argc, char** argv) {
   return benchsupport::RunBenchmarks(argc, argv, [](const benchsupport::SummaryReporter& runs) {
     const double emoji = runs.Seconds("BM_EmojiTextMesh"), plain = runs.Seconds("BM_PlainTextMesh");
     if (emoji <= 0 || plain <= 0) return;
-    std::printf("emoji text mesh / plain text mesh of the same line: %.1f us against %.1f us, time ratio %.3f (goal <= 1.50)\n",
-                emoji * 1e6, plain * 1e6, emoji / plain);
+    std::printf(
+        "emoji text mesh / plain text mesh of the same line: %.1f us against %.1f us, time ratio %.3f (goal <= 1.50)\n",
+        emoji * 1e6, plain * 1e6, emoji / plain);
     benchsupport::Goal("emoji text mesh / plain text mesh", emoji / plain, 1.50);
   });
 }

@@ -63,7 +63,8 @@ DemoScreen& Screen() {
 void BM_PlainPixelPass(benchmark::State& state) {
   std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4, 40);
   for (auto _ : state) {
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>((pixels[i] * 95u + 200u * 160u + 127u) / 255u);
+    for (size_t i = 0; i < pixels.size(); ++i)
+      pixels[i] = static_cast<uint8_t>((pixels[i] * 95u + 200u * 160u + 127u) / 255u);
     benchmark::DoNotOptimize(pixels.data());
     benchmark::ClobberMemory();
   }

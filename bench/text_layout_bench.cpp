@@ -19,9 +19,9 @@
 #include "engine/ui/text/default_fonts.h"
 #include "engine/ui/text/font_glyphs.h"
 #include "engine/ui/text/rich_text_markup.h"
-#include "engine/utf8.h"
 #include "engine/ui/text/text.h"
 #include "engine/ui/text/text_layouter.h"
+#include "engine/utf8.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ struct Fixture {
   Fixture() {
     std::ifstream in(engine::DefaultFonts::kSansPath, std::ios::binary);
     fontBytes.assign(std::istreambuf_iterator<char>(in), {});
-    static const char* kWords[] = {"reel", "jackpot", "spin", "wheel", "Bonus", "coins", "WIN", "daily", "gift",
-                                   "lucky", "Free", "round", "x2", "prize", "meter", "Quest", "level", "99%"};
+    static const char* kWords[] = {"reel",  "jackpot", "spin",  "wheel", "Bonus", "coins", "WIN",   "daily", "gift",
+                                   "lucky", "Free",    "round", "x2",    "prize", "meter", "Quest", "level", "99%"};
     std::ostringstream s;
     for (int i = 0; s.tellp() < 2000; ++i) {
       s << kWords[(i * 7) % 18];

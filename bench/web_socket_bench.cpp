@@ -3,7 +3,6 @@
 // to a Lua callback, against reading the same frames alone (the JSON path
 // response/data/msg) in the same run.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdio>

@@ -11,7 +11,8 @@ inline std::string BenchSettings(const std::string& apiBase = "https://127.0.0.1
   return R"({
   "app": {"version": "1.0.0", "package_name": "com.tessaro.vesperholdandroid"},
   "build": {"WITH_SERVERLIST": "false", "MENU_WITH_SERVER": "true", "TIMESTAMP": "1766400000"},
-  "servers": {"prod_url": ")" + apiBase + R"(", "dev_server_url": "https://127.0.0.1:9",
+  "servers": {"prod_url": ")" +
+         apiBase + R"(", "dev_server_url": "https://127.0.0.1:9",
               "dev_servers": [["ann", "ann"], ["ben", "ben"], ["cai", "cai"], ["dee", "dee"]],
               "content_url": "https://127.0.0.1:9"},
   "secrets": {"KEYCHAIN_KEY": "bench-keychain-key-0123456789abc", "TRANSACTION_BODY_HASH_SALT": "bench-body-salt-a ",

@@ -26,8 +26,8 @@ inline std::vector<std::string>& GoalLines() {
 // the program's exit status 1.
 inline void Goal(const std::string& what, double value, double atMost) {
   char line[512];
-  std::snprintf(line, sizeof line, "%s: %s %.4g (goal: at most %.4g)", value <= atMost ? "met" : "MISSED",
-                what.c_str(), value, atMost);
+  std::snprintf(line, sizeof line, "%s: %s %.4g (goal: at most %.4g)", value <= atMost ? "met" : "MISSED", what.c_str(),
+                value, atMost);
   std::printf("goal %s\n", line);
   GoalLines().push_back(line);
 }

@@ -9,9 +9,7 @@
 
 namespace fuzz {
 
-inline std::string_view Text(const uint8_t* data, size_t size) {
-  return {reinterpret_cast<const char*>(data), size};
-}
+inline std::string_view Text(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
 // The input cut at the first NUL byte: the part before it and the rest, so
 // one input can feed two parsers (the rest empty when there is no NUL).

@@ -8,8 +8,8 @@
 #include "framework/framework_lua.h"
 #include "lua/engine_view/engine_view.h"
 #include "lua/state.h"
-#include "shell/install.h"
 #include "shell/bindings.h"
+#include "shell/install.h"
 
 namespace fuzz {
 

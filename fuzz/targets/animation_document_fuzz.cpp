@@ -8,8 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = fuzz::TempFolder() + "/animation.xml";
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                 static_cast<std::streamsize>(size));
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   std::optional<shell::FLA> doc;
   const bool loaded = shell::XmlTools::TryLoadXml(path, doc);
   if (loaded != doc.has_value()) fuzz::Fail("TryLoadXml's answer and its result disagree");

@@ -46,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Util.base64Encode writes must be turned back first); an empty text is null.
   if (!text.empty()) {
     const std::string standard = codec::Base64Encode(text);
-    ExpectRoundTrip(shell::Util::base64Decode(standard, static_cast<int>(standard.size())) ==
-                        std::optional<std::string>(text),
-                    "Util.base64Decode");
+    ExpectRoundTrip(
+        shell::Util::base64Decode(standard, static_cast<int>(standard.size())) == std::optional<std::string>(text),
+        "Util.base64Decode");
   }
   fuzz::CheckLogLines();
   return 0;

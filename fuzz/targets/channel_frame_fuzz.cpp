@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/scene_object.h"
+#include "engine/utf8.h"
 #include "framework/facade.h"
 #include "lua/state.h"
-#include "engine/utf8.h"
 #include "sdk/pubsub/message_crypto.h"
 #include "shell/boot/names.h"
 #include "shell/net/web_socket_manager.h"

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string stored = shell::ReplaceEmojiWithTokens(chat, table);
   bool validTokens = true;  // the file's tokens are written as they are
   for (const auto& [token, info] : table.index()) validTokens = validTokens && engine::utf8::IsValid(token);
-  if (validTokens && engine::utf8::IsValid(chat) && !engine::utf8::IsValid(stored)) fuzz::Fail("the conversion broke valid UTF-8");
+  if (validTokens && engine::utf8::IsValid(chat) && !engine::utf8::IsValid(stored))
+    fuzz::Fail("the conversion broke valid UTF-8");
 
   engine::TextSettings settings;
   settings.font = engine::DefaultFonts::Sans();

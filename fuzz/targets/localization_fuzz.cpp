@@ -31,7 +31,8 @@ void Lookup(Fn&& fn) {
     (void)fn();
   } catch (const std::runtime_error& e) {
     const std::string_view what = e.what();
-    if (what.find_first_of("\r\n") != std::string_view::npos) fuzz::Fail(std::string("a lookup error spans lines: ") + e.what());
+    if (what.find_first_of("\r\n") != std::string_view::npos)
+      fuzz::Fail(std::string("a lookup error spans lines: ") + e.what());
   }
 }
 

@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string error;
   if (auto answer = protocol::ParseSubscribeAnswer(body, &error)) {
-    if (answer->timetoken.empty() ||
-        answer->timetoken.find_first_not_of("0123456789") != std::string::npos)
+    if (answer->timetoken.empty() || answer->timetoken.find_first_not_of("0123456789") != std::string::npos)
       fuzz::Fail("an accepted time token is not decimal digits: " + answer->timetoken);
   } else if (error.empty()) {
     fuzz::Fail("a refused subscribe answer has no reason");

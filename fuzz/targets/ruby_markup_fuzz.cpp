@@ -26,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)shell::RubyMarkup(g.annotation, g.base);
   }
   const std::string replaced = shell::ReplaceRubyString(text);
-  if (text.find("</ruby>") == std::string_view::npos && replaced != text)
-    fuzz::Fail("a text without ruby changed");
+  if (text.find("</ruby>") == std::string_view::npos && replaced != text) fuzz::Fail("a text without ruby changed");
   if (shell::CountCharacters(text) > size) fuzz::Fail("more characters than bytes");
   const auto [head, rest] = fuzz::SplitAtNul(text);
   if (!head.empty()) (void)engine::ReplaceAll(rest, head, "<b>");

@@ -62,8 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (layout.vertexCount() != 4 * layout.quadCount()) fuzz::Fail("not four vertices per quad");
   for (int i = 0; i < layout.vertexCount(); ++i) {
     const engine::MeshVertex v = layout.vertex(i);
-    if (!Finite(v.position) || !std::isfinite(v.uv0.x) || !std::isfinite(v.uv0.y))
-      fuzz::Fail("a vertex is not finite");
+    if (!Finite(v.position) || !std::isfinite(v.uv0.x) || !std::isfinite(v.uv0.y)) fuzz::Fail("a vertex is not finite");
   }
   if (layout.visibleCharacterCount < 0 || layout.visibleCharacterCount > static_cast<int>(codepoints.size()))
     fuzz::Fail("more visible characters than the text has");

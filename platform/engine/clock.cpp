@@ -32,9 +32,7 @@ VirtualFrameClock::VirtualFrameClock() : utcAtZero_(SystemUtcMillis()), startNan
 
 double VirtualFrameClock::RealNow() const { return (SteadyNanos() - startNanos_) / 1e9; }
 
-int64_t VirtualFrameClock::UtcMillis() const {
-  return utcAtZero_ + static_cast<int64_t>(std::llround(now_ * 1000.0));
-}
+int64_t VirtualFrameClock::UtcMillis() const { return utcAtZero_ + static_cast<int64_t>(std::llround(now_ * 1000.0)); }
 
 void VirtualFrameClock::SleepUntil(double until) {
   if (until > now_) now_ = until;

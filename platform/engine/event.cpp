@@ -9,20 +9,13 @@ namespace engine {
 
 std::string ParamType::ToString() const {
   switch (kind) {
-    case Kind::None:
-      return "none";
-    case Kind::Bool:
-      return "bool";
-    case Kind::Int:
-      return "int";
-    case Kind::Float:
-      return "float";
-    case Kind::String:
-      return "string";
-    case Kind::Object:
-      return objectType.empty() ? "Object" : objectType;
-    case Kind::Vector2:
-      return "Vector2";
+    case Kind::None: return "none";
+    case Kind::Bool: return "bool";
+    case Kind::Int: return "int";
+    case Kind::Float: return "float";
+    case Kind::String: return "string";
+    case Kind::Object: return objectType.empty() ? "Object" : objectType;
+    case Kind::Vector2: return "Vector2";
   }
   return "?";
 }

@@ -47,21 +47,16 @@ struct ParamType {
 template <class A>
 ParamType ParamTypeOf() {
   using T = std::remove_cvref_t<A>;
-  if constexpr (std::is_same_v<T, bool>)
-    return {ParamType::Kind::Bool, {}};
-  else if constexpr (std::is_integral_v<T>)
-    return {ParamType::Kind::Int, {}};
-  else if constexpr (std::is_floating_point_v<T>)
-    return {ParamType::Kind::Float, {}};
+  if constexpr (std::is_same_v<T, bool>) return {ParamType::Kind::Bool, {}};
+  else if constexpr (std::is_integral_v<T>) return {ParamType::Kind::Int, {}};
+  else if constexpr (std::is_floating_point_v<T>) return {ParamType::Kind::Float, {}};
   else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view> ||
                      std::is_same_v<T, const char*>)
     return {ParamType::Kind::String, {}};
   else if constexpr (std::is_pointer_v<T> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<T>>>)
     return {ParamType::Kind::Object, std::remove_cv_t<std::remove_pointer_t<T>>::kTypeName};
-  else if constexpr (std::is_same_v<T, Vector2>)
-    return {ParamType::Kind::Vector2, {}};
-  else
-    return {};
+  else if constexpr (std::is_same_v<T, Vector2>) return {ParamType::Kind::Vector2, {}};
+  else return {};
 }
 
 // The value a persistent call passes: nothing, a constant, or the event's
@@ -71,20 +66,14 @@ using CallArgument = std::variant<std::monostate, bool, int, float, std::string,
 template <class A>
 CallArgument ToCallArgument(const A& value) {
   using T = std::remove_cvref_t<A>;
-  if constexpr (std::is_same_v<T, bool>)
-    return value;
-  else if constexpr (std::is_integral_v<T>)
-    return static_cast<int>(value);
-  else if constexpr (std::is_floating_point_v<T>)
-    return static_cast<float>(value);
-  else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>)
-    return std::string(value);
-  else if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>)
-    return std::string(value ? value : "");
+  if constexpr (std::is_same_v<T, bool>) return value;
+  else if constexpr (std::is_integral_v<T>) return static_cast<int>(value);
+  else if constexpr (std::is_floating_point_v<T>) return static_cast<float>(value);
+  else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) return std::string(value);
+  else if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>) return std::string(value ? value : "");
   else if constexpr (std::is_pointer_v<T> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<T>>>)
     return Ref<Object>(const_cast<Object*>(static_cast<const Object*>(value)));
-  else
-    return std::monostate{};
+  else return std::monostate{};
 }
 
 // A registered method: bound to a type, called on whichever target a

@@ -8,12 +8,12 @@
 namespace engine {
 
 enum class FramePhase {
-  Transfers,     // network transfers finish and queued main-thread work runs
-  Input,         // touches and injected input arrive
-  EventSystem,   // pointer and selection events are sent
-  FixedUpdate,   // pending Start, then the fixed steps
-  Update,        // Start of what woke since, then Update
-  Routines,      // schedules, then frame routines
+  Transfers,    // network transfers finish and queued main-thread work runs
+  Input,        // touches and injected input arrive
+  EventSystem,  // pointer and selection events are sent
+  FixedUpdate,  // pending Start, then the fixed steps
+  Update,       // Start of what woke since, then Update
+  Routines,     // schedules, then frame routines
   LateUpdate,
   Animation,     // clip animation and tweens
   CanvasUpdate,  // layout, then meshes, of what changed

@@ -71,7 +71,8 @@ void WaitForArrival(double seconds) {
   State& s = S();
   if (!(seconds > 0)) return;
   using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  const auto deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   while (AnyPending(s)) {
     const auto now = Clock::now();
     if (now >= deadline) return;

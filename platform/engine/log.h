@@ -55,7 +55,7 @@ class LogCapture {
 
   std::vector<LogEntry> entries() const;
   std::vector<std::string> texts() const;
-  bool Contains(std::string_view text) const;              // exact line
+  bool Contains(std::string_view text) const;               // exact line
   bool ContainsSubstring(std::string_view fragment) const;  // anywhere in a line
   size_t Count(std::string_view text) const;
   void Clear();

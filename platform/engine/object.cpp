@@ -41,8 +41,8 @@ void Object::KeepAcrossScenes(Object* object) {
   Scene* target = Scenes::GetKeepAcrossScenesScene();
   SceneObject* rootObject = root->sceneObject();
   if (!target || rootObject->scene() == target) return;
-  if (rootObject != go) Log::Warning("KeepAcrossScenes only works for root SceneObjects; keeping the root of '" +
-                                     go->name + "'");
+  if (rootObject != go)
+    Log::Warning("KeepAcrossScenes only works for root SceneObjects; keeping the root of '" + go->name + "'");
   auto keep = rootObject->shared();
   if (Scene* from = rootObject->scene()) from->RemoveRoot(rootObject);
   target->roots_.push_back(keep);

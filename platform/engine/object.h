@@ -10,14 +10,12 @@
 namespace engine {
 
 // Declares the type name used by templates, scripts and GetComponent(name).
-#define APPCRADLE_OBJECT(Type, Base)                                                   \
- public:                                                                               \
-  static constexpr const char* kTypeName = #Type;                                      \
-  const char* GetTypeName() const override { return kTypeName; }                       \
-  bool IsA(std::string_view typeName) const override {                                 \
-    return typeName == kTypeName || Base::IsA(typeName);                               \
-  }                                                                                    \
-                                                                                       \
+#define APPCRADLE_OBJECT(Type, Base)                                                                          \
+ public:                                                                                                      \
+  static constexpr const char* kTypeName = #Type;                                                             \
+  const char* GetTypeName() const override { return kTypeName; }                                              \
+  bool IsA(std::string_view typeName) const override { return typeName == kTypeName || Base::IsA(typeName); } \
+                                                                                                              \
  private:
 
 class Object : public std::enable_shared_from_this<Object> {
@@ -65,8 +63,8 @@ template <class T>
 class Ref {
  public:
   Ref() = default;
-  Ref(std::nullptr_t) {}  // NOLINT
-  Ref(T* object) { Reset(object); }  // NOLINT: converts like a pointer
+  Ref(std::nullptr_t) {}                                          // NOLINT
+  Ref(T* object) { Reset(object); }                               // NOLINT: converts like a pointer
   Ref(const std::shared_ptr<T>& object) { Reset(object.get()); }  // NOLINT
 
   void Reset(T* object = nullptr) {

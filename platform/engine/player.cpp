@@ -52,8 +52,7 @@ void Player::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   for (size_t i = 0; i < behaviours_.size(); ++i)
-    if (auto* b = behaviours_[i]; b && b->isActiveAndEnabled())
-      Behaviour::RunHook(b, "OnQuit", &Behaviour::OnQuit);
+    if (auto* b = behaviours_[i]; b && b->isActiveAndEnabled()) Behaviour::RunHook(b, "OnQuit", &Behaviour::OnQuit);
   activeScene_->DestroyAll();
   keptScene_->DestroyAll();
   pendingDestroys_.clear();
@@ -232,8 +231,7 @@ void Player::RunFixedSteps() {
   time_.inFixedStep = false;
 }
 
-void Player::AddSchedule(Behaviour* owner, std::string name, std::function<void()> fn, float delay,
-                            float interval) {
+void Player::AddSchedule(Behaviour* owner, std::string name, std::function<void()> fn, float delay, float interval) {
   schedules_.push_back(std::make_unique<ScheduledCall>(ScheduledCall{
       owner, Ref<Behaviour>(owner), std::move(name), std::move(fn), time_.time + std::max(0.f, delay), interval}));
 }

@@ -47,9 +47,9 @@ class Player {
   void StepFrames(int count, float dt);
 
   struct RunLimits {
-    int64_t frames = -1;   // stop after this many frames (-1: no limit)
-    double seconds = -1;   // stop after this much real time (-1: no limit)
-    bool paced = true;     // sleep to targetFrameRate between frames
+    int64_t frames = -1;  // stop after this many frames (-1: no limit)
+    double seconds = -1;  // stop after this much real time (-1: no limit)
+    bool paced = true;    // sleep to targetFrameRate between frames
     // Unpaced: after each frame, wait up to this long for I/O on its way
     // (IoWait) instead of running the next frame at once.
     double ioWaitSeconds = 0;
@@ -120,8 +120,7 @@ class Player {
   void Register(Behaviour* b);
   void Unregister(Behaviour* b);
   void ScheduleDestroy(Object* object, float delay);
-  void AddSchedule(Behaviour* owner, std::string name, std::function<void()> fn, float delay,
-                      float interval);
+  void AddSchedule(Behaviour* owner, std::string name, std::function<void()> fn, float delay, float interval);
   void CancelRepeats(const Behaviour* owner, std::string_view name, bool all);
   bool HasSchedule(const Behaviour* owner, std::string_view name, bool any) const;
   // Runs at the end of the frame, after deferred destruction (scene loads).

@@ -42,7 +42,9 @@ namespace Random {
 // The running Player's source; a process-wide one while no Player runs.
 RandomSource& Source();
 inline double Value() { return Source().Value(); }
-inline int Range(int min, int maxExclusive) { return static_cast<int>(Source().Range(int64_t{min}, int64_t{maxExclusive})); }
+inline int Range(int min, int maxExclusive) {
+  return static_cast<int>(Source().Range(int64_t{min}, int64_t{maxExclusive}));
+}
 inline float Range(float min, float max) { return Source().Range(min, max); }
 }  // namespace Random
 

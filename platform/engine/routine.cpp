@@ -86,10 +86,9 @@ RoutineScheduler::~RoutineScheduler() {
 
 RoutineHandle RoutineScheduler::Start(Behaviour* owner, Routine routine) {
   if (!routine.valid()) return {};
-  auto entry = std::make_unique<Entry>(Entry{nextId_++, owner, Ref<Behaviour>(owner),
-                                             owner ? owner->GetTypeName() : "?",
-                                             owner && owner->sceneObject() ? owner->sceneObject()->name : "?",
-                                             routine.release()});
+  auto entry = std::make_unique<Entry>(
+      Entry{nextId_++, owner, Ref<Behaviour>(owner), owner ? owner->GetTypeName() : "?",
+            owner && owner->sceneObject() ? owner->sceneObject()->name : "?", routine.release()});
   Entry* raw = entry.get();
   entries_.push_back(std::move(entry));
   Entry* outer = running_;
@@ -141,8 +140,7 @@ void RoutineScheduler::StopAll(const Behaviour* owner) {
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
-  return std::any_of(entries_.begin(), entries_.end(),
-                     [&](auto& e) { return e->id == handle.id && !e->stopped; });
+  return std::any_of(entries_.begin(), entries_.end(), [&](auto& e) { return e->id == handle.id && !e->stopped; });
 }
 
 size_t RoutineScheduler::count() const {
@@ -182,10 +180,7 @@ void RoutineScheduler::ResumeEndOfFrame() { Resume(true); }
 
 void RoutineScheduler::Compact() {
   if (!needsCompact_ || running_) return;
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                [](auto& e) {
-                                  return e->stopped && !e->root;
-                                }),
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](auto& e) { return e->stopped && !e->root; }),
                  entries_.end());
   needsCompact_ = false;
 }

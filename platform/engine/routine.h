@@ -25,10 +25,18 @@ namespace engine {
 
 struct NextFrame {};
 struct EndOfFrame {};
-struct WaitSeconds { float seconds; };
-struct WaitRealSeconds { float seconds; };
-struct WaitUntil { std::function<bool()> predicate; };
-struct WaitWhile { std::function<bool()> predicate; };
+struct WaitSeconds {
+  float seconds;
+};
+struct WaitRealSeconds {
+  float seconds;
+};
+struct WaitUntil {
+  std::function<bool()> predicate;
+};
+struct WaitWhile {
+  std::function<bool()> predicate;
+};
 
 struct WaitCondition {
   bool endOfFrame = false;
@@ -88,8 +96,7 @@ class Routine {
       return {WaitCondition{false, [&op] { return op.isDone(); }, 0, false}};
     }
     template <class Op>
-      requires std::is_base_of_v<AsyncOperation, Op>
-    WaitAwaiter await_transform(std::shared_ptr<Op> op) {
+    requires std::is_base_of_v<AsyncOperation, Op> WaitAwaiter await_transform(std::shared_ptr<Op> op) {
       return {WaitCondition{false, [op = std::move(op)] { return op->isDone(); }, 0, false}};
     }
     ChildAwaiter await_transform(Routine&& child);

@@ -49,8 +49,7 @@ void Scene::AddRootObjects(std::vector<std::shared_ptr<SceneObject>> objects) {
 }
 
 void Scene::RemoveRoot(SceneObject* object) {
-  roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [&](auto& r) { return r.get() == object; }),
-               roots_.end());
+  roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [&](auto& r) { return r.get() == object; }), roots_.end());
 }
 
 void Scene::DestroyAll() {

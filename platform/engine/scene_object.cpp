@@ -154,8 +154,7 @@ Component* SceneObject::GetComponent(std::string_view typeName) const {
 }
 
 void SceneObject::RemoveComponent(Component* c) {
-  components_.erase(std::remove_if(components_.begin() + 1, components_.end(),
-                                   [&](auto& p) { return p.get() == c; }),
+  components_.erase(std::remove_if(components_.begin() + 1, components_.end(), [&](auto& p) { return p.get() == c; }),
                     components_.end());
 }
 

@@ -121,7 +121,7 @@ class SceneObject final : public Object {
   std::vector<std::shared_ptr<Component>> components_;
   Scene* scene_ = nullptr;
   bool activeSelf_ = true;
-  bool destroying_ = false;  // reads as inactive while the destroy hooks run
+  bool destroying_ = false;          // reads as inactive while the destroy hooks run
   mutable int8_t activeCache_ = -1;  // activeInHierarchy: -1 unknown, 0 or 1
   bool ComputeActiveInHierarchy() const;
   void ForgetActive();

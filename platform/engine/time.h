@@ -5,8 +5,8 @@
 namespace engine {
 
 struct TimeState {
-  double time = 0;                // scaled seconds since the first frame
-  double unscaledTime = 0;        // unscaled seconds since the first frame
+  double time = 0;          // scaled seconds since the first frame
+  double unscaledTime = 0;  // unscaled seconds since the first frame
   double realTimeSinceStart = 0;
   float deltaTime = 0;
   float unscaledDeltaTime = 0;

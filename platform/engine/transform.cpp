@@ -85,7 +85,8 @@ void Transform::DetachChildren() {
 }
 
 int Transform::GetSiblingIndex() const {
-  const auto& list = parent_ ? parent_->children_ : (sceneObject()->scene() ? sceneObject()->scene()->roots_ : children_);
+  const auto& list =
+      parent_ ? parent_->children_ : (sceneObject()->scene() ? sceneObject()->scene()->roots_ : children_);
   for (size_t i = 0; i < list.size(); ++i)
     if (list[i].get() == sceneObject()) return static_cast<int>(i);
   return 0;

@@ -76,9 +76,7 @@ void UiRect::SetLocalPosition(Vector3 p) {
 
 Vector2 UiRect::offsetMin() const { return anchoredPosition_ - Vector2::Scale(sizeDelta_, pivot_); }
 
-Vector2 UiRect::offsetMax() const {
-  return anchoredPosition_ + Vector2::Scale(sizeDelta_, Vector2::one() - pivot_);
-}
+Vector2 UiRect::offsetMax() const { return anchoredPosition_ + Vector2::Scale(sizeDelta_, Vector2::one() - pivot_); }
 
 void UiRect::SetOffsetMin(Vector2 v) {
   const Vector2 delta = v - offsetMin();
@@ -94,10 +92,8 @@ void UiRect::SetOffsetMax(Vector2 v) {
 void UiRect::SetSizeWithCurrentAnchors(Axis axis, float size) {
   const Vector2 parentSize = parentRect().size();
   Vector2 delta = sizeDelta_;
-  if (axis == Axis::Horizontal)
-    delta.x = size - parentSize.x * (anchorMax_.x - anchorMin_.x);
-  else
-    delta.y = size - parentSize.y * (anchorMax_.y - anchorMin_.y);
+  if (axis == Axis::Horizontal) delta.x = size - parentSize.x * (anchorMax_.x - anchorMin_.x);
+  else delta.y = size - parentSize.y * (anchorMax_.y - anchorMin_.y);
   SetSizeDelta(delta);
 }
 

@@ -64,9 +64,8 @@ void Facade::RemoveViewCommand(View* view, const std::vector<std::string>& names
   std::lock_guard lock(lock_);
   for (auto& entry : views_)
     if (entry.view.Get() == view)
-      std::erase_if(entry.names, [&](const std::string& n) {
-        return std::find(names.begin(), names.end(), n) != names.end();
-      });
+      std::erase_if(entry.names,
+                    [&](const std::string& n) { return std::find(names.begin(), names.end(), n) != names.end(); });
 }
 
 void Facade::SendMessageCommand(const std::string& name, std::any body) {

@@ -50,7 +50,7 @@ std::vector<lua::Value> LuaManager::CallFunctionWith(std::string_view name, cons
 }
 
 std::optional<std::vector<lua::Value>> LuaManager::TryCallFunctionWith(std::string_view name,
-                                                                      const std::vector<lua::Value>& args) {
+                                                                       const std::vector<lua::Value>& args) {
   return state() ? state_->TryCallFunctionWith(name, args) : std::nullopt;
 }
 

@@ -26,8 +26,6 @@ ThreadManager* ManagerLookup::GetThreadManager() const { return Cached<ThreadMan
 ObjectPoolManager* ManagerLookup::GetObjPoolManager() const {
   return Cached<ObjectPoolManager>(ManagerName::ObjectPool);
 }
-engine::Behaviour* ManagerLookup::GetWebRequestManager() const {
-  return CachedManager(ManagerName::Webrequest);
-}
+engine::Behaviour* ManagerLookup::GetWebRequestManager() const { return CachedManager(ManagerName::Webrequest); }
 
 }  // namespace framework

@@ -9,7 +9,7 @@
 namespace framework {
 
 SceneObjectPool::SceneObjectPool(std::string name, engine::SceneObject* poolRoot,
-                               std::shared_ptr<engine::SceneObject> prefab, int initSize, int maxSize)
+                                 std::shared_ptr<engine::SceneObject> prefab, int initSize, int maxSize)
     : name_(std::move(name)), root_(poolRoot), prefab_(std::move(prefab)), maxSize_(std::max(maxSize, 1)) {
   for (int i = 0; i < std::min(initSize, maxSize_); ++i)
     if (engine::SceneObject* made = Make()) Release(made);
@@ -71,7 +71,7 @@ void ObjectPoolManager::Awake() {
 }
 
 SceneObjectPool* ObjectPoolManager::CreatePool(const std::string& poolName, int initSize, int maxSize,
-                                              std::shared_ptr<engine::SceneObject> prefab) {
+                                               std::shared_ptr<engine::SceneObject> prefab) {
   if (auto* existing = GetPool(poolName)) return existing;
   auto pool = std::make_unique<SceneObjectPool>(poolName, poolRoot_.Get(), std::move(prefab), initSize, maxSize);
   SceneObjectPool* raw = pool.get();

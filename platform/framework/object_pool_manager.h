@@ -17,7 +17,7 @@ namespace framework {
 class SceneObjectPool {
  public:
   SceneObjectPool(std::string name, engine::SceneObject* poolRoot, std::shared_ptr<engine::SceneObject> prefab,
-                 int initSize, int maxSize);
+                  int initSize, int maxSize);
   engine::SceneObject* Get();
   // False (and destroyed instead) when the pool is full or it is not ours.
   bool Release(engine::SceneObject* instance);
@@ -42,7 +42,7 @@ class ObjectPoolManager : public Manager {
  public:
   // Replaces nothing: a second pool of the same name returns the first.
   SceneObjectPool* CreatePool(const std::string& poolName, int initSize, int maxSize,
-                             std::shared_ptr<engine::SceneObject> prefab);
+                              std::shared_ptr<engine::SceneObject> prefab);
   SceneObjectPool* GetPool(const std::string& poolName);
   engine::SceneObject* Get(const std::string& poolName);
   void Release(const std::string& poolName, engine::SceneObject* instance);

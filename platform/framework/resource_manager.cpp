@@ -8,8 +8,8 @@
 
 #include "engine/log.h"
 #include "engine/paths.h"
-#include "engine/text_case.h"
 #include "engine/scene_object.h"
+#include "engine/text_case.h"
 
 namespace framework {
 namespace {
@@ -59,8 +59,8 @@ engine::AssetBundle* ResourceManager::Open(const std::string& fileName, Opening&
     opening.cycleReported = true;
     std::string cycle;
     for (; at != opening.chain.end(); ++at) cycle += *at + " -> ";
-    engine::Log::Error(engine::Log::Value("ResourceManager: bundles depend on each other in a cycle: " + cycle +
-                                          fileName));
+    engine::Log::Error(
+        engine::Log::Value("ResourceManager: bundles depend on each other in a cycle: " + cycle + fileName));
     return nullptr;
   }
   if (!opening.tried.insert(fileName).second) return nullptr;  // failed earlier in this load
@@ -119,7 +119,7 @@ std::shared_ptr<engine::Object> ResourceManager::LoadAsset(std::string_view bund
 }
 
 std::shared_ptr<engine::SceneObject> ResourceManager::LoadAsset(std::string_view bundleName,
-                                                               std::string_view assetName) {
+                                                                std::string_view assetName) {
   return std::dynamic_pointer_cast<engine::SceneObject>(LoadAsset(bundleName, assetName, "SceneObject"));
 }
 

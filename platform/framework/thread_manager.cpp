@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/io_wait.h"
 #include "engine/atomic_file.h"
+#include "engine/io_wait.h"
 #include "engine/log.h"
 #include "engine/net/web_request.h"
 

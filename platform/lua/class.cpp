@@ -344,8 +344,8 @@ ClassInfo* OpenClass(lua_State* L, std::type_index type, std::string_view name, 
   cls->engineObject = engineObject;
   cls->isStatic = isStatic;
   cls->fromObject = fromObject;
-  for (int* slot : {&cls->methods, &cls->getters, &cls->setters, &cls->constants, &cls->staticGetters,
-                    &cls->staticSetters})
+  for (int* slot :
+       {&cls->methods, &cls->getters, &cls->setters, &cls->constants, &cls->staticGetters, &cls->staticSetters})
     NewTableRef(L, *slot);
 
   // The global class table and its metatable.
@@ -376,10 +376,8 @@ ClassInfo* OpenClass(lua_State* L, std::type_index type, std::string_view name, 
     lua_rawset(L, -3);
     lua_rawgeti(L, LUA_REGISTRYINDEX, cls->getters);
     lua_rawgeti(L, LUA_REGISTRYINDEX, cls->methods);
-    if (engineObject)
-      lua_pushlstring(L, key.data(), key.size());
-    else
-      lua_pushnil(L);
+    if (engineObject) lua_pushlstring(L, key.data(), key.size());
+    else lua_pushnil(L);
     lua_pushcclosure(L, InstanceIndex, 3);
     lua_setfield(L, -2, "__index");
     lua_rawgeti(L, LUA_REGISTRYINDEX, cls->setters);
@@ -411,9 +409,8 @@ void SetBase(lua_State* L, ClassInfo* cls, ClassInfo* base, void* (*toBase)(void
   cls->base = base;
   cls->toBase = toBase;
   // Lookups fall through to the base's tables.
-  const std::pair<int, int> chained[] = {{cls->methods, base->methods},
-                                         {cls->getters, base->getters},
-                                         {cls->setters, base->setters}};
+  const std::pair<int, int> chained[] = {
+      {cls->methods, base->methods}, {cls->getters, base->getters}, {cls->setters, base->setters}};
   for (auto [child, parent] : chained) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, child);
     lua_createtable(L, 0, 1);

@@ -41,9 +41,7 @@ template <class... D>
 struct Defaults {
   std::tuple<D...> values;
   Defaults() = default;
-  explicit Defaults(D... d)
-    requires(sizeof...(D) > 0)
-      : values(std::move(d)...) {}
+  explicit Defaults(D... d) requires(sizeof...(D) > 0) : values(std::move(d)...) {}
 };
 template <class... D>
 Defaults(D...) -> Defaults<D...>;
@@ -263,8 +261,7 @@ struct OverloadImpl<F, Self, Mode, R, std::tuple<P...>, std::tuple<D...>> final 
   std::string DescribeAll([[maybe_unused]] lua_State* L, std::index_sequence<I...>) const {
     std::string out = "(";
     ((out += std::string(I ? ", " : "") + S<I>::Name(L) +
-              (static_cast<int>(I) >= minArgs && !kIsOptional<std::decay_t<Param<I>>> && !kIsRest<Param<I>> ? "?"
-                                                                                                           : "")),
+             (static_cast<int>(I) >= minArgs && !kIsOptional<std::decay_t<Param<I>>> && !kIsRest<Param<I>> ? "?" : "")),
      ...);
     return out + ")";
   }
@@ -309,8 +306,7 @@ std::unique_ptr<Overload> MakeOverload(F fn, Defaults<D...> defs) {
         std::move(fn), std::move(defs.values));
   } else if constexpr (Traits::kMember) {
     static_assert(std::is_base_of_v<typename Traits::Class, Self>, "the method belongs to another class");
-    return std::make_unique<
-        OverloadImpl<F, Self, SelfMode::MemberPointer, R, typename Traits::Args, std::tuple<D...>>>(
+    return std::make_unique<OverloadImpl<F, Self, SelfMode::MemberPointer, R, typename Traits::Args, std::tuple<D...>>>(
         std::move(fn), std::move(defs.values));
   } else {
     using Tail = TupleTail<typename Traits::Args>;
@@ -365,8 +361,9 @@ class TableBuilder {
   Derived& StaticProperty(std::string_view name, G getter) {
     if constexpr (std::is_pointer_v<G> && std::is_object_v<std::remove_pointer_t<G>>) {
       using V = std::remove_pointer_t<G>;
-      StaticProperty(name, [getter]() -> const V& { return *getter; },
-                     [getter](std::remove_const_t<V> v) { *getter = std::move(v); });
+      StaticProperty(
+          name, [getter]() -> const V& { return *getter; },
+          [getter](std::remove_const_t<V> v) { *getter = std::move(v); });
     } else {
       AddOverload(L_, cls_, Slot::StaticGetter, name, MakeOverload<void>(std::move(getter), Defaults<>{}));
     }
@@ -395,10 +392,11 @@ class TableBuilder {
     return self();
   }
   template <class E>
-    requires std::is_enum_v<E>
-  Derived& Enum(std::string_view name, std::initializer_list<std::pair<const char*, E>> entries) {
+  requires std::is_enum_v<E> Derived& Enum(std::string_view name,
+                                           std::initializer_list<std::pair<const char*, E>> entries) {
     std::vector<std::pair<std::string, lua_Number>> list;
-    for (auto& [k, v] : entries) list.emplace_back(k, static_cast<lua_Number>(static_cast<std::underlying_type_t<E>>(v)));
+    for (auto& [k, v] : entries)
+      list.emplace_back(k, static_cast<lua_Number>(static_cast<std::underlying_type_t<E>>(v)));
     SetEnum(L_, cls_, name, list);
     return self();
   }
@@ -417,8 +415,8 @@ class TableBuilder {
 template <class T>
 class Class : public detail::TableBuilder<Class<T>> {
   using Base_ = detail::TableBuilder<Class<T>>;
-  using Base_::L_;
   using Base_::cls_;
+  using Base_::L_;
 
  public:
   static_assert(std::is_class_v<T>);
@@ -457,9 +455,9 @@ class Class : public detail::TableBuilder<Class<T>> {
       using V = std::remove_cvref_t<decltype(std::declval<T&>().*getter)>;
       AddGetter(name, getter);
       if constexpr (!std::is_const_v<std::remove_reference_t<decltype(std::declval<T&>().*getter)>>)
-        detail::AddOverload(L_, cls_, detail::Slot::Setter, name,
-                            detail::MakeOverload<T>([getter](T& self, V v) { self.*getter = std::move(v); },
-                                                    Defaults<>{}));
+        detail::AddOverload(
+            L_, cls_, detail::Slot::Setter, name,
+            detail::MakeOverload<T>([getter](T& self, V v) { self.*getter = std::move(v); }, Defaults<>{}));
     } else {
       AddGetter(name, getter);
     }
@@ -477,10 +475,10 @@ class Class : public detail::TableBuilder<Class<T>> {
  private:
   template <class G>
   void AddGetter(std::string_view name, G getter) {
-    detail::AddOverload(L_, cls_, detail::Slot::Getter, name,
-                        detail::MakeOverload<T>(
-                            [getter](T& self) -> decltype(auto) { return detail::InvokeGetter(getter, self); },
-                            Defaults<>{}));
+    detail::AddOverload(
+        L_, cls_, detail::Slot::Getter, name,
+        detail::MakeOverload<T>([getter](T& self) -> decltype(auto) { return detail::InvokeGetter(getter, self); },
+                                Defaults<>{}));
   }
 };
 

@@ -21,18 +21,13 @@ int Random(lua_State* L) {
   engine::RandomSource& source = engine::Random::Source();
   int64_t low = 1, high = 0;
   switch (lua_gettop(L)) {
-    case 0:
-      lua_pushnumber(L, source.Value());
-      return 1;
-    case 1:
-      high = WholeArgument(L, 1);
-      break;
+    case 0: lua_pushnumber(L, source.Value()); return 1;
+    case 1: high = WholeArgument(L, 1); break;
     case 2:
       low = WholeArgument(L, 1);
       high = WholeArgument(L, 2);
       break;
-    default:
-      return luaL_error(L, "wrong number of arguments");
+    default: return luaL_error(L, "wrong number of arguments");
   }
   luaL_argcheck(L, low <= high, lua_gettop(L), "interval is empty");
   lua_pushnumber(L, static_cast<double>(source.Range(low, high + 1)));

@@ -91,8 +91,8 @@ void PushObject(lua_State* L, engine::Object* object, std::type_index staticType
   ClassInfo* cls = ClassForObject(core, object, staticType);
   if (!cls) {
     lua_pop(L, 2);
-    throw std::logic_error(std::string("no Lua class is registered for the engine type '") +
-                           object->GetTypeName() + "'");
+    throw std::logic_error(std::string("no Lua class is registered for the engine type '") + object->GetTypeName() +
+                           "'");
   }
   Box* box = NewBox(L, cls);
   box->object = object;

@@ -57,8 +57,8 @@ struct ClassInfo {
   bool engineObject = false;
   bool isStatic = false;  // a global table of functions and constants only
   ClassInfo* base = nullptr;
-  void* (*toBase)(void*) = nullptr;                  // records: to the base's pointer
-  void* (*fromObject)(engine::Object*) = nullptr;    // engine objects: dynamic_cast
+  void* (*toBase)(void*) = nullptr;                // records: to the base's pointer
+  void* (*fromObject)(engine::Object*) = nullptr;  // engine objects: dynamic_cast
   // Registry slots (internal, not counted as live references).
   int metatable = LUA_NOREF, methods = LUA_NOREF, getters = LUA_NOREF, setters = LUA_NOREF;
   int classTable = LUA_NOREF, constants = LUA_NOREF, staticGetters = LUA_NOREF, staticSetters = LUA_NOREF;
@@ -117,8 +117,8 @@ struct ObjectArg {
   T* ptr = nullptr;
   std::shared_ptr<const void> keep;
   ObjectArg() = default;
-  ObjectArg(T* p) : ptr(p) {}  // NOLINT: defaults given as plain pointers
-  operator T*() const { return ptr; }  // NOLINT
+  ObjectArg(T* p) : ptr(p) {}           // NOLINT: defaults given as plain pointers
+  operator T*() const { return ptr; }   // NOLINT
   operator T&() const { return *ptr; }  // NOLINT
 };
 
@@ -179,8 +179,7 @@ void PushPointer(lua_State* L, T* p) {
   if constexpr (kIsEngineObject<U>) {
     PushObject(L, const_cast<engine::Object*>(static_cast<const engine::Object*>(p)), typeid(U));
   } else {
-    static_assert(kIsEngineObject<U>,
-                  "plain records reach Lua by std::shared_ptr or by value, never by raw pointer");
+    static_assert(kIsEngineObject<U>, "plain records reach Lua by std::shared_ptr or by value, never by raw pointer");
   }
 }
 
@@ -306,10 +305,9 @@ struct Stack<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
     constexpr double lo = static_cast<double>(std::numeric_limits<T>::min());
     constexpr double hi = static_cast<double>(std::numeric_limits<T>::max()) + 1.0;
     if (!(d >= lo && d < hi))
-      throw detail::ConversionError("number out of range for an integer parameter (" +
-                                    detail::NumberText(lua_tonumber(L, idx)) + " not in " +
-                                    std::to_string(std::numeric_limits<T>::min()) + ".." +
-                                    std::to_string(std::numeric_limits<T>::max()) + ")");
+      throw detail::ConversionError(
+          "number out of range for an integer parameter (" + detail::NumberText(lua_tonumber(L, idx)) + " not in " +
+          std::to_string(std::numeric_limits<T>::min()) + ".." + std::to_string(std::numeric_limits<T>::max()) + ")");
     return static_cast<T>(d);
   }
   static std::string Name(lua_State*) { return "number"; }
@@ -569,8 +567,8 @@ struct Stack<std::vector<T>> {
       lua_rawgeti(L, idx, i);
       if (lua_isnil(L, -1)) break;
       if (!Stack<T>::Match(L, -1))
-        throw detail::ConversionError("element " + std::to_string(i) + ": " + Stack<T>::Name(L) +
-                                      " expected, got " + detail::TypeNameAt(L, -1));
+        throw detail::ConversionError("element " + std::to_string(i) + ": " + Stack<T>::Name(L) + " expected, got " +
+                                      detail::TypeNameAt(L, -1));
       out.push_back(T(Stack<T>::Get(L, -1)));
     }
     return out;
@@ -632,10 +630,12 @@ template <class R>
 int PushResult(lua_State* L, R&& r) {
   using D = std::remove_cvref_t<R>;
   if constexpr (kIsTuple<D>) {
-    return std::apply([L](auto&&... parts) {
-      (PushValue(L, std::forward<decltype(parts)>(parts)), ...);
-      return static_cast<int>(sizeof...(parts));
-    }, std::forward<R>(r));
+    return std::apply(
+        [L](auto&&... parts) {
+          (PushValue(L, std::forward<decltype(parts)>(parts)), ...);
+          return static_cast<int>(sizeof...(parts));
+        },
+        std::forward<R>(r));
   } else {
     PushValue(L, std::forward<R>(r));
     return 1;

@@ -37,8 +37,8 @@ int ResolveName(lua_State* L) {
   lua_pushvalue(L, LUA_GLOBALSINDEX);
   for (;;) {
     const int t = lua_type(L, -1);
-    const bool indexable = t == LUA_TTABLE || (t == LUA_TUSERDATA && luaL_getmetafield(L, -1, "__index") &&
-                                               (lua_pop(L, 1), true));
+    const bool indexable =
+        t == LUA_TTABLE || (t == LUA_TUSERDATA && luaL_getmetafield(L, -1, "__index") && (lua_pop(L, 1), true));
     if (!indexable) {
       lua_pushnil(L);
       return 1;
@@ -120,7 +120,7 @@ std::string Joined(const std::vector<std::string>& folders) {
 State::State(StateOptions options)
     : searchPath_(std::move(options.searchPath)),
       luaSocketModules_(options.luaSocketModules.empty() ? std::string(APPCRADLE_LUASOCKET_LUA_DIR)
-                                                          : std::move(options.luaSocketModules)),
+                                                         : std::move(options.luaSocketModules)),
       luaSocket_(options.openLuaSocket) {
   core_ = std::make_shared<detail::Core>();
   lua_State* L = luaL_newstate();
@@ -260,9 +260,7 @@ bool State::DoFile(std::string_view name) {
   return detail::ProtectedCall(L, 0, 0);
 }
 
-bool State::DoString(std::string_view code, std::string_view chunkName) {
-  return Execute(code, chunkName).has_value();
-}
+bool State::DoString(std::string_view code, std::string_view chunkName) { return Execute(code, chunkName).has_value(); }
 
 std::optional<std::vector<Value>> State::Execute(std::string_view code, std::string_view chunkName) {
   if (!isOpen()) return std::nullopt;
@@ -307,8 +305,8 @@ std::optional<std::vector<Value>> State::TryCallFunctionWith(std::string_view na
   lua_State* L = core_->thread();
   detail::TopRestorer restore(L);
   if (!lua_checkstack(L, static_cast<int>(args.size()) + LUA_MINSTACK)) {
-    engine::Log::Error("Lua function '" + std::string(name) + "': too many arguments (" +
-                       std::to_string(args.size()) + ")");
+    engine::Log::Error("Lua function '" + std::string(name) + "': too many arguments (" + std::to_string(args.size()) +
+                       ")");
     return std::nullopt;
   }
   if (!PushFunction(L, name)) return std::nullopt;

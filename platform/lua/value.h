@@ -108,13 +108,12 @@ class Value {
   Value(std::nullptr_t) {}  // NOLINT: nil
   Value(bool b) : v_(b) {}  // NOLINT
   template <class N>
-    requires(std::is_arithmetic_v<N> && !std::is_same_v<N, bool>)
-  Value(N n) : v_(static_cast<double>(n)) {}  // NOLINT
-  Value(std::string s) : v_(std::move(s)) {}  // NOLINT
-  Value(std::string_view s) : v_(std::string(s)) {}  // NOLINT
-  Value(const char* s) : v_(std::string(s ? s : "")) {}  // NOLINT
-  Value(Table t) : v_(std::move(t)) {}  // NOLINT
-  Value(Function f) : v_(std::move(f)) {}  // NOLINT
+  requires(std::is_arithmetic_v<N> && !std::is_same_v<N, bool>) Value(N n) : v_(static_cast<double>(n)) {}  // NOLINT
+  Value(std::string s) : v_(std::move(s)) {}                                                                // NOLINT
+  Value(std::string_view s) : v_(std::string(s)) {}                                                         // NOLINT
+  Value(const char* s) : v_(std::string(s ? s : "")) {}                                                     // NOLINT
+  Value(Table t) : v_(std::move(t)) {}                                                                      // NOLINT
+  Value(Function f) : v_(std::move(f)) {}                                                                   // NOLINT
   Value(Value&&) noexcept = default;
   Value& operator=(Value&&) noexcept = default;
   Value(const Value&) = delete;
@@ -129,11 +128,11 @@ class Value {
   // Lua truthiness: everything but nil and false.
   bool truthy() const;
 
-  bool boolean() const;   // false unless a true boolean
-  double number() const;  // 0 unless a number
-  int64_t integer() const;  // the number truncated toward zero (0 if out of range)
+  bool boolean() const;               // false unless a true boolean
+  double number() const;              // 0 unless a number
+  int64_t integer() const;            // the number truncated toward zero (0 if out of range)
   const std::string& string() const;  // empty unless a string
-  const lua::Table& table() const;  // an empty reference unless a table
+  const lua::Table& table() const;    // an empty reference unless a table
   const lua::Function& function() const;
   const Reference& reference() const;  // tables, functions, userdata, ...
 

@@ -145,8 +145,7 @@ FirebaseMessaging::HandlerId FirebaseMessaging::AddTokenReceived(TokenHandler ha
   }
   if (startRegistration) {
     Outcome outcome = CurrentOutcome();
-    if (!outcome.token.empty())
-      Post([token = std::move(outcome.token)] { DeliverToken(token); }, outcome.tokenDelay);
+    if (!outcome.token.empty()) Post([token = std::move(outcome.token)] { DeliverToken(token); }, outcome.tokenDelay);
   }
   return id;
 }

@@ -55,7 +55,7 @@ struct TokenReceivedEventArgs {
 struct FirebaseMessage {
   std::string From;
   std::string MessageId;
-  std::string Error;  // "" unless delivery reported one
+  std::string Error;                                      // "" unless delivery reported one
   std::vector<std::pair<std::string, std::string>> Data;  // in the order sent
 };
 

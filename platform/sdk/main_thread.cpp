@@ -73,8 +73,7 @@ void PostToMainThread(std::function<void()> fn, double delaySeconds) {
   std::lock_guard lock(q.mutex);
   if (q.pumpToken.expired()) stale.swap(q.items);  // released after the lock
   EnsurePumpLocked(q, *player);
-  q.items.push_back(
-      {std::move(fn), player->clock().Now() + std::max(0.0, delaySeconds), player->time().frameCount});
+  q.items.push_back({std::move(fn), player->clock().Now() + std::max(0.0, delaySeconds), player->time().frameCount});
 }
 
 size_t PostedCallCount() {

@@ -9,11 +9,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/atomic_file.h"
 #include "engine/device/application.h"
@@ -126,8 +125,7 @@ void EnsureLoadedLocked(State& s) {
           engine::Log::Error(kLogPrefix + file.string() + " is not a state file and cannot be moved aside (" +
                              ec.message() + "); first-time events are not remembered in this run");
         } else {
-          engine::Log::Error(kLogPrefix + file.string() + " is not a state file; moved aside to " +
-                             aside.string());
+          engine::Log::Error(kLogPrefix + file.string() + " is not a state file; moved aside to " + aside.string());
         }
       }
     }
@@ -154,8 +152,9 @@ Instance* FindLocked(State& s, std::string_view appId, std::string_view call) {
     for (auto& i : s.instances)
       if (i->token.appId == appId) return i.get();
   }
-  Diagnostic(s, std::string(call) + " ignored: " +
-                    (appId.empty() ? std::string("no instance started") : "app " + std::string(appId) + " not started"));
+  Diagnostic(s,
+             std::string(call) + " ignored: " +
+                 (appId.empty() ? std::string("no instance started") : "app " + std::string(appId) + " not started"));
   return nullptr;
 }
 
@@ -283,8 +282,8 @@ bool ThinkingAnalyticsAPI::StartThinkingAnalytics(const AnalyticsToken& token) {
   inst->token = token;
   inst->startedAt = Now();
   s.instances.push_back(std::move(inst));
-  Diagnostic(s, "started app " + token.appId + " in " + ModeName(token.mode) + " mode; events for " +
-                    token.serverUrl + " are recorded, not sent");
+  Diagnostic(s, "started app " + token.appId + " in " + ModeName(token.mode) + " mode; events for " + token.serverUrl +
+                    " are recorded, not sent");
   return true;
 }
 
@@ -341,7 +340,8 @@ void ThinkingAnalyticsAPI::TrackFirst(std::string_view eventName, const Analytic
                                       std::string_view firstCheckId, std::string_view appId) {
   State& s = S();
   std::lock_guard lock(s.mutex);
-  if (Instance* inst = FindLocked(s, appId, "TrackFirst")) TrackFirstLocked(s, *inst, eventName, properties, firstCheckId);
+  if (Instance* inst = FindLocked(s, appId, "TrackFirst"))
+    TrackFirstLocked(s, *inst, eventName, properties, firstCheckId);
 }
 
 void ThinkingAnalyticsAPI::TimeEvent(std::string_view eventName, std::string_view appId) {

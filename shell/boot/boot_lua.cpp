@@ -57,8 +57,7 @@ void BindUtil(lua::State& state) {
       // integer form, like the integer overload a script means with 1, 10.
       .Function("Random",
                 [](double min, double max) -> double {
-                  if (IsWhole(min) && IsWhole(max))
-                    return Util::Random(static_cast<int>(min), static_cast<int>(max));
+                  if (IsWhole(min) && IsWhole(max)) return Util::Random(static_cast<int>(min), static_cast<int>(max));
                   return Util::Random(static_cast<float>(min), static_cast<float>(max));
                 })
       .Function("Uid", &Util::Uid)

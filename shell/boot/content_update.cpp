@@ -520,7 +520,7 @@ void ContentUpdate::BeginDownload(const std::string& url, const std::string& fil
   ev.evParams.emplace_back(url);
   ev.evParams.emplace_back(file);
   if (!md5.empty()) {
-    const std::string name = !shownName.empty()                           ? shownName
+    const std::string name = !shownName.empty()                     ? shownName
                              : file.rfind(Util::DataPath(), 0) == 0 ? file.substr(Util::DataPath().size())
                                                                     : file;
     // Runs on the worker thread, on the whole body, before it replaces the file.
@@ -528,8 +528,8 @@ void ContentUpdate::BeginDownload(const std::string& url, const std::string& fil
       std::string hashError;
       const std::string got = Md5OrEmpty(temporary, &hashError);
       if (got == md5) return true;
-      *why = name + " does not match its list entry (md5 " + (got.empty() ? hashError : got) + ", expected " + md5 +
-             ")";
+      *why =
+          name + " does not match its list entry (md5 " + (got.empty() ? hashError : got) + ", expected " + md5 + ")";
       return false;
     };
     ev.evParams.emplace_back(std::move(check));

@@ -5,9 +5,9 @@
 
 #include "engine/paths.h"
 #include "engine/time.h"
+#include "engine/utf8.h"
 #include "shell/boot/content_files.h"
 #include "shell/boot/content_journal.h"
-#include "engine/utf8.h"
 #include "shell/net/bridge_project.h"
 #include "shell/net/vh_const.h"
 
@@ -81,8 +81,7 @@ bool IsSafeName(std::string_view name) { return engine::IsSafeRelativePath(name)
 bool IsShellName(std::string_view name) {
   const std::string identifier = BridgeProject::kIdentifierFileName;
   const std::string cache = VHConst::AssetCacheDir;
-  if (name == "files.txt" || name == "files2.txt" || name == identifier || name == identifier + ".corrupt")
-    return true;
+  if (name == "files.txt" || name == "files2.txt" || name == identifier || name == identifier + ".corrupt") return true;
   if (name == cache || name.substr(0, cache.size() + 1) == cache + "/") return true;
   const std::string staging = ContentJournal::kStagingName;
   if (name == ContentJournal::kJournalName || name == staging || name.substr(0, staging.size() + 1) == staging + "/")

@@ -52,7 +52,7 @@ engine::SceneObject* CreateScreen(const char* templateName, const char* instance
   if (!prefab || !root) {
     engine::Log::Error(std::string("Cannot show '") + instanceName + "': " +
                        (!prefab ? std::string("no built-in resource '") + templateName + "'"
-                                     : std::string("no scene object tagged '") + rootTag + "'"));
+                                : std::string("no scene object tagged '") + rootTag + "'"));
     return nullptr;
   }
   engine::SceneObject* screen = engine::Instantiate(prefab.get(), root->transform());
@@ -142,8 +142,7 @@ void GameManager::CreateLoadingPanelFromResource() {
 
 void GameManager::RemoveLoadingPanel() {
   if (engine::SceneObject* root = engine::SceneObject::FindWithTag("ViewContent")) {
-    if (engine::Transform* panel = root->transform()->Find(kLoadingName))
-      engine::Object::Destroy(panel->sceneObject());
+    if (engine::Transform* panel = root->transform()->Find(kLoadingName)) engine::Object::Destroy(panel->sceneObject());
   }
   _slider = nullptr;
   _text = nullptr;
@@ -170,7 +169,9 @@ void GameManager::CreateUpdatePop() {
   wire(kConfirmPath, true);
   wire(kSkipPath, false);
   // A console answers on the next frame, once the prompt is up.
-  if (BootConsole::Current()) Schedule("AnswerUpdatePrompt", [this] { AnswerUpdatePrompt(); }, 0);
+  if (BootConsole::Current())
+    Schedule(
+        "AnswerUpdatePrompt", [this] { AnswerUpdatePrompt(); }, 0);
 }
 
 void GameManager::AnswerUpdatePrompt() {
@@ -181,8 +182,7 @@ void GameManager::AnswerUpdatePrompt() {
   if (!answer || !prompt_ || promptAnswered_) return;
   auto* button = Util::Get<engine::Button>(prompt, *answer ? kConfirmPath : kSkipPath);
   if (!button || !button->Press())
-    engine::Log::Error(std::string("Cannot press the update prompt's ") + (*answer ? "confirm" : "skip") +
-                       " button");
+    engine::Log::Error(std::string("Cannot press the update prompt's ") + (*answer ? "confirm" : "skip") + " button");
 }
 
 void GameManager::OnPromptButton(bool confirm) {

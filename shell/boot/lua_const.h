@@ -6,8 +6,8 @@
 namespace shell {
 
 struct LuaConst {
-  static std::string luaDir();     // application data folder + "/Appcradle/Lua"
-  static std::string bindingLuaDir();   // the binding layer's own scripts, beside it
+  static std::string luaDir();         // application data folder + "/Appcradle/Lua"
+  static std::string bindingLuaDir();  // the binding layer's own scripts, beside it
   static constexpr const char* osDir = "Android";
   static std::string luaResDir();  // persistent data folder + "/Android/Lua"
   static std::string zbsDir();     // luaResDir + "/mobdebug/"

@@ -28,8 +28,9 @@ class DeveloperMessageView : public framework::View {
  public:
   std::string lastMessage;
   void Awake() override {
-    facade().RegisterViewCommand(this, std::vector<std::string>{NotiConst::UPDATE_MESSAGE, NotiConst::UPDATE_EXTRACT,
-                                                                NotiConst::UPDATE_DOWNLOAD, NotiConst::UPDATE_PROGRESS});
+    facade().RegisterViewCommand(
+        this, std::vector<std::string>{NotiConst::UPDATE_MESSAGE, NotiConst::UPDATE_EXTRACT, NotiConst::UPDATE_DOWNLOAD,
+                                       NotiConst::UPDATE_PROGRESS});
   }
   void OnMessage(const framework::Message& message) override {
     if (auto* text = std::any_cast<std::string>(&message.Body)) lastMessage = *text;

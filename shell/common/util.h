@@ -78,7 +78,7 @@ class Util {
   // Lua manager is registered (nothing called), the function is missing or
   // it failed (logged).
   static std::optional<std::vector<lua::Value>> CallMethod(std::string_view module, std::string_view func,
-                                                          const std::vector<lua::Value>& args = {});
+                                                           const std::vector<lua::Value>& args = {});
   static void ClearMemory();
   static void CopyText(const std::string& text);
   static void Log(std::string_view str);

@@ -22,13 +22,9 @@ std::string Util::AppContentPath() { return "jar:file://" + engine::Application:
 
 std::string Util::GetRelativePath() { return "file:///" + DataPath(); }
 
-bool Util::NetAvailable() {
-  return engine::Application::internetReachability() != engine::Reachability::Offline;
-}
+bool Util::NetAvailable() { return engine::Application::internetReachability() != engine::Reachability::Offline; }
 
-bool Util::IsWifi() {
-  return engine::Application::internetReachability() == engine::Reachability::LocalNetwork;
-}
+bool Util::IsWifi() { return engine::Application::internetReachability() == engine::Reachability::LocalNetwork; }
 
 std::string Util::getInfo(std::string_view info) {
   return info == "appVersion" ? engine::Application::version() : std::string();

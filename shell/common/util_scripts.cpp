@@ -8,7 +8,7 @@
 namespace shell {
 
 std::optional<std::vector<lua::Value>> Util::CallMethod(std::string_view module, std::string_view func,
-                                                       const std::vector<lua::Value>& args) {
+                                                        const std::vector<lua::Value>& args) {
   auto* lua = framework::Facade::Instance().GetManager<framework::LuaManager>(ManagerName::Lua);
   if (!lua) return std::nullopt;
   std::string name(module);

@@ -1,10 +1,9 @@
 #include "shell/common/xml_tools.h"
 
-#include <pugixml.hpp>
-
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <pugixml.hpp>
 #include <sstream>
 
 #include "engine/log.h"
@@ -17,8 +16,7 @@ const char* AttributeOf(const pugi::xml_node& node, const char* name) {
   return a ? a.value() : nullptr;
 }
 
-void ForEachChild(const pugi::xml_node& node, const char* name,
-                  const std::function<void(const pugi::xml_node&)>& fn) {
+void ForEachChild(const pugi::xml_node& node, const char* name, const std::function<void(const pugi::xml_node&)>& fn) {
   for (pugi::xml_node child = node.child(name); child; child = child.next_sibling(name)) fn(child);
 }
 

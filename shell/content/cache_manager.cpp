@@ -139,16 +139,11 @@ void CacheManager::OnDestroy() {
 bool CacheManager::IsPending(ActionType kind, int32_t instanceId) {
   Registry& reg = Reg();
   switch (kind) {
-    case ActionType::Texture:
-      return reg.textureDic.count(instanceId) > 0;
-    case ActionType::Sprite:
-      return reg.spriteDic.count(instanceId) > 0;
-    case ActionType::Audio:
-      return reg.audioClipDic.count(instanceId) > 0;
-    case ActionType::Bundle:
-      return reg.bundleDic.count(instanceId) > 0;
-    case ActionType::File:
-      return reg.fileDic.count(instanceId) > 0;
+    case ActionType::Texture: return reg.textureDic.count(instanceId) > 0;
+    case ActionType::Sprite: return reg.spriteDic.count(instanceId) > 0;
+    case ActionType::Audio: return reg.audioClipDic.count(instanceId) > 0;
+    case ActionType::Bundle: return reg.bundleDic.count(instanceId) > 0;
+    case ActionType::File: return reg.fileDic.count(instanceId) > 0;
   }
   return false;
 }
@@ -259,20 +254,13 @@ void CacheManager::Fail(int32_t key, ActionType kind, const Source& source, cons
   }
   engine::Log::Error("Error:" + engine::Log::Value(error) + "\nurl " + engine::Log::Value(source.url));
   switch (kind) {
-    case ActionType::Texture:
-      reg.textureDic.erase(key);
-      break;
-    case ActionType::Audio:
-      reg.audioClipDic.erase(key);
-      break;
-    case ActionType::Bundle:
-      reg.bundleDic.erase(key);
-      break;
+    case ActionType::Texture: reg.textureDic.erase(key); break;
+    case ActionType::Audio: reg.audioClipDic.erase(key); break;
+    case ActionType::Bundle: reg.bundleDic.erase(key); break;
     case ActionType::File:
       if (auto callback = Take(reg.fileDic, key)) callback(kFailedFileText);
       break;
-    case ActionType::Sprite:
-      break;
+    case ActionType::Sprite: break;
   }
 }
 
@@ -377,9 +365,7 @@ CacheManager::Loaded CacheManager::LoadItem(ActionType kind, const Source& sourc
       item.bundle = engine::AssetBundle::LoadFromMemory(bytes, &why);
       if (!item.bundle) *error = "cannot load the asset bundle: " + why;
       break;
-    case ActionType::File:
-      item.text = bytes;
-      break;
+    case ActionType::File: item.text = bytes; break;
   }
   return item;
 }

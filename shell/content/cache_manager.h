@@ -126,8 +126,8 @@ class CacheManager : public framework::Manager {
   };
   engine::Routine Fetch(int32_t instanceId, ActionType kind, Source source);
   static engine::Routine Receive(std::string url, std::string* bytes, std::string* error);
-  static Loaded LoadItem(ActionType kind, const Source& source, const std::string& bundleName,
-                         const std::string& bytes, std::string* error);
+  static Loaded LoadItem(ActionType kind, const Source& source, const std::string& bundleName, const std::string& bytes,
+                         std::string* error);
   static void Deliver(int32_t instanceId, ActionType kind, uint64_t serial, Loaded item);
   // Who is told what when a download fails.
   static void Fail(int32_t instanceId, ActionType kind, const Source& source, const std::string& error);

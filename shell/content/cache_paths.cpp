@@ -1,7 +1,6 @@
 #include "shell/content/cache_paths.h"
 
 #include <curl/curl.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>

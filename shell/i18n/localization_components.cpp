@@ -55,8 +55,7 @@ void RegisterLocalizedTextComponents() {
 
     using R = LocalizationRichText;
     auto rich = engine::RegisterComponent<R, engine::RichTextLabel>();
-    rich
-        .Field("fontName", &R::fontName)
+    rich.Field("fontName", &R::fontName)
         .Field("sizeType", &R::sizeType)
         .Field("textMaterialType", &R::textMaterialType)
         // After the base's font, which brings its own material.

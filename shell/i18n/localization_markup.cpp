@@ -106,7 +106,8 @@ std::string ReplaceRubyString(std::string_view text) {
   // A repeated group is replaced everywhere by its first match; the later
   // matches of the same text then find nothing left.
   for (const RubyGroup& group : FindRubyGroups(text))
-    if (out.find(group.whole) != std::string::npos) out = engine::ReplaceAll(out, group.whole, RubyMarkup(group.annotation, group.base));
+    if (out.find(group.whole) != std::string::npos)
+      out = engine::ReplaceAll(out, group.whole, RubyMarkup(group.annotation, group.base));
   return out;
 }
 

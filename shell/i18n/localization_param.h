@@ -19,16 +19,16 @@ class LocalizationParam;
 // Numbers and script values are kept in their text form (5 as "5").
 class LocalizeValue {
  public:
-  LocalizeValue() = default;  // absent: shown as the empty text
-  LocalizeValue(std::nullptr_t) {}  // NOLINT: absent
-  LocalizeValue(std::string text) : v_(std::move(text)) {}  // NOLINT
-  LocalizeValue(std::string_view text) : v_(std::string(text)) {}  // NOLINT
+  LocalizeValue() = default;                                              // absent: shown as the empty text
+  LocalizeValue(std::nullptr_t) {}                                        // NOLINT: absent
+  LocalizeValue(std::string text) : v_(std::move(text)) {}                // NOLINT
+  LocalizeValue(std::string_view text) : v_(std::string(text)) {}         // NOLINT
   LocalizeValue(const char* text) : v_(std::string(text ? text : "")) {}  // NOLINT
-  LocalizeValue(bool b) : v_(std::string(b ? "true" : "false")) {}  // NOLINT
-  LocalizeValue(const void*) = delete;  // other pointers would read as a bool
+  LocalizeValue(bool b) : v_(std::string(b ? "true" : "false")) {}        // NOLINT
+  LocalizeValue(const void*) = delete;                                    // other pointers would read as a bool
   template <class N>
-    requires(std::is_arithmetic_v<N> && !std::is_same_v<N, bool>)
-  LocalizeValue(N n) : v_(lua::Value(n).ToString()) {}  // NOLINT
+  requires(std::is_arithmetic_v<N> && !std::is_same_v<N, bool>) LocalizeValue(N n)
+      : v_(lua::Value(n).ToString()) {}                      // NOLINT
   LocalizeValue(std::shared_ptr<LocalizationParam> param) {  // NOLINT
     if (param) v_ = std::move(param);
   }
@@ -69,8 +69,7 @@ class LocalizeParamDict {
   // Every pair of the table in its enumeration order, named by the key's
   // text form (1 gives "1"), then ("extraString", extraString) unless it is
   // empty. Two names equal as text are an error naming them and `key`.
-  static LocalizeParamDict FromLuaTable(const lua::Table& table, std::string_view extraString,
-                                        std::string_view key);
+  static LocalizeParamDict FromLuaTable(const lua::Table& table, std::string_view extraString, std::string_view key);
 
  private:
   std::vector<Entry> entries_;

@@ -99,9 +99,7 @@ LocalizationSystem::LocalizationSystem() {
 
 LocalizationSystem::~LocalizationSystem() = default;
 
-void LocalizationSystem::ReadTranslateKey() {
-  isTranslateKey_ = engine::Preferences::GetInt(kTranslateKeyPref, 1) > 0;
-}
+void LocalizationSystem::ReadTranslateKey() { isTranslateKey_ = engine::Preferences::GetInt(kTranslateKeyPref, 1) > 0; }
 
 void LocalizationSystem::InitContentTable(lua::Table table) {
   contentTable_.Dispose();
@@ -161,8 +159,8 @@ std::string LocalizationSystem::ReplaceString(std::string_view key, std::string 
                                engine::Log::Value(key) + "' is not a number");
     if (*n < 0 || static_cast<size_t>(*n) >= parameters.size())
       throw std::runtime_error("localization: placeholder '" + engine::Log::Value(match) + "' in the text of '" +
-                               engine::Log::Value(key) + "' has no parameter (" +
-                               std::to_string(parameters.size()) + " given)");
+                               engine::Log::Value(key) + "' has no parameter (" + std::to_string(parameters.size()) +
+                               " given)");
     const std::string replacement = GetParameterString(parameters[static_cast<size_t>(*n)]);
     const std::string& now = changed ? current : text;
     if (now.find(match) != std::string::npos) {
@@ -206,8 +204,7 @@ std::string LocalizationSystem::GetLocalizeWithMultiValueWithTable(std::string_v
   return GetLocalizeWithMultiValue(key, params);
 }
 
-void LocalizationSystem::AddChangedTempData(std::string_view language, std::string_view key,
-                                            std::string_view value) {
+void LocalizationSystem::AddChangedTempData(std::string_view language, std::string_view key, std::string_view value) {
   auto it = overrides_.find(language);
   if (it == overrides_.end()) it = overrides_.emplace(std::string(language), decltype(it->second){}).first;
   it->second.insert_or_assign(std::string(key), std::string(value));
@@ -256,9 +253,8 @@ std::shared_ptr<engine::Font> LocalizationSystem::GetFont(std::string_view fontN
 
 std::string LocalizationSystem::GetResourceName() const {
   static constexpr std::string_view kEnglish[] = {"en", "fr_fr", "it_it", "de_de", "es_es", "pt_br"};
-  return std::find(std::begin(kEnglish), std::end(kEnglish), currentLanguage_) != std::end(kEnglish)
-             ? "en"
-             : currentLanguage_;
+  return std::find(std::begin(kEnglish), std::end(kEnglish), currentLanguage_) != std::end(kEnglish) ? "en"
+                                                                                                     : currentLanguage_;
 }
 
 std::string LocalizationSystem::FontAssetname() const { return fontBankPath_ + GetResourceName() + ".asset"; }

@@ -22,8 +22,7 @@ namespace shell {
 namespace {
 
 engine::JavaObjectRef CurrentActivity() {
-  return engine::JavaClass(engine::AndroidBridge::kPlayerClass)
-      .GetStatic<engine::JavaObjectRef>("currentActivity");
+  return engine::JavaClass(engine::AndroidBridge::kPlayerClass).GetStatic<engine::JavaObjectRef>("currentActivity");
 }
 
 // The last line as a text file's lines are counted: "\n", "\r\n" and "\r"
@@ -132,8 +131,8 @@ std::optional<std::string> BridgeProject::AndroidAdID() {
   const unsigned second = static_cast<unsigned>(a[4]) | static_cast<unsigned>(a[5]) << 8;
   const unsigned third = static_cast<unsigned>(a[6]) | static_cast<unsigned>(a[7]) << 8;
   char out[37];
-  std::snprintf(out, sizeof out, "%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", first, second, third, b[0],
-                b[1], b[2], b[3], b[4], b[5], b[6], b[7]);
+  std::snprintf(out, sizeof out, "%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", first, second, third, b[0], b[1],
+                b[2], b[3], b[4], b[5], b[6], b[7]);
   return std::string(out, 36);
 }
 

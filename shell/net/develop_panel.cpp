@@ -10,10 +10,10 @@
 #include "engine/scene_object.h"
 #include "engine/ui/controls/button.h"
 #include "engine/ui/controls/dropdown.h"
-#include "engine/ui/graphics/image.h"
 #include "engine/ui/controls/input_field.h"
-#include "engine/ui/text/text.h"
 #include "engine/ui/controls/toggle.h"
+#include "engine/ui/graphics/image.h"
+#include "engine/ui/text/text.h"
 #include "shell/net/vh_const.h"
 
 namespace shell {
@@ -88,10 +88,8 @@ void DevelopPanel::Start() {
   if (dvidInput) dvidInput->SetText(Preferences::GetString(kCustomDvid, ""));
 
   if (list) {
-    if (auto url = ServerUrlOfOption(*list, list->value()))
-      VHConst::SetSERVER_URL(*url);
-    else
-      engine::Log::Info("server url error");
+    if (auto url = ServerUrlOfOption(*list, list->value())) VHConst::SetSERVER_URL(*url);
+    else engine::Log::Info("server url error");
   }
   if (timestamp) timestamp->SetText(VHConst::TIMESTAMP());
   // Nothing happens until someone presses Enter: say so, for a run without a window.
@@ -106,10 +104,8 @@ void DevelopPanel::Update() {
 void DevelopPanel::OnClickDropdown(int index) {
   const engine::Dropdown* list = dropdown.Get();
   auto url = list ? ServerUrlOfOption(*list, index) : std::nullopt;
-  if (url)
-    VHConst::SetSERVER_URL(*url);
-  else
-    engine::Log::Error("select server error");
+  if (url) VHConst::SetSERVER_URL(*url);
+  else engine::Log::Error("select server error");
 }
 
 void DevelopPanel::OnClickDVIDBox(bool val) {

@@ -4,9 +4,9 @@
 #include "engine/ui/controls/button.h"
 #include "engine/ui/controls/dropdown.h"
 #include "engine/ui/controls/input_field.h"
+#include "engine/ui/controls/toggle.h"
 #include "engine/ui/graphics/image.h"
 #include "engine/ui/text/text.h"
-#include "engine/ui/controls/toggle.h"
 #include "shell/net/develop_panel.h"
 
 namespace shell {

@@ -4,8 +4,8 @@
 #include <openssl/evp.h>
 
 #include <memory>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include "engine/device/platform.h"
@@ -39,14 +39,13 @@ std::string EcbDecryptNoPadding(const std::string& key, const std::string& bytes
   int written = 0;
   int last = 0;
   auto* out = reinterpret_cast<unsigned char*>(plain.data());
-  const bool ok =
-      ctx &&
-      EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_ecb(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
-                         nullptr) == 1 &&
-      EVP_CIPHER_CTX_set_padding(ctx.get(), 0) == 1 &&
-      EVP_DecryptUpdate(ctx.get(), out, &written, reinterpret_cast<const unsigned char*>(bytes.data()),
-                        static_cast<int>(bytes.size())) == 1 &&
-      EVP_DecryptFinal_ex(ctx.get(), out + written, &last) == 1;
+  const bool ok = ctx &&
+                  EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_ecb(), nullptr,
+                                     reinterpret_cast<const unsigned char*>(key.data()), nullptr) == 1 &&
+                  EVP_CIPHER_CTX_set_padding(ctx.get(), 0) == 1 &&
+                  EVP_DecryptUpdate(ctx.get(), out, &written, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                    static_cast<int>(bytes.size())) == 1 &&
+                  EVP_DecryptFinal_ex(ctx.get(), out + written, &last) == 1;
   if (!ok) {
     OPENSSL_cleanse(plain.data(), plain.size());
     throw DecryptError("AES-256-ECB refused the cipher text");
@@ -78,7 +77,8 @@ std::string PubnubUtil::Encrypt(std::string_view text) {
 
 std::string PubnubUtil::Decrypt(std::string_view text) {
   if (text.empty() || text.size() % 4 != 0 || text.size() > (1u << 30))
-    throw std::invalid_argument("PubnubUtil.Decrypt: the cipher text must be base64, a non-empty multiple of 4 characters");
+    throw std::invalid_argument(
+        "PubnubUtil.Decrypt: the cipher text must be base64, a non-empty multiple of 4 characters");
   // The lenient decoder the rest of the shell uses; re-encoding its bytes as
   // standard base64 and decoding again gives the same bytes, so they are used as they are.
   const auto bytes = Util::base64Decode(text, static_cast<int>(text.size()));

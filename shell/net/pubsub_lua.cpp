@@ -21,8 +21,6 @@ void BindPubnubUtil(lua::State& state) {
 
 }  // namespace
 
-void BindPubsub(lua::State& state) {
-  BindPubnubUtil(state);
-}
+void BindPubsub(lua::State& state) { BindPubnubUtil(state); }
 
 }  // namespace shell

@@ -119,8 +119,8 @@ void WebSocketManager::Start() {
   }
   std::string why;
   if (!sdk::WebSocketUrl::Parse(address, &why)) {
-    engine::Log::Error(where + (fromSettings ? "setting channel.address: " : "WebSocketManager address: ") +
-                       why + "; the channel is off");
+    engine::Log::Error(where + (fromSettings ? "setting channel.address: " : "WebSocketManager address: ") + why +
+                       "; the channel is off");
     return;
   }
   websocket = std::make_unique<sdk::WebSocket>(
@@ -153,7 +153,8 @@ void WebSocketManager::subscribeToChannel(const std::string& channel) {
   curChannel = channel;
   // One schedule at a time, whatever was current before.
   StopSchedules();
-  Repeat(kHeartbeatInvoke, [this] { SendToHeartBeat(); }, 0, kHeartbeatSeconds);
+  Repeat(
+      kHeartbeatInvoke, [this] { SendToHeartBeat(); }, 0, kHeartbeatSeconds);
   reconnectDelay_ = kFirstReconnectSeconds;
   Connect();
 }
@@ -260,7 +261,7 @@ void WebSocketManager::OnClose(sdk::WebSocketCloseCode code) {
   const float delay = reconnectDelay_;
   reconnectDelay_ = std::min(delay * 2, kMaxReconnectSeconds);
   engine::Log::Info("Channel connection lost (code " + std::to_string(static_cast<int>(code)) +
-                     "); connecting again in " + SecondsText(delay) + " s");
+                    "); connecting again in " + SecondsText(delay) + " s");
   Schedule(
       kReconnectSchedule,
       [this] {

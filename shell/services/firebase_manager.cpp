@@ -39,8 +39,9 @@ std::string FirebaseManager::tokenStr() {
 void FirebaseManager::Init() {
   sdk::FirebaseMessaging::CheckAndFixDependenciesAsync([](sdk::DependencyStatus status) {
     if (status == sdk::DependencyStatus::Available) Subscribe();
-    else engine::Log::Error(std::string("Could not resolve all Firebase dependencies: ") +
-                            sdk::DependencyStatusName(status));
+    else
+      engine::Log::Error(std::string("Could not resolve all Firebase dependencies: ") +
+                         sdk::DependencyStatusName(status));
   });
 }
 

@@ -20,7 +20,6 @@ class AnimationEventManager : public engine::Behaviour {
   // The clip event's receiver.
   void Event(std::string_view funcName);
 
-
  protected:
   void OnDestroy() override;
 

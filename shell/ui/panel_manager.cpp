@@ -46,16 +46,11 @@ void DestroyChild(const Transform* of, std::string_view name) {
 
 const char* PanelManager::OperationName(Kind kind) {
   switch (kind) {
-    case Kind::Panel:
-      return "CreatePanel";
-    case Kind::BaseLayer:
-      return "CreateBaseLayer";
-    case Kind::Layer:
-      return "CreateLayer";
-    case Kind::Pop:
-      return "CreatePop";
-    case Kind::RootPanel:
-      return "CreateRootPanel";
+    case Kind::Panel: return "CreatePanel";
+    case Kind::BaseLayer: return "CreateBaseLayer";
+    case Kind::Layer: return "CreateLayer";
+    case Kind::Pop: return "CreatePop";
+    case Kind::RootPanel: return "CreateRootPanel";
   }
   return "";
 }

@@ -49,10 +49,8 @@ void RegisterLuaBehaviour() {
                     [](B& b, SceneObject* obj, std::string name, lua::Function f, lua::Table t, double atTime) {
                       b.AddEvent(obj, name, std::move(f), std::move(t), static_cast<float>(atTime));
                     })
-      .ScriptMethod("AddEvent",
-                    [](B& b, SceneObject* obj, std::string name, lua::Function f, OptTable t) {
-                      b.AddEvent(obj, name, std::move(f), Or(std::move(t)), std::nullopt);
-                    })
+      .ScriptMethod("AddEvent", [](B& b, SceneObject* obj, std::string name, lua::Function f,
+                                   OptTable t) { b.AddEvent(obj, name, std::move(f), Or(std::move(t)), std::nullopt); })
       .ScriptMethod("RemoveClick", &B::RemoveClick)
       .ScriptMethod("ClearClick", &B::ClearClick)
       .ScriptMethod("RemoveLongPress", &B::RemoveLongPress)
@@ -66,13 +64,14 @@ void RegisterLuaBehaviour() {
 
 void RegisterScriptBound() {
   using F = LuaFields;
-  engine::DefineEnum<F::FieldType>("LuaFieldType", {{"SceneObject", F::FieldType::SceneObject},
-       {"GameObject", F::FieldType::SceneObject},  // the spelling of older templates
-                                                    {"Transform", F::FieldType::Transform},
-                                                    {"Text", F::FieldType::Text},
-                                                    {"Image", F::FieldType::Image},
-                                                    {"Button", F::FieldType::Button},
-                                                    {"Slider", F::FieldType::Slider}});
+  engine::DefineEnum<F::FieldType>("LuaFieldType",
+                                   {{"SceneObject", F::FieldType::SceneObject},
+                                    {"GameObject", F::FieldType::SceneObject},  // the spelling of older templates
+                                    {"Transform", F::FieldType::Transform},
+                                    {"Text", F::FieldType::Text},
+                                    {"Image", F::FieldType::Image},
+                                    {"Button", F::FieldType::Button},
+                                    {"Slider", F::FieldType::Slider}});
   engine::DefineStruct<F::Entry>("LuaFieldEntry", [](auto& s) {
     s.Field("type", &F::Entry::type)
         .Field("obj", &F::Entry::obj)

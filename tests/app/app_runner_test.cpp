@@ -1,6 +1,9 @@
 // The appcradle run through its unit: start-up errors are exit code 2 with
 // one line on stderr, --help and --print-settings, and a full run.
+#include "app/app_runner.h"
+
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -10,9 +13,7 @@
 #include <new>
 #include <sstream>
 
-#include <signal.h>
-
-#include "app/app_runner.h"
+#include "app_test_settings.h"
 #include "engine/assets/asset_types.h"
 #include "engine/assets/package.h"
 #include "engine/assets/zip_archive.h"
@@ -24,7 +25,6 @@
 #include "engine/log.h"
 #include "engine/templates/component_registry.h"
 #include "lua/state.h"
-#include "app_test_settings.h"
 #include "support/test_player.h"
 
 namespace fs = std::filesystem;
@@ -65,7 +65,8 @@ class StartupProbe : public engine::Behaviour {
   bool scriptError = false;
   int frames = 0;
   void Start() override {
-    if (fail) StartRoutine([]() -> engine::Routine {
+    if (fail)
+      StartRoutine([]() -> engine::Routine {
         co_await engine::NextFrame{};
         throw std::bad_alloc();
       }());
@@ -153,21 +154,28 @@ TEST_F(AppRunnerTest, BadSettings) {
   const std::string settingsFile = package + "/settings.json";
   const std::string otherFile = (root.path() / "other.json").string();
   const Case cases[] = {
-      {{}, [&] { root.Write("package/settings.json", "{\n  \"app\": {\n    \"version\": 1.0.0\n  }\n}"); },
-       "appcradle: " + settingsFile + ": line 3, column 19: malformed JSON: syntax error while parsing object - "
-       "invalid literal; expected '}'"},
+      {{},
+       [&] { root.Write("package/settings.json", "{\n  \"app\": {\n    \"version\": 1.0.0\n  }\n}"); },
+       "appcradle: " + settingsFile +
+           ": line 3, column 19: malformed JSON: syntax error while parsing object - "
+           "invalid literal; expected '}'"},
       {{}, [&] { fs::remove(settingsFile); }, "appcradle: Package '" + package + "': no entry 'settings.json'"},
       {{"--set", "app.version="}, [] {}, "appcradle: required setting app.version is empty"},
       {{"--set", "novalue"}, [] {}, "appcradle: bad --set \"novalue\": expected section.key=value"},
-      {{"--settings", otherFile}, [] {},
+      {{"--settings", otherFile},
+       [] {},
        "appcradle: cannot read settings file " + otherFile + ": No such file or directory"},
-      {{"--settings", otherFile}, [&] { root.Write("other.json", R"({"app": {"version": "1"}})"); },
+      {{"--settings", otherFile},
+       [&] { root.Write("other.json", R"({"app": {"version": "1"}})"); },
        "appcradle: missing required setting app.package_name"},
-      {{"--set", "servers.prod_url=http://api.example.test/vesperhold"}, [] {},
+      {{"--set", "servers.prod_url=http://api.example.test/vesperhold"},
+       [] {},
        "appcradle: setting servers.prod_url must be an https address"},
-      {{"--set", "device.reachability=5g"}, [] {},
+      {{"--set", "device.reachability=5g"},
+       [] {},
        "appcradle: setting device.reachability must be \"wifi\", \"carrier\" or \"none\""},
-      {{"--set", "tls.ca_file=" + (root.path() / "ca.pem").string()}, [] {},
+      {{"--set", "tls.ca_file=" + (root.path() / "ca.pem").string()},
+       [] {},
        "appcradle: tls.ca_file " + (root.path() / "ca.pem").string() + " cannot be read: No such file or directory"},
   };
   for (const auto& c : cases) {
@@ -255,7 +263,8 @@ TEST_F(AppRunnerTest, TheRunLogsTheDataFolderItUses) {
 TEST_F(AppRunnerTest, ZippedPackage) {
   auto zip = [&](const char* settings) {
     std::string error;
-    auto bytes = engine::zipio::WriteZip({{"settings.json", settings}, {"scenes/VesperholdScene.json", kEmptyScene}}, &error);
+    auto bytes =
+        engine::zipio::WriteZip({{"settings.json", settings}, {"scenes/VesperholdScene.json", kEmptyScene}}, &error);
     EXPECT_TRUE(bytes) << error;
     return root.Write("game.zip", bytes.value_or(""));
   };
@@ -284,7 +293,8 @@ TEST_F(AppRunnerTest, AStartupSceneThatDoesNotLoadEndsTheRunAsAStartupError) {
     root.Write("package/scenes/VesperholdScene.json", scene);
     // Without a frame limit the run would idle for ever: it ends by itself.
     EXPECT_EQ(Run({"--package", package, "--data", data, "--fast"}), 2);
-    EXPECT_EQ(ErrorLine(), "appcradle: the start-up scene 'VesperholdScene' could not be loaded (the error is logged above)");
+    EXPECT_EQ(ErrorLine(),
+              "appcradle: the start-up scene 'VesperholdScene' could not be loaded (the error is logged above)");
   }
 }
 
@@ -295,8 +305,9 @@ TEST_F(AppRunnerTest, AFailedStartupRoutineEndsTheRunAsAStartupError) {
       .Field("scriptError", &StartupProbe::scriptError);
   root.Write("package/scenes/VesperholdScene.json", StartupScene("GameManager", true, false));
   EXPECT_EQ(Run({"--package", package, "--data", data, "--fast"}), 2);
-  EXPECT_EQ(ErrorLine(),
-            "appcradle: the start-up failed before the scripts started: routine of StartupProbe failed: std::bad_alloc");
+  EXPECT_EQ(
+      ErrorLine(),
+      "appcradle: the start-up failed before the scripts started: routine of StartupProbe failed: std::bad_alloc");
   engine::Preferences::Configure(data);
   EXPECT_LE(engine::Preferences::GetInt("probe.frames"), 3);  // ended at once, not at a limit
   engine::Preferences::Shutdown();

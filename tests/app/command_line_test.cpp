@@ -1,10 +1,10 @@
 // The appcradle command line: each flag, the defaults taken from the
 // environment, bad values and --help.
+#include "app/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
-
-#include "app/command_line.h"
 
 using app::CommandLine;
 using app::Environment;
@@ -16,9 +16,7 @@ namespace {
 
 const Environment kEnv{"/xdg/data", "/home/ann", false};
 
-CommandLine Parse(std::vector<std::string> args, const Environment& env = kEnv) {
-  return ParseCommandLine(args, env);
-}
+CommandLine Parse(std::vector<std::string> args, const Environment& env = kEnv) { return ParseCommandLine(args, env); }
 
 std::string ErrorOf(std::vector<std::string> args, const Environment& env = kEnv) {
   try {
@@ -40,7 +38,7 @@ TEST(CommandLineTest, DefaultsWithOnlyThePackage) {
   EXPECT_EQ(cl.frames, -1);
   EXPECT_EQ(cl.seconds, -1);
   EXPECT_FALSE(cl.fast);
-  EXPECT_FALSE(cl.seed);  // taken from the time
+  EXPECT_FALSE(cl.seed);                     // taken from the time
   EXPECT_EQ(cl.update, UpdateMode::Accept);  // standard input is no terminal
   EXPECT_EQ(cl.scene, "VesperholdScene");
   EXPECT_FALSE(cl.help);
@@ -82,7 +80,8 @@ TEST(CommandLineTest, EachFlagInBothForms) {
       {{"--script=bot.lua"}, [](auto& cl) { EXPECT_EQ(cl.script, "bot.lua"); }},
       {{"--snapshot", "out/screen.png"}, [](auto& cl) { EXPECT_EQ(cl.snapshot, "out/screen.png"); }},
       {{"--reextract"}, [](auto& cl) { EXPECT_TRUE(cl.reextract); }},
-      {{"--ca=certs/ca.pem"}, [](auto& cl) { EXPECT_EQ(cl.overrides, (std::vector<std::string>{"tls.ca_file=certs/ca.pem"})); }},
+      {{"--ca=certs/ca.pem"},
+       [](auto& cl) { EXPECT_EQ(cl.overrides, (std::vector<std::string>{"tls.ca_file=certs/ca.pem"})); }},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"--package", "p"};
@@ -96,8 +95,7 @@ TEST(CommandLineTest, DataFolderDefaultFollowsXdg) {
   EXPECT_EQ(Parse({"--package", "p"}, {"", "/home/ann", false}).data, "/home/ann/.local/share/appcradle");
   // A relative XDG_DATA_HOME is not valid and is ignored.
   EXPECT_EQ(Parse({"--package", "p"}, {"rel", "/home/ann", false}).data, "/home/ann/.local/share/appcradle");
-  EXPECT_EQ(ErrorOf({"--package", "p"}, {"", "", false}),
-            "no --data given and neither XDG_DATA_HOME nor HOME is set");
+  EXPECT_EQ(ErrorOf({"--package", "p"}, {"", "", false}), "no --data given and neither XDG_DATA_HOME nor HOME is set");
   EXPECT_EQ(Parse({"--package", "p", "--data", "/d"}, {"", "", false}).data, "/d");
 }
 
@@ -175,11 +173,10 @@ TEST(CommandLineTest, ServerStandsForEveryAddressItServes) {
                           }));
   EXPECT_EQ(Parse({"--package", "p", "--server", "https://game.test/base", "--channel", "wss://game.test:9000/acc"})
                 .overrides,
-            (std::vector<std::string>{"servers.prod_url=https://game.test/base/vesperhold",
-                                      "servers.dev_server_url=https://game.test/base",
-                                      "servers.content_url=https://game.test/base",
-                                      "channel.address=wss://game.test/acc", "pubnub.origin=game.test",
-                                      "channel.address=wss://game.test:9000/acc"}));
+            (std::vector<std::string>{
+                "servers.prod_url=https://game.test/base/vesperhold", "servers.dev_server_url=https://game.test/base",
+                "servers.content_url=https://game.test/base", "channel.address=wss://game.test/acc",
+                "pubnub.origin=game.test", "channel.address=wss://game.test:9000/acc"}));
 }
 
 TEST(CommandLineTest, HelpWinsOverEverythingElse) {
@@ -189,10 +186,26 @@ TEST(CommandLineTest, HelpWinsOverEverythingElse) {
 
 TEST(CommandLineTest, HelpDocumentsEveryFlag) {
   const std::string help = app::HelpText();
-  for (const char* flag : {"--package PACKAGE", "--data DIR", "--settings FILE", "--set SECTION.KEY=VALUE",
-                           "--frames N", "--seconds S", "--fast", "--update MODE", "--scene NAME",
-                           "--print-settings", "--fail-on-script-error", "--snapshot FILE", "--help",
-                           "--server URL", "--channel URL", "--ca FILE", "--reextract", "DIR/appcradle/", "accept, skip", "XDG_DATA_HOME",
+  for (const char* flag : {"--package PACKAGE",
+                           "--data DIR",
+                           "--settings FILE",
+                           "--set SECTION.KEY=VALUE",
+                           "--frames N",
+                           "--seconds S",
+                           "--fast",
+                           "--update MODE",
+                           "--scene NAME",
+                           "--print-settings",
+                           "--fail-on-script-error",
+                           "--snapshot FILE",
+                           "--help",
+                           "--server URL",
+                           "--channel URL",
+                           "--ca FILE",
+                           "--reextract",
+                           "DIR/appcradle/",
+                           "accept, skip",
+                           "XDG_DATA_HOME",
                            "Exit status"})
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }

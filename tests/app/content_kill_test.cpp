@@ -160,10 +160,8 @@ class ContentKillTest : public ::testing::Test {
       if (poll(&p, 1, 1) > 0) {
         char buf[4096];
         const ssize_t n = read(pipeFds[0], buf, sizeof buf);
-        if (n <= 0)
-          open = false;
-        else
-          out.log.append(buf, static_cast<size_t>(n));
+        if (n <= 0) open = false;
+        else out.log.append(buf, static_cast<size_t>(n));
       }
       if (Clock::now() > deadline) {
         ADD_FAILURE() << "the run did not end; killing it\n" << out.log;
@@ -310,10 +308,8 @@ TEST_F(ContentKillTest, KillsAtAnyMomentLeaveWholeFilesAndTheNextRunFinishesTheU
     const RunOutcome out = Run("accept", &point);
     // What an earlier kill left is gone; only the killed run's own parts may stay.
     for (const auto& path : leftovers) EXPECT_FALSE(fs::exists(path)) << path << " piles up";
-    if (out.killed)
-      ++kills;
-    else
-      EXPECT_EQ(out.status, 0) << out.log;
+    if (out.killed) ++kills;
+    else EXPECT_EQ(out.status, 0) << out.log;
     ExpectConsistent();
     ExpectWholeSet();
     if (HasFailure()) return;

@@ -68,10 +68,23 @@ class DemoRunTest : public ::testing::Test {
               std::vector<std::string> extra = {}) {
     std::ostringstream out, errors;
     const std::string url = server->url();
-    std::vector<std::string> args = {"--package", kSource + "/demo/package", "--data",
-                                     data.empty() ? root.str() + "/data" : data, "--fast", "--seconds", "150",
-                                     "--update", update, "--script", script, "--server", url, "--channel",
-                                     server->channelUrl(), "--ca", server->caFile()};
+    std::vector<std::string> args = {"--package",
+                                     kSource + "/demo/package",
+                                     "--data",
+                                     data.empty() ? root.str() + "/data" : data,
+                                     "--fast",
+                                     "--seconds",
+                                     "150",
+                                     "--update",
+                                     update,
+                                     "--script",
+                                     script,
+                                     "--server",
+                                     url,
+                                     "--channel",
+                                     server->channelUrl(),
+                                     "--ca",
+                                     server->caFile()};
     args.insert(args.end(), extra.begin(), extra.end());
     const int code = app::Run(args, {"", root.str(), false, false}, out, errors);
     *err = errors.str();
@@ -127,7 +140,7 @@ TEST_F(DemoRunTest, TheTourPlaysTheScreensAndTheSecondRunTakesTheDownloadsFromTh
         log.Contains("Lobby: today's offers: Starter pack: 50000 coins for 0.99; High roller: 1000000 coins for 9.99"));
   }
   EXPECT_EQ(GraphicsRequests(), (std::vector<std::string>{"/graphics/data/offers.json", "/graphics/images/coin.png",
-                                                           "/graphics/newspopup.unity3d"}));
+                                                          "/graphics/newspopup.unity3d"}));
 
   StartServer();
   ASSERT_TRUE(server);
@@ -191,8 +204,9 @@ TEST_F(DemoRunTest, TwoFreshRunsDrawTheSamePictureAndPrintTheSameLines) {
     const std::string picture = root.str() + "/picture" + std::to_string(run) + ".png";
     std::string err;
     engine::LogCapture log;
-    ASSERT_EQ(RunDemo(&err, "accept", kSource + "/demo/automation/tour.lua", root.str() + "/fresh" + std::to_string(run),
-                      {"--snapshot", picture, "--seed", "7"}), 0)
+    ASSERT_EQ(RunDemo(&err, "accept", kSource + "/demo/automation/tour.lua",
+                      root.str() + "/fresh" + std::to_string(run), {"--snapshot", picture, "--seed", "7"}),
+              0)
         << err;
     pictures.push_back(ReadFile(picture));
     printed.push_back(ScriptLines(log.texts(), server->url()));

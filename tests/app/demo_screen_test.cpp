@@ -52,7 +52,7 @@ TEST_F(DemoScreenTest, LoadingPanelAndUpdatePrompt) {
   auto picture = engine::Snapshot::Render();
   ASSERT_TRUE(picture);
   ASSERT_EQ(picture->width(), 1920);
-  EXPECT_EQ(picture->GetPixel(40, 40), (engine::Rgba8{0x0a, 0x07, 0x12, 255}));  // the background under the veil
+  EXPECT_EQ(picture->GetPixel(40, 40), (engine::Rgba8{0x0a, 0x07, 0x12, 255}));    // the background under the veil
   EXPECT_EQ(picture->GetPixel(960, 540), (engine::Rgba8{0x2a, 0x21, 0x48, 255}));  // the prompt's panel
 
   const std::string file = kSource + "/docs/demo-screen.png";

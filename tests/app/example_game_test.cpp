@@ -22,7 +22,7 @@ const std::string kExample = kSource + "/examples/hello";
 class ExampleGameTest : public ::testing::Test {
  protected:
   int Run(std::vector<std::string> extra, std::string* err) {
-    std::vector<std::string> args = {"--package", kExample, "--data", root.str() + "/data", "--fast",
+    std::vector<std::string> args = {"--package", kExample, "--data",   root.str() + "/data", "--fast",
                                      "--seconds", "60",     "--script", kExample + "/bot.lua"};
     args.insert(args.end(), extra.begin(), extra.end());
     std::ostringstream out, errors;
@@ -64,10 +64,10 @@ end
   // The list is the one appcradle-pack writes: every file with its MD5.
   root.Write("content/1.0.0/files.txt", "lua/64/Logic/Game.lua|" + shell::Util::md5(game) + "\n");
   std::string error;
-  auto command = devtools::ParseDevServerCommandLine(
-      {"--settings", kExample + "/settings.json", "--port", "0", "--content", root.str() + "/content", "--certs",
-       root.str() + "/certs"},
-      &error);
+  auto command =
+      devtools::ParseDevServerCommandLine({"--settings", kExample + "/settings.json", "--port", "0", "--content",
+                                           root.str() + "/content", "--certs", root.str() + "/certs"},
+                                          &error);
   ASSERT_TRUE(command) << error;
   auto server = devtools::DevServer::Start(std::move(command->options), &error);
   ASSERT_TRUE(server) << error;

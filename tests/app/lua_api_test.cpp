@@ -28,23 +28,23 @@ TEST(LuaApiTest, TheCheckedInReferenceIsCurrent) {
     std::ofstream(kReference, std::ios::binary) << now;
   std::ifstream in(kReference, std::ios::binary);
   const std::string checkedIn((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_TRUE(checkedIn == now) << "docs/lua-api.md is out of date: run build/bin/appcradle --lua-api > docs/lua-api.md";
+  EXPECT_TRUE(checkedIn == now)
+      << "docs/lua-api.md is out of date: run build/bin/appcradle --lua-api > docs/lua-api.md";
 }
 
 TEST(LuaApiTest, TheReferenceNamesWhatScriptsUse) {
   const std::string reference = Generated();
   EXPECT_EQ(Generated(), reference) << "two runs differ";
   for (const char* line : {
-           "### SceneObject\n",                                      // an engine class
-           "### Managers\n\nA global table of functions.\n",         // a static table
-           "- `Managers.GetPanelManager()`\n",                       // a function of one
-           "- `Automation.Click(target)`\n",                         // the automation actions, in Lua
-           "- `Automation.WaitUntil(condition, timeout)`\n",
-           "- `Automation.ScreenPoint(target)`\n",
-           "- enum `TextAlign`: UpperLeft = 0,",                     // a global enum
-           "- enum `Image.Type`: Simple = 0,",                      // a class's enum
-           "- `obj.text` (read and write: (string))\n",             // a property
-           "- template fields: `sprite` (",                          // from the component registry
+           "### SceneObject\n",                               // an engine class
+           "### Managers\n\nA global table of functions.\n",  // a static table
+           "- `Managers.GetPanelManager()`\n",                // a function of one
+           "- `Automation.Click(target)`\n",                  // the automation actions, in Lua
+           "- `Automation.WaitUntil(condition, timeout)`\n", "- `Automation.ScreenPoint(target)`\n",
+           "- enum `TextAlign`: UpperLeft = 0,",         // a global enum
+           "- enum `Image.Type`: Simple = 0,",           // a class's enum
+           "- `obj.text` (read and write: (string))\n",  // a property
+           "- template fields: `sprite` (",              // from the component registry
        })
     EXPECT_NE(reference.find(line), std::string::npos) << line;
 }

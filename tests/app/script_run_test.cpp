@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/app_runner.h"
+#include "app_test_settings.h"
 #include "engine/log.h"
 #include "shell/common/util.h"
-#include "app_test_settings.h"
 #include "support/test_player.h"
 
 namespace {
@@ -46,8 +46,12 @@ class ScriptRunTest : public ::testing::Test {
   }
   int Run(const std::string& script, std::vector<std::string> extra = {}) {
     const std::string path = root.Write("bot.lua", script);
-    std::vector<std::string> args = {"--package", root.str() + "/package", "--data", root.str() + "/data",
-                                     "--update", "skip", "--fast", "--seconds", "30", "--script", path};
+    std::vector<std::string> args = {"--package", root.str() + "/package",
+                                     "--data",    root.str() + "/data",
+                                     "--update",  "skip",
+                                     "--fast",    "--seconds",
+                                     "30",        "--script",
+                                     path};
     args.insert(args.end(), extra.begin(), extra.end());
     err.str("");
     return app::Run(args, {"", root.str(), false, false}, out, err);

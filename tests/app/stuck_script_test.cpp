@@ -2,9 +2,8 @@
 // --seconds, SIGTERM and SIGINT still end the run. A loop the interpreter
 // runs is interrupted and the shell shuts down as usual; a loop the JIT
 // compiled runs no hooks, so the watchdog logs one line and exits non-zero.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/common/util.h"
 #include "app_test_settings.h"
+#include "shell/common/util.h"
 #include "support/test_player.h"
 
 extern char** environ;
@@ -44,8 +43,8 @@ class StuckScriptTest : public ::testing::Test {
 
   // Runs the binary; `signal` is sent once the script says it is stuck.
   Outcome Run(std::vector<std::string> extra, int signal = 0) {
-    std::vector<std::string> args = {APPCRADLE_BINARY, "--package", root.str() + "/package", "--data",
-                                     root.str() + "/data", "--update", "skip"};
+    std::vector<std::string> args = {
+        APPCRADLE_BINARY, "--package", root.str() + "/package", "--data", root.str() + "/data", "--update", "skip"};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

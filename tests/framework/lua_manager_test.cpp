@@ -1,11 +1,11 @@
 // The Lua manager: state opened at creation with its binders, the entry
 // script, and the per-frame driver of the scripts' global functions.
-#include "engine/ui/ui_components.h"
 #include "framework/lua_manager.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/log.h"
+#include "engine/ui/ui_components.h"
 #include "framework/facade.h"
 #include "framework/sound_manager.h"
 #include "support/test_player.h"

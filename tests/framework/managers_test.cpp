@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <map>
 
-#include "engine/ui/ui_components.h"
 #include "engine/assets/asset_bundle.h"
 #include "engine/log.h"
 #include "engine/templates/instantiate.h"
 #include "engine/templates/object_template.h"
+#include "engine/ui/ui_components.h"
 #include "framework/facade.h"
 #include "framework/object_pool.h"
 #include "framework/object_pool_manager.h"
@@ -129,7 +129,7 @@ TEST_F(ManagersTest, ResourceManagerOpensBundlesOnceWithDependencies) {
   auto prefab = res->LoadAsset("Panels", "LoginPanel");
   ASSERT_TRUE(prefab);
   EXPECT_EQ(prefab->name, "LoginPanel");
-  EXPECT_TRUE(res->IsLoaded("common"));  // its dependency came first
+  EXPECT_TRUE(res->IsLoaded("common"));                       // its dependency came first
   EXPECT_EQ(res->LoadAsset("panels", "LoginPanel"), prefab);  // the same open bundle
   EXPECT_EQ(res->LoadAsset("panels", "Missing"), nullptr);
   EXPECT_EQ(res->LoadAsset("nothere", "X"), nullptr);
@@ -170,8 +170,11 @@ void WriteLinkedBundles(const std::string& folder, const std::map<std::string, s
 
 TEST_F(ManagersTest, ResourceManagerOpensEachBundleOfADependencyCycleOnce) {
   const CycleCase cases[] = {
-      {"itself", {{"a.unity3d", {"a.unity3d"}}}, "ResourceManager: bundles depend on each other in a cycle: a.unity3d -> a.unity3d"},
-      {"two", {{"a.unity3d", {"b.unity3d"}}, {"b.unity3d", {"a.unity3d"}}},
+      {"itself",
+       {{"a.unity3d", {"a.unity3d"}}},
+       "ResourceManager: bundles depend on each other in a cycle: a.unity3d -> a.unity3d"},
+      {"two",
+       {{"a.unity3d", {"b.unity3d"}}, {"b.unity3d", {"a.unity3d"}}},
        "ResourceManager: bundles depend on each other in a cycle: a.unity3d -> b.unity3d -> a.unity3d"},
       {"each on the other two",
        {{"a.unity3d", {"b.unity3d", "c.unity3d"}},
@@ -227,6 +230,7 @@ TEST_F(ManagersTest, ResourceManagerLoadsTheDependenciesOfADownloadedBundleWitho
   engine::LogCapture log;
   res->LoadDependencies("pop");
   EXPECT_TRUE(res->IsLoaded("common"));
-  EXPECT_TRUE(log.Contains("ResourceManager: bundles depend on each other in a cycle: pop.unity3d -> common.unity3d -> pop.unity3d"))
+  EXPECT_TRUE(log.Contains(
+      "ResourceManager: bundles depend on each other in a cycle: pop.unity3d -> common.unity3d -> pop.unity3d"))
       << ::testing::PrintToString(log.texts());
 }

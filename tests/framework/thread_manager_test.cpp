@@ -89,8 +89,8 @@ TEST_F(ThreadManagerTest, DownloadsInOrderAndNotifiesOnTheWorkerThread) {
   std::vector<std::string> done;
   for (auto& [name, param] : listener.seen)
     if (name == NotiConst::UPDATE_DOWNLOAD) done.push_back(param);
-  EXPECT_EQ(done, (std::vector<std::string>{dir.str() + "/sub/a.bin", dir.str() + "/sub/b.bin",
-                                            dir.str() + "/sub/c.bin"}));
+  EXPECT_EQ(done,
+            (std::vector<std::string>{dir.str() + "/sub/a.bin", dir.str() + "/sub/b.bin", dir.str() + "/sub/c.bin"}));
   EXPECT_EQ(dir.Read("sub/b.bin"), std::string(200000, 'b'));
   for (auto id : listener.threads) EXPECT_NE(id, std::this_thread::get_id());
   for (auto& [name, param] : listener.seen) {
@@ -216,7 +216,8 @@ TEST_P(FailedJobTest, LeavesTheTargetAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, FailedJobTest,
-                         ::testing::Values(FailedJob{"NotFound", "/missing", false, "The requested URL returned error: 404"},
+                         ::testing::Values(FailedJob{"NotFound", "/missing", false,
+                                                     "The requested URL returned error: 404"},
                                            FailedJob{"CutBody", "/cut", false, "transfer closed"},
                                            FailedJob{"RedirectWithoutTarget", "/moved", false, "HTTP status 302"},
                                            FailedJob{"RefusedByItsCheck", "/body", true, "not the listed bytes"}),

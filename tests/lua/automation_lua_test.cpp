@@ -1,8 +1,6 @@
 // Automation scripts as a tester writes them: actions that inject real
 // input, waits across frames, targets by path, object, text or point, and
 // failures that name the script's line.
-#include "lua/engine_view/automation_script.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,6 +13,7 @@
 #include "engine/ui/graphics/image.h"
 #include "engine/ui/text/text.h"
 #include "engine/ui_rect.h"
+#include "lua/engine_view/automation_script.h"
 #include "lua/engine_view/engine_view.h"
 #include "lua_test.h"
 #include "support/platform_fixture.h"

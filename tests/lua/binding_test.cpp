@@ -60,15 +60,18 @@ class BindingTest : public luatest::LuaPlayerTest {
         .Property("label", &Counter::label)
         .Property("doubled", [](const Counter& c) { return c.value * 2; })
         .Method("Add", &Counter::Add)
-        .Method("AddTwice", [](Counter* c, int n) { c->Add(n); return c->Add(n); })
+        .Method("AddTwice",
+                [](Counter* c, int n) {
+                  c->Add(n);
+                  return c->Add(n);
+                })
         .Function("New", [] { return std::make_shared<Counter>(); })
         .Function("Copy", [](const Counter& c) { return c; })
         .Constant("Max", 100)
         .Enum("Mode", {{"Up", 1}, {"Down", 2}});
-    lua::Class<BigCounter>(lua, "BigCounter")
-        .Base<Counter>()
-        .Method("Double", &BigCounter::Double)
-        .Function("New", [] { return std::make_shared<BigCounter>(); });
+    lua::Class<BigCounter>(lua, "BigCounter").Base<Counter>().Method("Double", &BigCounter::Double).Function("New", [] {
+      return std::make_shared<BigCounter>();
+    });
 
     lua::Class<Widget>(lua, "Widget")
         .Property("clicks", &Widget::clicks)
@@ -79,7 +82,6 @@ class BindingTest : public luatest::LuaPlayerTest {
     auto* go = engine::SceneObject::Create("w");
     widget = go->AddComponent<Widget>();
     fancy = engine::SceneObject::Create("f")->AddComponent<FancyWidget>();
-
 
     lua::StaticClass(lua, "Widgets")
         .Function("Plain", [this] { return widget.Get(); })
@@ -137,7 +139,8 @@ TEST_F(BindingTest, StaticPropertiesAndStaticClasses) {
   lua::StaticClass(lua, "Settings")
       .StaticProperty("level", &level)
       .StaticProperty("version", [] { return std::string("1.0"); })
-      .StaticProperty("scaled", [] { return level * 10; }, [](int v) { level = v / 10; })
+      .StaticProperty(
+          "scaled", [] { return level * 10; }, [](int v) { level = v / 10; })
       .Constant("DebugMode", false);
   lua::RegisterEnum(lua, "Layer", {{"View", 0}, {"Pop", 1}});
   Run(R"lua(
@@ -181,8 +184,8 @@ TEST_F(BindingTest, TwoArgumentsTellTableOrNilFromText) {
     const char* args;
     const char* chosen;
   } cases[] = {
-      {"'login'", "action"},     {"'login', nil", "table"}, {"'login', {}", "table"},
-      {"'login', 'a=1'", "text"}, {"'login', 5", "text"},     {"'u', 'login', 'a=1'", "url"},
+      {"'login'", "action"},      {"'login', nil", "table"}, {"'login', {}", "table"},
+      {"'login', 'a=1'", "text"}, {"'login', 5", "text"},    {"'u', 'login', 'a=1'", "url"},
   };
   for (auto& c : cases) {
     auto r = lua.Execute(std::string("return Pick.Send(") + c.args + ")");
@@ -267,8 +270,9 @@ TEST_F(BindingTest, NumbersThatDoNotFitAnIntegerParameterAreErrors) {
       {"Ints.I32(2^31 - 1)", ""},
       {"Ints.I32(-2^31)", ""},
       {"Ints.I32(2.9)", ""},  // whole part
-      {"Ints.I32(0/0)", "bad argument #1 to 'Ints.I32' (number out of range for an integer parameter (nan not in "
-                        "-2147483648..2147483647))"},
+      {"Ints.I32(0/0)",
+       "bad argument #1 to 'Ints.I32' (number out of range for an integer parameter (nan not in "
+       "-2147483648..2147483647))"},
       {"Ints.I32(1/0)", "(inf not in -2147483648..2147483647)"},
       {"Ints.I32(-1/0)", "(-inf not in"},
       {"Ints.I32(2^31)", "(2147483648 not in"},
@@ -327,11 +331,12 @@ TEST_F(BindingTest, ConversionsOfVectorsSequencesAndTuples) {
   lua::StaticClass(lua, "Convert")
       .Function("Scale", [](engine::Vector3 v, float k) { return v * k; })
       .Function("Sum", [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); })
-      .Function("Range", [](int n) {
-        std::vector<int> out(n);
-        std::iota(out.begin(), out.end(), 1);
-        return out;
-      })
+      .Function("Range",
+                [](int n) {
+                  std::vector<int> out(n);
+                  std::iota(out.begin(), out.end(), 1);
+                  return out;
+                })
       .Function("Split", [](int n) { return std::make_tuple(n / 2, n % 2 == 1); })
       .Function("Keys", [](const std::map<std::string, int>& m) { return static_cast<int>(m.size()); });
   Run(R"lua(

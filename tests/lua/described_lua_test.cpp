@@ -1,5 +1,7 @@
 // One description per component type: the same declaration loads the type
 // from a template, gives scripts its Lua class and answers SendMessage.
+#include "lua/engine_view/described_lua.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +13,6 @@
 #include "engine/templates/component_registry.h"
 #include "engine/templates/instantiate.h"
 #include "engine/templates/object_template.h"
-#include "lua/engine_view/described_lua.h"
 #include "lua/engine_view/engine_view.h"
 #include "lua/engine_view/ui_lua.h"
 #include "lua_test.h"
@@ -46,8 +47,8 @@ struct FastSpinner : Spinner {
 
 // The one declaration of both types.
 void RegisterSpinners() {
-  DefineEnum<Spinner::Mode>("SpinMode",
-                            {{"Idle", Spinner::Mode::Idle}, {"Spin", Spinner::Mode::Spin}, {"Stop", Spinner::Mode::Stop}});
+  DefineEnum<Spinner::Mode>(
+      "SpinMode", {{"Idle", Spinner::Mode::Idle}, {"Spin", Spinner::Mode::Spin}, {"Stop", Spinner::Mode::Stop}});
   RegisterComponent<Spinner>()
       .Field("speed", &Spinner::speed)
       .Field("mode", &Spinner::mode)

@@ -1,12 +1,13 @@
 // The engine as scripts see it: finding objects, the transform tree,
 // components by name, activation, destruction, print, Application.Quit and
 // Time.
+#include "lua/engine_view/engine_view.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/component.h"
 #include "engine/device/application.h"
 #include "engine/scene_object.h"
-#include "lua/engine_view/engine_view.h"
 #include "lua_test.h"
 
 using engine::SceneObject;
@@ -162,7 +163,8 @@ TEST_F(EngineViewTest, DestroyWithDelayAndDestroyImmediate) {
   Run("assert(SceneObject.Find('Button') ~= nil)");
   Step(0.3f);
   Run("assert(SceneObject.Find('Button') == nil)");
-  Run("local r = SceneObject.New('Temp'); Object.DestroyImmediate(r); expect_error(function() r:SetActive(true) end, 'destroyed SceneObject')");
+  Run("local r = SceneObject.New('Temp'); Object.DestroyImmediate(r); expect_error(function() r:SetActive(true) end, "
+      "'destroyed SceneObject')");
 }
 
 TEST_F(EngineViewTest, PrintGoesToTheLogLikeLuasPrint) {

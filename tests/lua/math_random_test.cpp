@@ -52,8 +52,8 @@ TEST_F(LuaPlayerTest, MathRandomRefusesWhatLuaRefuses) {
       {"math.randomseed()", "number expected"},
   };
   for (const Case& c : cases) {
-    auto result = lua.Execute(std::string("local ok, e = pcall(function() return ") + c.call +
-                              " end) return ok, tostring(e)");
+    auto result =
+        lua.Execute(std::string("local ok, e = pcall(function() return ") + c.call + " end) return ok, tostring(e)");
     ASSERT_TRUE(result) << c.call;
     EXPECT_FALSE((*result)[0].boolean()) << c.call;
     EXPECT_NE((*result)[1].string().find(c.error), std::string::npos) << c.call << ": " << (*result)[1].string();

@@ -15,9 +15,9 @@ class NativeRecursionTest : public luatest::LuaTest {
   void SetUp() override {
     lua::OpenEngineView(lua);  // its print
     // Calls `f` back at once, the way a manager calls a handed callback.
-    lua::StaticClass(lua, "Native").Function("CallBack", [](const lua::Function& f, lua::RestArgs args) {
-      return f.CallWith(args.values);
-    }).Function("Depth", [] { return lua::detail::NativeDepth(); });
+    lua::StaticClass(lua, "Native")
+        .Function("CallBack", [](const lua::Function& f, lua::RestArgs args) { return f.CallWith(args.values); })
+        .Function("Depth", [] { return lua::detail::NativeDepth(); });
   }
   // The error lines logged (first line of each).
   std::vector<std::string> Errors() const {
@@ -31,7 +31,7 @@ class NativeRecursionTest : public luatest::LuaTest {
 TEST_F(NativeRecursionTest, RecursionThroughNativeCallsEndsInOneLuaError) {
   struct Case {
     const char* name;
-    const char* script;  // defines start() and sets `levels` on the way down
+    const char* script;    // defines start() and sets `levels` on the way down
     bool oneStack = true;  // a coroutine has a stack of its own, and a traceback
   } cases[] = {
       {"a bound function calling back", "function start() levels = levels + 1; Native.CallBack(start) end"},
@@ -41,16 +41,14 @@ TEST_F(NativeRecursionTest, RecursionThroughNativeCallsEndsInOneLuaError) {
       {"print through a __tostring that prints",
        "t = setmetatable({}, {__tostring = function() levels = levels + 1; print(t) return 'x' end}) "
        "function start() print(t) end"},
-      {"coroutine.wrap inside a coroutine", "function start() levels = levels + 1; coroutine.wrap(start)() end",
-       false},
+      {"coroutine.wrap inside a coroutine", "function start() levels = levels + 1; coroutine.wrap(start)() end", false},
       {"coroutine.resume inside a coroutine",
        "function start() levels = levels + 1; local ok, e = coroutine.resume(coroutine.create(start)) "
        "if not ok then error(e, 0) end end",
        false},
       // The error unwinds every level: the second call of each level never
       // runs (retrying it would take 2^200 calls).
-      {"two calls a level",
-       "function start() levels = levels + 1; Native.CallBack(start); Native.CallBack(start) end"},
+      {"two calls a level", "function start() levels = levels + 1; Native.CallBack(start); Native.CallBack(start) end"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

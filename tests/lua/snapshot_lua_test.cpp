@@ -1,5 +1,7 @@
 // Snapshot.Write as scripts call it: a PNG of the screen under the data
 // folder; names that would leave the folder are refused with a Lua error.
+#include "lua/engine_view/snapshot_lua.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphics/image.h"
 #include "lua/engine_view/engine_view.h"
-#include "lua/engine_view/snapshot_lua.h"
 #include "lua_test.h"
 #include "support/platform_fixture.h"
 
@@ -43,9 +44,11 @@ TEST_F(SnapshotLuaTest, NamesLeavingTheFolderAreRefused) {
     SCOPED_TRACE(name);
     const std::string shown = std::string(name) == "a\\\\b.png" ? "a\\\\b.png" : name;
     Run(std::string(R"lua(
-      local ok, err = pcall(Snapshot.Write, ")lua") + name + R"lua(")
+      local ok, err = pcall(Snapshot.Write, ")lua") +
+        name + R"lua(")
       assert(not ok)
-      assert(err == 'Snapshot.Write: "' .. ")lua" + shown + R"lua(" .. '" is not a file name inside the data folder', err)
+      assert(err == 'Snapshot.Write: "' .. ")lua" +
+        shown + R"lua(" .. '" is not a file name inside the data folder', err)
     )lua");
   }
   EXPECT_FALSE(std::filesystem::exists(data.path().parent_path() / "out.png"));

@@ -4,8 +4,8 @@
 
 #include "lua_test.h"
 
-using luatest::LuaTest;
 using lua::Value;
+using luatest::LuaTest;
 
 namespace {
 
@@ -137,7 +137,9 @@ class ScriptFolders : public LuaTest {
 };
 
 TEST_F(ScriptFolders, DoFileSearchesTheFoldersInOrder) {
-  second.Write("Main.lua", "\xef\xbb\xbf" "from = 'second'");  // editors may write a BOM
+  second.Write("Main.lua",
+               "\xef\xbb\xbf"
+               "from = 'second'");  // editors may write a BOM
   second.Write("Logic/Game.lua", "Game = { loaded = true }");
   first.Write("Logic/WebRequest.lua", "WebRequest = { from = 'first' }");
   second.Write("Logic/WebRequest.lua", "WebRequest = { from = 'second' }");
@@ -161,8 +163,7 @@ TEST_F(ScriptFolders, MissingBrokenAndEscapingScriptsAreLogged) {
   second.Write("../outside.lua", "escaped = true");
 
   EXPECT_FALSE(lua.DoFile("Nothing"));
-  EXPECT_TRUE(log.Contains("Lua script 'Nothing' not found in the search path " + first.str() + ", " +
-                           second.str()))
+  EXPECT_TRUE(log.Contains("Lua script 'Nothing' not found in the search path " + first.str() + ", " + second.str()))
       << luatest::Joined(log);
   EXPECT_FALSE(lua.DoFile("Broken"));
   EXPECT_TRUE(log.ContainsSubstring("Broken.lua:1:")) << luatest::Joined(log);

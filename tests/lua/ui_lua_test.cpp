@@ -1,5 +1,7 @@
 // The UI controls as scripts see them: components by name, properties,
 // and Lua functions as event listeners.
+#include "lua/engine_view/ui_lua.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,13 +9,12 @@
 #include "engine/scene_object.h"
 #include "engine/ui/controls/button.h"
 #include "engine/ui/controls/dropdown.h"
-#include "engine/ui/graphics/image.h"
 #include "engine/ui/controls/input_field.h"
 #include "engine/ui/controls/slider.h"
-#include "engine/ui/text/text.h"
 #include "engine/ui/controls/toggle.h"
+#include "engine/ui/graphics/image.h"
+#include "engine/ui/text/text.h"
 #include "lua/engine_view/engine_view.h"
-#include "lua/engine_view/ui_lua.h"
 #include "lua_test.h"
 
 using namespace engine;

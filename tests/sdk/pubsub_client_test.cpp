@@ -1,6 +1,8 @@
 // The pub/sub client against a local TLS service: the time-token handshake
 // and long poll, message results, channel changes, leaves, the statuses of
 // failures and the linear reconnection policy.
+#include "sdk/pubsub/pubsub_client.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 
 #include "engine/log.h"
 #include "pubsub_test_server.h"
-#include "sdk/pubsub/pubsub_client.h"
 
 using sdk::PubSubClient;
 using sdk::PubSubStatus;
@@ -234,7 +235,8 @@ TEST_F(PubSubClientTest, RefusedSubscribesStopTheLoopUntilSubscribeAgain) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {{400, R"({"message":"Invalid Subscribe Key","error":true,"status":400})"}, StatusCategory::BadRequest,
+      {{400, R"({"message":"Invalid Subscribe Key","error":true,"status":400})"},
+       StatusCategory::BadRequest,
        "Invalid Subscribe Key"},
       {{403, R"({"message":"Forbidden","error":true,"status":403})"}, StatusCategory::AccessDenied, "Forbidden"},
       {{404, "<html>"}, StatusCategory::BadRequest, "HTTP/1.1 404 Not Found"},
@@ -367,8 +369,7 @@ TEST_F(PubSubClientTest, UnreachableOrUntrustedServicesAreDisconnections) {
   };
   const std::vector<Case> cases = {
       {"refused", [](sdk::PubSubConfiguration& c) { c.origin = "127.0.0.1:1"; }, ""},
-      {"untrusted",
-       [](sdk::PubSubConfiguration&) { engine::WebRequest::SetExtraCaFile(""); },
+      {"untrusted", [](sdk::PubSubConfiguration&) { engine::WebRequest::SetExtraCaFile(""); },
        "Unable to complete SSL connection"},
   };
   for (const auto& c : cases) {

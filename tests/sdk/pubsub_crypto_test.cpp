@@ -38,7 +38,9 @@ TEST(MessageCryptoTest, EscapesEveryUtf16UnitAbove127) {
   EXPECT_EQ(MessageCrypto::EscapeNonAscii("\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"), "\\u00e9\\u4e2d\\ud83d\\ude00");
   // Bytes that are not UTF-8 (a lone continuation, a cut sequence, an
   // overlong form, an encoded surrogate) count as U+FFFD each.
-  EXPECT_EQ(MessageCrypto::EscapeNonAscii("a\x80" "b\xe4\xb8"), "a\\ufffdb\\ufffd\\ufffd");
+  EXPECT_EQ(MessageCrypto::EscapeNonAscii("a\x80"
+                                          "b\xe4\xb8"),
+            "a\\ufffdb\\ufffd\\ufffd");
   EXPECT_EQ(MessageCrypto::EscapeNonAscii("\xc0\xaf\xed\xa0\x80"), "\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd");
   EXPECT_EQ(engine::utf8::ToValid("ok \xc3\xa9 \xff\xc3"), "ok \xc3\xa9 \xef\xbf\xbd\xef\xbf\xbd");
 }
@@ -97,5 +99,6 @@ TEST(MessageCryptoTest, Base64IsStrict) {
     EXPECT_FALSE(engine::codec::Base64Decode(bad)) << bad;
   EXPECT_EQ(engine::codec::Base64Encode(std::string("\xfb\xff\x00", 3)), "+/8A");
   const MessageCrypto crypto("customKey");
-  for (const char* bad : {"QQ=", "QQ-_", "TejX6F2JNqH/gIiGHWN4Cw="}) EXPECT_THROW(crypto.Decrypt(bad), CryptoError) << bad;
+  for (const char* bad : {"QQ=", "QQ-_", "TejX6F2JNqH/gIiGHWN4Cw="})
+    EXPECT_THROW(crypto.Decrypt(bad), CryptoError) << bad;
 }

@@ -1,13 +1,14 @@
 // The pub/sub protocol without a network: request URLs, the reading of
 // subscribe and leave answers, the shapes a peer may send instead, and the
 // JSON serializer of payloads.
+#include "sdk/pubsub/pubsub_protocol.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "sdk/pubsub/json.h"
-#include "sdk/pubsub/pubsub_protocol.h"
 
 namespace protocol = sdk::pubsub_protocol;
 using sdk::JsonSerializer;
@@ -72,7 +73,8 @@ TEST(PubSubProtocolTest, ReadsTheTimetokenAndEveryMessageField) {
   EXPECT_EQ(first.messageType, 0);
   EXPECT_EQ(first.subscription, "");
   // Members keep their order; non-ASCII text stays as it is.
-  EXPECT_EQ(JsonSerializer::SerializeToJsonString(first.payload), "{\"text\":\"hi\",\"z\":[1,2.5,null,true],\"a\":\"\xc3\xa9\"}");
+  EXPECT_EQ(JsonSerializer::SerializeToJsonString(first.payload),
+            "{\"text\":\"hi\",\"z\":[1,2.5,null,true],\"a\":\"\xc3\xa9\"}");
   const auto& second = answer->messages[1];
   EXPECT_EQ(second.messageType, 1);
   EXPECT_EQ(second.subscription, "group-1");
@@ -174,7 +176,7 @@ TEST(PubSubProtocolTest, BrokenUtf8CannotCarryAControlCharacterThrough) {
       {"a\xc4\nb", "a\xc4 b"},
       {"\xe2\x82\r\n", "\xe2\x82  "},
       {"\xf0\x9f\x98\n", "\xf0\x9f\x98 "},
-      {"x\xc2\x85y\xc2\x9f", "x y "},    // C1 controls (NEL) are blanked too
+      {"x\xc2\x85y\xc2\x9f", "x y "},                    // C1 controls (NEL) are blanked too
       {"\xc2\xa0\xe2\x82\xac", "\xc2\xa0\xe2\x82\xac"},  // real characters stay
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(protocol::OneLine(in), out);

@@ -147,8 +147,8 @@ class PubSubServer {
       for (const auto& c : channels) wanted = wanted || c == m.channel;
       if (!wanted) continue;
       if (!list.empty()) list += ",";
-      list += R"({"a":"1","f":0,"i":")" + m.publisher + R"(","p":{"t":")" + m.tt + R"(","r":12},"k":"sub-c-test","c":")" +
-              m.channel + R"(","d":)" + m.payload + "}";
+      list += R"({"a":"1","f":0,"i":")" + m.publisher + R"(","p":{"t":")" + m.tt +
+              R"(","r":12},"k":"sub-c-test","c":")" + m.channel + R"(","d":)" + m.payload + "}";
       ++*count;
     }
     return list;

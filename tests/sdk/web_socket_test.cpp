@@ -12,9 +12,9 @@
 
 #include "engine/log.h"
 #include "engine/net/net_test_support.h"
-#include "tools/common/channel_server.h"
 #include "support/test_player.h"
 #include "support/tls_fault_certificates.h"
+#include "tools/common/channel_server.h"
 #include "web_socket_recorder.h"
 
 namespace {
@@ -143,8 +143,8 @@ TEST_F(WebSocketTest, OpensSendsReceivesAndClosesOnTheMainThread) {
   EXPECT_EQ(rec.events, (std::vector<std::string>{"open"}));
   ws.DispatchMessageQueue();
   EXPECT_EQ(ws.queuedMessageCount(), 0u);
-  EXPECT_EQ(rec.events, (std::vector<std::string>{"open", "message one", std::string("message t\0o", 11),
-                                                   "message three"}));
+  EXPECT_EQ(rec.events,
+            (std::vector<std::string>{"open", "message one", std::string("message t\0o", 11), "message three"}));
 
   EXPECT_FALSE(connect->isDone());  // it lasts as long as the connection
   auto closed = ws.Close();
@@ -209,10 +209,11 @@ TEST_F(WebSocketTest, AConnectionThatFailsReportsAnErrorThenAnAbnormalClose) {
   };
   const std::string trusted = nettest::Certificates().caCertPath;
   const Case cases[] = {
-      {"untrusted CA", server->Url(), "", "WebSocket 127.0.0.1:" + std::to_string(server->port()) +
-                                              ": TLS handshake failed: certificate verify failed"},
+      {"untrusted CA", server->Url(), "",
+       "WebSocket 127.0.0.1:" + std::to_string(server->port()) + ": TLS handshake failed: certificate verify failed"},
       {"certificate for another name", otherName->Url(), testsupport::TlsFaults().trustedCas,
-       "WebSocket 127.0.0.1:" + std::to_string(otherName->port()) + ": TLS handshake failed: certificate verify failed"},
+       "WebSocket 127.0.0.1:" + std::to_string(otherName->port()) +
+           ": TLS handshake failed: certificate verify failed"},
       {"connection refused", "wss://127.0.0.1:" + std::to_string(refusedPort) + "/acc", trusted,
        "WebSocket 127.0.0.1:" + std::to_string(refusedPort) + ": connect failed: Connection refused"},
       {"plain ws", "ws://127.0.0.1:" + std::to_string(server->port()) + "/acc", trusted,
@@ -267,7 +268,8 @@ TEST_F(WebSocketTest, ADroppedConnectionIsAnErrorAndAnAbnormalClose) {
   server->DropAll();
   ASSERT_TRUE(Finish(connect));
   ASSERT_EQ(rec.events.size(), 3u) << ::testing::PrintToString(rec.events);
-  EXPECT_EQ(rec.events[1].rfind("error: WebSocket 127.0.0.1:" + std::to_string(server->port()) + ": read failed: ", 0), 0u)
+  EXPECT_EQ(rec.events[1].rfind("error: WebSocket 127.0.0.1:" + std::to_string(server->port()) + ": read failed: ", 0),
+            0u)
       << rec.events[1];
   EXPECT_EQ(rec.events[2], "close 1006");
   EXPECT_FALSE(connect->succeeded());

@@ -30,22 +30,14 @@ void BlockSigpipe() {
 
 const char* Reason(int status) {
   switch (status) {
-    case 200:
-      return "OK";
-    case 101:
-      return "Switching Protocols";
-    case 302:
-      return "Found";
-    case 403:
-      return "Forbidden";
-    case 404:
-      return "Not Found";
-    case 500:
-      return "Internal Server Error";
-    case 503:
-      return "Service Unavailable";
-    default:
-      return "Status";
+    case 200: return "OK";
+    case 101: return "Switching Protocols";
+    case 302: return "Found";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
   }
 }
 

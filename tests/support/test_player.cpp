@@ -1,11 +1,12 @@
 #include "support/test_player.h"
-#include "engine/ui/ui_frame_services.h"
 
 #include <chrono>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <thread>
+
+#include "engine/ui/ui_frame_services.h"
 
 namespace testsupport {
 

@@ -8,7 +8,6 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
-
 #include <deque>
 #include <thread>
 #include <utility>
@@ -92,8 +91,7 @@ struct ChannelServer::Impl {
           if (self->records().keepFrames) self->records().received.push_back(text);
         }
         self->records().Changed();
-        if (auto handler = self->server_.frameHandler())
-          handler(self->id_, std::string(self->request_.target()), text);
+        if (auto handler = self->server_.frameHandler()) handler(self->id_, std::string(self->request_.target()), text);
         self->Read();
       });
     }

@@ -97,8 +97,7 @@ class ChannelServer {
   // Called on the server's thread for every frame a client sends, after it
   // is recorded, with the connection's id (for PushTo) and its request
   // target. It must not block: every connection waits while it runs.
-  using FrameHandler =
-      std::function<void(uint64_t connection, const std::string& target, const std::string& text)>;
+  using FrameHandler = std::function<void(uint64_t connection, const std::string& target, const std::string& text)>;
   void SetFrameHandler(FrameHandler handler);
   // Sends a text frame to one connection; nothing when it has ended.
   void PushTo(uint64_t connection, std::string text);

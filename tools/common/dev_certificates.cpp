@@ -82,8 +82,8 @@ CertPtr NewCertificate(EVP_PKEY* key, const std::string& commonName, int days, b
       !X509_gmtime_adj(X509_getm_notAfter(cert.get()), until))
     return nullptr;
   X509_NAME* name = X509_get_subject_name(cert.get());
-  if (X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
-                                 reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0) != 1)
+  if (X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(commonName.c_str()),
+                                 -1, -1, 0) != 1)
     return nullptr;
   if (X509_set_pubkey(cert.get(), key) != 1) return nullptr;
   return cert;

@@ -18,7 +18,7 @@ std::unique_ptr<ChannelEndpoint> ChannelEndpoint::Start(const DevCertificates& c
   std::unique_ptr<ChannelEndpoint> endpoint(new ChannelEndpoint(std::move(greeting), std::move(record)));
   try {
     endpoint->server_ = std::make_unique<ChannelServer>(certs.serverCertPath, certs.serverKeyPath,
-                                                         /*keepFrames=*/false);  // recorded by OnFrame
+                                                        /*keepFrames=*/false);  // recorded by OnFrame
   } catch (const std::exception& e) {
     if (error) *error = std::string("cannot start the channel on 127.0.0.1: ") + e.what();
     return nullptr;

@@ -21,8 +21,8 @@ class ChannelEndpoint {
   using Recorder = std::function<void(RecordedRequest)>;
 
   // `greeting` "" for none. Null and a one-line error when it cannot listen.
-  static std::unique_ptr<ChannelEndpoint> Start(const DevCertificates& certs, std::string greeting,
-                                                Recorder record, std::string* error);
+  static std::unique_ptr<ChannelEndpoint> Start(const DevCertificates& certs, std::string greeting, Recorder record,
+                                                std::string* error);
   ~ChannelEndpoint();  // stops
   ChannelEndpoint(const ChannelEndpoint&) = delete;
   ChannelEndpoint& operator=(const ChannelEndpoint&) = delete;

@@ -1,13 +1,13 @@
 #include "tools/devserver/dev_server.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -359,7 +359,7 @@ struct DevServer::Impl {
   bool Delay(double seconds) {
     std::unique_lock lock(mutex);
     auto until = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                         std::chrono::duration<double>(seconds));
+                                                        std::chrono::duration<double>(seconds));
     wake.wait_until(lock, until, [&] { return stopping; });
     return !stopping;
   }

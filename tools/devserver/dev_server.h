@@ -96,9 +96,9 @@ std::optional<PubSubKeys> PubSubKeysFromSettings(const engine::Settings& setting
 std::string BodySignature(const Signing& signing, std::string_view body);
 
 struct Fault {
-  double delaySeconds = 0;  // wait this long before answering
-  bool drop = false;        // then close the connection without an answer
-  int status = 0;           // or answer with this status (0: answer normally)
+  double delaySeconds = 0;    // wait this long before answering
+  bool drop = false;          // then close the connection without an answer
+  int status = 0;             // or answer with this status (0: answer normally)
   double bytesPerSecond = 0;  // send the body at about this rate (0: at once)
 };
 
@@ -121,21 +121,21 @@ struct RecordedRequest {
 };
 
 struct DevServerOptions {
-  int port = 0;                      // 0: any free port
-  std::string contentDir;            // "": no content served
-  std::string graphicsDir;           // images, data files, bundles by name; "": none served
+  int port = 0;             // 0: any free port
+  std::string contentDir;   // "": no content served
+  std::string graphicsDir;  // images, data files, bundles by name; "": none served
   Fixtures fixtures;
   Signing signing;
-  std::string recordFile;            // "": no file; lines are appended
-  bool keepRequests = true;          // keep records in memory for requests()
-  std::string certFolder;            // "": a temporary folder removed at stop
+  std::string recordFile;               // "": no file; lines are appended
+  bool keepRequests = true;             // keep records in memory for requests()
+  std::string certFolder;               // "": a temporary folder removed at stop
   std::map<std::string, Fault> faults;  // by path; a trailing "*" matches a prefix
-  int keepAliveSeconds = 0;          // 0: one request per connection
-  std::vector<std::string> secrets;  // masked as "***" in records (the salts and keys always are)
-  std::optional<PubSubKeys> pubsub;  // nullopt: the pub/sub paths answer 404
-  std::string channelGreeting;       // pushed to a channel connection after its login; "": none
-  std::string chatGreeting;          // JSON published on a chat channel's first handshake; "": none
-  double pubsubHoldSeconds = 20;     // how long a subscribe waits for a message
+  int keepAliveSeconds = 0;             // 0: one request per connection
+  std::vector<std::string> secrets;     // masked as "***" in records (the salts and keys always are)
+  std::optional<PubSubKeys> pubsub;     // nullopt: the pub/sub paths answer 404
+  std::string channelGreeting;          // pushed to a channel connection after its login; "": none
+  std::string chatGreeting;             // JSON published on a chat channel's first handshake; "": none
+  double pubsubHoldSeconds = 20;        // how long a subscribe waits for a message
   // Called on a server thread after each request is recorded.
   std::function<void(const RecordedRequest&)> onRequest;
 };
@@ -154,7 +154,7 @@ class DevServer {
   void Stop();
 
   int port() const;
-  std::string url() const;                      // "https://127.0.0.1:PORT"
+  std::string url() const;                       // "https://127.0.0.1:PORT"
   std::string Url(std::string_view path) const;  // url() + path
   const DevCertificates& certificates() const;
   const std::string& caFile() const { return certificates().caCertPath; }

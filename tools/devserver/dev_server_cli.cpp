@@ -136,10 +136,10 @@ std::optional<DevServerCommandLine> ParseDevServerCommandLine(const std::vector<
       value = args[++i];
       return true;
     };
-    static const char* const kOptions[] = {"--help",       "--quiet",    "--settings", "--set",        "--port",
-                                           "--content",    "--graphics", "--fixtures", "--greetings",  "--record",
-                                           "--certs",      "--ready-file", "--keep-alive", "--drop",    "--delay",
-                                           "--status",     "--pubsub-hold", "--slow"};
+    static const char* const kOptions[] = {"--help",    "--quiet",       "--settings",   "--set",       "--port",
+                                           "--content", "--graphics",    "--fixtures",   "--greetings", "--record",
+                                           "--certs",   "--ready-file",  "--keep-alive", "--drop",      "--delay",
+                                           "--status",  "--pubsub-hold", "--slow"};
     if (std::find(std::begin(kOptions), std::end(kOptions), name) == std::end(kOptions))
       return fail("unknown option " + name);
     const bool flag = name == "--help" || name == "--quiet";

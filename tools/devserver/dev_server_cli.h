@@ -18,8 +18,7 @@ struct DevServerCommandLine {
 
 // Reads the arguments (without the program name), the settings file and the
 // fixtures file. Nullopt and one line naming the bad argument on error.
-std::optional<DevServerCommandLine> ParseDevServerCommandLine(const std::vector<std::string>& args,
-                                                              std::string* error);
+std::optional<DevServerCommandLine> ParseDevServerCommandLine(const std::vector<std::string>& args, std::string* error);
 
 const char* DevServerUsage();
 

@@ -29,8 +29,7 @@ uint64_t PubSubBroker::Publish(std::string channel, std::string payloadJson, std
   return timetoken;
 }
 
-std::vector<PubSubMessage> PubSubBroker::AfterLocked(const std::vector<std::string>& channels,
-                                                     uint64_t after) const {
+std::vector<PubSubMessage> PubSubBroker::AfterLocked(const std::vector<std::string>& channels, uint64_t after) const {
   std::vector<PubSubMessage> out;
   // Time tokens grow with the queue: only the tail after `after` is read.
   auto it = std::upper_bound(messages_.begin(), messages_.end(), after,

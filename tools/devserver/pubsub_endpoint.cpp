@@ -103,8 +103,7 @@ std::optional<HttpAnswer> PubSubEndpoint::Get(std::string_view rawPath, const Pa
   if (rawPath.empty() || rawPath[0] != '/') return std::nullopt;
   const std::vector<std::string_view> s = Split(rawPath.substr(1), '/');
   if (s.size() == 5 && s[0] == "v2" && s[1] == "subscribe" && s[4] == "0") return Subscribe(s[2], s[3], params);
-  if (s.size() == 7 && s[0] == "v2" && s[1] == "presence" && s[2] == "sub-key" && s[4] == "channel" &&
-      s[6] == "leave")
+  if (s.size() == 7 && s[0] == "v2" && s[1] == "presence" && s[2] == "sub-key" && s[4] == "channel" && s[6] == "leave")
     return Leave(s[3], s[5]);
   if (s.size() >= 7 && s[0] == "publish" && s[3] == "0" && s[5] == "0") {
     // The payload is all after the seventh "/": one sent with a raw "/" in it is still one payload.
@@ -143,14 +142,14 @@ HttpAnswer PubSubEndpoint::Leave(std::string_view subKey, std::string_view rawCh
   return {200, R"({"status":200,"message":"OK","action":"leave","service":"Presence"})"};
 }
 
-HttpAnswer PubSubEndpoint::PublishRequest(std::string_view pubKey, std::string_view subKey,
-                                          std::string_view rawChannel, std::string_view payload,
-                                          const Params& params) {
+HttpAnswer PubSubEndpoint::PublishRequest(std::string_view pubKey, std::string_view subKey, std::string_view rawChannel,
+                                          std::string_view payload, const Params& params) {
   if (engine::codec::PercentDecode(subKey, false) != keys_.subscribeKey) return Error(400, "Invalid Subscribe Key");
   if (keys_.publishKey.empty() || engine::codec::PercentDecode(pubKey, false) != keys_.publishKey)
     return Error(403, "Invalid Publish Key");
   std::string why;
-  auto timetoken = Publish(engine::codec::PercentDecode(rawChannel, false), engine::codec::PercentDecode(payload, false), Param(params, "uuid"), &why);
+  auto timetoken = Publish(engine::codec::PercentDecode(rawChannel, false),
+                           engine::codec::PercentDecode(payload, false), Param(params, "uuid"), &why);
   if (!timetoken) return Error(400, why);
   return {200, R"([1,"Sent",")" + std::to_string(*timetoken) + "\"]"};
 }

@@ -90,9 +90,11 @@ void DrawScaled(const Pixels& src, int cell, int cellX, int cellY, engine::Textu
       const float x0 = (tx - left) / scale, x1 = (tx + 1 - left) / scale;
       const float y0 = (ty - top) / scale, y1 = (ty + 1 - top) / scale;
       float sum[4] = {0, 0, 0, 0}, area = 0;
-      for (int sy = std::max(0, static_cast<int>(std::floor(y0))); sy < std::min(src.height, static_cast<int>(std::ceil(y1))); ++sy) {
+      for (int sy = std::max(0, static_cast<int>(std::floor(y0)));
+           sy < std::min(src.height, static_cast<int>(std::ceil(y1))); ++sy) {
         const float cy = std::min(y1, sy + 1.f) - std::max(y0, static_cast<float>(sy));
-        for (int sx = std::max(0, static_cast<int>(std::floor(x0))); sx < std::min(src.width, static_cast<int>(std::ceil(x1))); ++sx) {
+        for (int sx = std::max(0, static_cast<int>(std::floor(x0)));
+             sx < std::min(src.width, static_cast<int>(std::ceil(x1))); ++sx) {
           const float cx = std::min(x1, sx + 1.f) - std::max(x0, static_cast<float>(sx));
           const float* p = &src.rgba[(static_cast<size_t>(sy) * src.width + sx) * 4];
           for (int k = 0; k < 4; ++k) sum[k] += p[k] * cx * cy;
@@ -101,10 +103,13 @@ void DrawScaled(const Pixels& src, int cell, int cellX, int cellY, engine::Textu
       area = (x1 - x0) * (y1 - y0);
       const float a = sum[3] / area;
       if (a <= 0) continue;
-      auto channel = [&](int k) { return static_cast<uint8_t>(std::lround(std::clamp(sum[k] / area / a, 0.f, 1.f) * 255)); };
+      auto channel = [&](int k) {
+        return static_cast<uint8_t>(std::lround(std::clamp(sum[k] / area / a, 0.f, 1.f) * 255));
+      };
       // Texture rows run bottom-up: the cell's top row is its highest.
-      atlas.SetPixel(cellX + tx, cellY + cell - 1 - ty,
-                     {channel(0), channel(1), channel(2), static_cast<uint8_t>(std::lround(std::clamp(a, 0.f, 1.f) * 255))});
+      atlas.SetPixel(
+          cellX + tx, cellY + cell - 1 - ty,
+          {channel(0), channel(1), channel(2), static_cast<uint8_t>(std::lround(std::clamp(a, 0.f, 1.f) * 255))});
     }
   }
 }
@@ -113,10 +118,14 @@ void DrawScaled(const Pixels& src, int cell, int cellX, int cellY, engine::Textu
 
 const std::vector<EmojiEntry>& DemoEmoji() {
   static const std::vector<EmojiEntry> emoji = {
-      {{0x1F600}, "[1]", "grinning face"},  {{0x2764}, "[2]", "heart"},
-      {{0x2B50}, "[3]", "star"},            {{0x1F1FA, 0x1F1F8}, "[4]", "flag"},
-      {{0x1F602}, "[5]", "face with tears of joy"}, {{0x1F340}, "[6]", "four leaf clover"},
-      {{0x1F48E}, "[7]", "gem"},            {{0x1F389}, "[8]", "party popper"},
+      {{0x1F600}, "[1]", "grinning face"},
+      {{0x2764}, "[2]", "heart"},
+      {{0x2B50}, "[3]", "star"},
+      {{0x1F1FA, 0x1F1F8}, "[4]", "flag"},
+      {{0x1F602}, "[5]", "face with tears of joy"},
+      {{0x1F340}, "[6]", "four leaf clover"},
+      {{0x1F48E}, "[7]", "gem"},
+      {{0x1F389}, "[8]", "party popper"},
   };
   return emoji;
 }
@@ -145,7 +154,8 @@ EmojiAtlas MakeEmojiAtlas(const std::string& fontFile, const std::vector<EmojiEn
   for (size_t i = 0; i < emoji.size(); ++i) {
     const EmojiEntry& e = emoji[i];
     const FT_UInt glyph = GlyphOf(lib.face, e);
-    if (glyph == 0) throw std::runtime_error(fontFile + ": no glyph for " + e.name + " (" + Hex(e.codePoints, " ") + ")");
+    if (glyph == 0)
+      throw std::runtime_error(fontFile + ": no glyph for " + e.name + " (" + Hex(e.codePoints, " ") + ")");
     if (FT_Load_Glyph(lib.face, glyph, FT_LOAD_COLOR) != 0 || lib.face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_BGRA)
       throw std::runtime_error(fontFile + ": no colour bitmap for " + e.name);
     const int col = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;

@@ -20,8 +20,7 @@ std::string Lower(std::string_view s) { return ToLowerAscii(s); }
 std::string WithoutExtension(const std::string& s) {
   size_t slash = s.rfind('/');
   size_t dot = s.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == 0 || dot == slash + 1)
-    return s;
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == 0 || dot == slash + 1) return s;
   return s.substr(0, dot);
 }
 
@@ -297,8 +296,7 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
   {
     std::lock_guard lock(g_loadedMutex);
     auto& loaded = Loaded();
-    loaded.erase(std::remove_if(loaded.begin(), loaded.end(), [&](auto& b) { return b.get() == this; }),
-                 loaded.end());
+    loaded.erase(std::remove_if(loaded.begin(), loaded.end(), [&](auto& b) { return b.get() == this; }), loaded.end());
   }
   if (unloadAllLoadedObjects)
     for (auto& asset : assets) Object::DestroyImmediate(asset.get());

@@ -115,8 +115,7 @@ class AssetBundleWriter {
   explicit AssetBundleWriter(std::string bundleName);
 
   // An asset of `typeName` stored under the entry `name` (relative, "/").
-  bool AddAsset(const std::string& name, const std::string& typeName, std::string bytes,
-                std::string* error = nullptr);
+  bool AddAsset(const std::string& name, const std::string& typeName, std::string bytes, std::string* error = nullptr);
   // A file: an asset of the default type of its extension, or a plain
   // entry when no type reads it (side files). Replaces an earlier entry.
   bool AddFile(const std::string& entryName, std::string bytes, std::string* error = nullptr);

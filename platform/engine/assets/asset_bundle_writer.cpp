@@ -204,7 +204,8 @@ bool AssetBundleWriter::WriteTo(const std::string& path, std::string* error) con
 
 AssetBundleWriter AssetBundleWriter::ForManifest(const AssetBundleManifest::Bundles& bundles, std::string bundleName) {
   AssetBundleWriter writer(std::move(bundleName));
-  writer.AddAsset(AssetBundleManifest::kAssetName, AssetBundleManifest::kTypeName, AssetBundleManifest::ToJson(bundles));
+  writer.AddAsset(AssetBundleManifest::kAssetName, AssetBundleManifest::kTypeName,
+                  AssetBundleManifest::ToJson(bundles));
   return writer;
 }
 

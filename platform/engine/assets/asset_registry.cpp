@@ -4,10 +4,9 @@
 #include <exception>
 #include <mutex>
 
+#include "engine/ascii.h"
 #include "engine/assets/asset_bundle.h"
 #include "engine/assets/asset_types.h"
-
-#include "engine/ascii.h"
 
 namespace engine {
 namespace {
@@ -60,33 +59,35 @@ void Add(Registry& r, std::string name, std::vector<std::string> extensions, Ass
 }
 
 void RegisterBuiltIns(Registry& r) {
-  Add(r, "Texture", {".png", ".jpg", ".jpeg"}, [](const std::string& name, const std::string& bytes, std::string* error) {
-    return std::static_pointer_cast<Object>(Texture::FromImage(name, bytes, error));
-  });
-  Add(r, "Sprite", {".png", ".jpg", ".jpeg"}, [](const std::string& name, const std::string& bytes, std::string* error) {
-    std::shared_ptr<Texture> texture;
-    std::optional<std::string> side;
-    if (auto* source = AssetSource::Current()) {
-      // Share the texture with loads of the same file as Texture.
-      texture = std::dynamic_pointer_cast<Texture>(source->LoadThisAs(Texture::kTypeName));
-      side = source->ReadSideFile("sprite");
-    }
-    if (!texture) texture = Texture::FromImage(name, bytes, error);
-    if (!texture) return std::shared_ptr<Object>();
-    SpriteSettings settings;
-    if (side) {
-      std::string why;
-      auto parsed = SpriteSettings::Parse(*side, &why);
-      if (!parsed) {
-        if (error) *error = "bad .sprite side file: " + why;
-        return std::shared_ptr<Object>();
-      }
-      settings = *parsed;
-    }
-    auto sprite = Sprite::Create(texture, settings, error);
-    if (sprite) sprite->name = name;
-    return std::static_pointer_cast<Object>(sprite);
-  });
+  Add(r, "Texture", {".png", ".jpg", ".jpeg"},
+      [](const std::string& name, const std::string& bytes, std::string* error) {
+        return std::static_pointer_cast<Object>(Texture::FromImage(name, bytes, error));
+      });
+  Add(r, "Sprite", {".png", ".jpg", ".jpeg"},
+      [](const std::string& name, const std::string& bytes, std::string* error) {
+        std::shared_ptr<Texture> texture;
+        std::optional<std::string> side;
+        if (auto* source = AssetSource::Current()) {
+          // Share the texture with loads of the same file as Texture.
+          texture = std::dynamic_pointer_cast<Texture>(source->LoadThisAs(Texture::kTypeName));
+          side = source->ReadSideFile("sprite");
+        }
+        if (!texture) texture = Texture::FromImage(name, bytes, error);
+        if (!texture) return std::shared_ptr<Object>();
+        SpriteSettings settings;
+        if (side) {
+          std::string why;
+          auto parsed = SpriteSettings::Parse(*side, &why);
+          if (!parsed) {
+            if (error) *error = "bad .sprite side file: " + why;
+            return std::shared_ptr<Object>();
+          }
+          settings = *parsed;
+        }
+        auto sprite = Sprite::Create(texture, settings, error);
+        if (sprite) sprite->name = name;
+        return std::static_pointer_cast<Object>(sprite);
+      });
   // Fields that show any texture (a raw image's) read image files as a
   // Texture, shared with loads of the same file as Texture.
   Add(r, "TextureBase", {".png", ".jpg", ".jpeg"},

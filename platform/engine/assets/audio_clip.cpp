@@ -69,8 +69,8 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::string_view bytes, std::strin
     size_t body = offset + 8;
     if (chunkSize > size - body) {
       if (fmt && data) break;  // trailing junk after everything we need
-      return fail("chunk '" + ChunkName(header) + "' is truncated (declares " + std::to_string(chunkSize) +
-                  " bytes, " + std::to_string(size - body) + " present)");
+      return fail("chunk '" + ChunkName(header) + "' is truncated (declares " + std::to_string(chunkSize) + " bytes, " +
+                  std::to_string(size - body) + " present)");
     }
     if (std::memcmp(header, "fmt ", 4) == 0 && !fmt) {
       fmt = b + body;
@@ -132,7 +132,8 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::string_view bytes, std::strin
       v = static_cast<int16_t>(U16(p)) / 32768.f;
     } else if (bits == 24) {
       int32_t s = static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
-                                       static_cast<uint32_t>(p[2]) << 24) >> 8;
+                                       static_cast<uint32_t>(p[2]) << 24) >>
+                  8;
       v = s / 8388608.f;
     } else {
       v = static_cast<float>(static_cast<int32_t>(U32(p)) / 2147483648.0);

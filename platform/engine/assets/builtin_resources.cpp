@@ -37,7 +37,7 @@ struct Entry {
 struct State {
   std::recursive_mutex mutex;
   std::shared_ptr<Package> package;
-  std::map<std::string, std::vector<Entry>> index;  // lower-cased path -> files
+  std::map<std::string, std::vector<Entry>> index;                               // lower-cased path -> files
   std::map<std::pair<std::string, std::string>, std::shared_ptr<Object>> cache;  // (entry, type)
   std::set<std::pair<std::string, std::string>> making;
 

@@ -15,8 +15,7 @@ namespace engine::BuiltinResources {
 // Null when there is no such resource (no log: scripts probe). A resource
 // that exists but cannot be made is an error: in `error` when given, logged
 // otherwise. "Object" (or "") takes the file's own type.
-std::shared_ptr<Object> Load(std::string_view path, std::string_view typeName = "Object",
-                             std::string* error = nullptr);
+std::shared_ptr<Object> Load(std::string_view path, std::string_view typeName = "Object", std::string* error = nullptr);
 template <class T>
 std::shared_ptr<T> Load(std::string_view path) {
   return std::dynamic_pointer_cast<T>(Load(path, T::kTypeName));

@@ -48,8 +48,7 @@ std::shared_ptr<Font> Font::FromReference(std::string name, const std::string& j
   } else {
     if (!file->is_string()) return fail("\"file\" must name a font file");
     const std::string relative = file->get<std::string>();
-    if (!StaysInside(relative))
-      return fail("\"file\" '" + relative + "' must be a path inside " + kSystemFontFolder);
+    if (!StaysInside(relative)) return fail("\"file\" '" + relative + "' must be a path inside " + kSystemFontFolder);
     path = kSystemFontFolder + relative;
   }
 

@@ -1,7 +1,5 @@
 #include "engine/assets/package.h"
 
-#include "engine/paths.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +7,7 @@
 #include <sstream>
 
 #include "engine/assets/zip_archive.h"
+#include "engine/paths.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -106,9 +105,7 @@ std::shared_ptr<Package> Package::Open(const std::string& path, std::string* err
   return std::make_shared<ZipPackage>(path, std::move(zip));
 }
 
-bool Package::Exists(std::string_view entry) const {
-  return IsValidEntryName(entry) && ExistsImpl(std::string(entry));
-}
+bool Package::Exists(std::string_view entry) const { return IsValidEntryName(entry) && ExistsImpl(std::string(entry)); }
 
 std::optional<std::string> Package::Read(std::string_view entry, std::string* error) const {
   if (!IsValidEntryName(entry)) {

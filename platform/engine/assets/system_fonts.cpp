@@ -1,11 +1,11 @@
 #include "engine/assets/system_fonts.h"
 
 #include <fontconfig/fontconfig.h>
+#include <strings.h>
 
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <strings.h>
 
 namespace engine {
 
@@ -30,12 +30,13 @@ FcConfig* Config() {
     // fontconfig keeps what it loaded in its own globals; handing it all
     // back at exit (the character sets held first) leaves a leak checker
     // nothing to report. The lists stay, covering nothing.
-    if (c) std::atexit([] {
-      for (auto& [language, fonts] : Lists())
-        for (SystemFont& f : fonts) f.charset.reset();
-      FcConfigDestroy(Config());
-      FcFini();
-    });
+    if (c)
+      std::atexit([] {
+        for (auto& [language, fonts] : Lists())
+          for (SystemFont& f : fonts) f.charset.reset();
+        FcConfigDestroy(Config());
+        FcFini();
+      });
     return c;
   }();
   return config;
@@ -55,8 +56,8 @@ SystemFont FromPattern(FcPattern* p) {
   if (FcPatternGetInteger(p, FC_INDEX, 0, &index) == FcResultMatch) f.index = index;
   FcCharSet* charset = nullptr;
   if (FcPatternGetCharSet(p, FC_CHARSET, 0, &charset) == FcResultMatch && charset)
-    f.charset = std::shared_ptr<const void>(FcCharSetCopy(charset),
-                                            [](const void* c) { FcCharSetDestroy(static_cast<FcCharSet*>(const_cast<void*>(c))); });
+    f.charset = std::shared_ptr<const void>(
+        FcCharSetCopy(charset), [](const void* c) { FcCharSetDestroy(static_cast<FcCharSet*>(const_cast<void*>(c))); });
   return f;
 }
 

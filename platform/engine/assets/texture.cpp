@@ -28,8 +28,8 @@ std::string FormatFloat(float v) {
 }
 
 std::string RectText(Rect r) {
-  return "(" + FormatFloat(r.x) + ", " + FormatFloat(r.y) + ", " + FormatFloat(r.width) + ", " +
-         FormatFloat(r.height) + ")";
+  return "(" + FormatFloat(r.x) + ", " + FormatFloat(r.y) + ", " + FormatFloat(r.width) + ", " + FormatFloat(r.height) +
+         ")";
 }
 
 void AppendBytes(void* context, void* data, int size) {
@@ -219,8 +219,7 @@ Sprite::Sprite(std::shared_ptr<Texture> texture, Rect r, Vector2 p, float ppu, V
       border(b),
       texture_(std::move(texture)) {}
 
-std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, const SpriteSettings& s,
-                                       std::string* error) {
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, const SpriteSettings& s, std::string* error) {
   auto fail = [&](const std::string& why) -> std::shared_ptr<Sprite> {
     if (error) *error = "Sprite.Create: " + why;
     return nullptr;
@@ -238,8 +237,8 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, const S
   return std::make_shared<Sprite>(std::move(texture), rect, s.pivot, s.pixelsPerUnit, s.border);
 }
 
-std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, Rect rect, Vector2 pivot,
-                                       float pixelsPerUnit, Vector4 border) {
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, Rect rect, Vector2 pivot, float pixelsPerUnit,
+                                       Vector4 border) {
   SpriteSettings s;
   s.rect = rect;
   s.pivot = pivot;

@@ -149,8 +149,9 @@ std::optional<std::string> ZipReader::Read(const std::string& entry, std::string
   }
   zip_fclose(file);
   if (out.size() != expected) {
-    if (error) *error = out.size() < expected ? "entry is shorter than the archive says"
-                                              : "entry is longer than the archive says";
+    if (error)
+      *error =
+          out.size() < expected ? "entry is shorter than the archive says" : "entry is longer than the archive says";
     return std::nullopt;
   }
   return out;

@@ -174,8 +174,7 @@ std::string JavaValue::TypeName() const {
 JavaObject::JavaObject(ClassOnly, std::string className, bool valid)
     : className_(std::move(className)), valid_(valid) {}
 
-JavaObject::JavaObject(std::string className, std::vector<JavaValue> args)
-    : className_(std::move(className)) {
+JavaObject::JavaObject(std::string className, std::vector<JavaValue> args) : className_(std::move(className)) {
   const ClassDef* def = FindClass(className_);
   if (!def) {
     Log::Error("Java bridge: unknown class " + className_);
@@ -206,8 +205,7 @@ JavaValue JavaObject::GetStatic(std::string_view field) {
   return {};
 }
 
-JavaClass::JavaClass(std::string className)
-    : JavaObject(ClassOnly{}, className, FindClass(className) != nullptr) {
+JavaClass::JavaClass(std::string className) : JavaObject(ClassOnly{}, className, FindClass(className) != nullptr) {
   if (isNull()) Log::Error("Java bridge: unknown class " + this->className());
 }
 

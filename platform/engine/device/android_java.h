@@ -29,15 +29,15 @@ using JavaObjectRef = std::shared_ptr<JavaObject>;
 class JavaValue {
  public:
   JavaValue() = default;
-  JavaValue(std::nullptr_t) {}  // NOLINT: converts like Java's null
-  JavaValue(bool v) : v_(v) {}  // NOLINT
-  JavaValue(int v) : v_(int64_t{v}) {}  // NOLINT
-  JavaValue(int64_t v) : v_(v) {}  // NOLINT
-  JavaValue(double v) : v_(v) {}  // NOLINT
-  JavaValue(const char* v) : v_(std::string(v)) {}  // NOLINT
-  JavaValue(std::string v) : v_(std::move(v)) {}  // NOLINT
+  JavaValue(std::nullptr_t) {}                           // NOLINT: converts like Java's null
+  JavaValue(bool v) : v_(v) {}                           // NOLINT
+  JavaValue(int v) : v_(int64_t{v}) {}                   // NOLINT
+  JavaValue(int64_t v) : v_(v) {}                        // NOLINT
+  JavaValue(double v) : v_(v) {}                         // NOLINT
+  JavaValue(const char* v) : v_(std::string(v)) {}       // NOLINT
+  JavaValue(std::string v) : v_(std::move(v)) {}         // NOLINT
   JavaValue(std::string_view v) : v_(std::string(v)) {}  // NOLINT
-  JavaValue(JavaObjectRef v) {  // NOLINT: a null pointer is Java's null
+  JavaValue(JavaObjectRef v) {                           // NOLINT: a null pointer is Java's null
     if (v) v_ = std::move(v);
   }
 

@@ -75,14 +75,14 @@ std::vector<DeviceLanguage> AllDeviceLanguages();
 
 class Application {
  public:
-  static std::string version();      // app.version
-  static std::string identifier();   // app.package_name
+  static std::string version();     // app.version
+  static std::string identifier();  // app.package_name
   static DevicePlatform platform() { return DevicePlatform::Android; }
   static bool isMobilePlatform() { return true; }
   static bool isEditor() { return false; }
 
-  static std::string dataPath();             // the package (folder or zip)
-  static std::string dataFolder();   // --data
+  static std::string dataPath();               // the package (folder or zip)
+  static std::string dataFolder();             // --data
   static std::string packagedContentFolder();  // "jar:file://" + package + "!/assets"
   static std::string temporaryCachePath();
 

@@ -226,8 +226,7 @@ void Configure(const Settings& settings, const PlatformPaths& paths) {
 
   const std::string reachability = settings.GetString("device.reachability", kDefaultReachability);
   const auto parsedReachability = ParseReachabilitySetting(reachability);
-  if (!parsedReachability)
-    throw SettingsError("setting device.reachability must be \"wifi\", \"carrier\" or \"none\"");
+  if (!parsedReachability) throw SettingsError("setting device.reachability must be \"wifi\", \"carrier\" or \"none\"");
   next.reachability = *parsedReachability;
 
   next.screenWidth = kDefaultScreenWidth;
@@ -251,9 +250,9 @@ void Configure(const Settings& settings, const PlatformPaths& paths) {
   };
   AssetLimits limits;
   limits.maxImagePixels = limit("assets.max_image_pixels", defaults.maxImagePixels, AssetLimits::kMaxImagePixels);
-  limits.maxZipEntryBytes = static_cast<uint64_t>(
-      limit("assets.max_zip_entry_bytes", static_cast<int64_t>(defaults.maxZipEntryBytes),
-            static_cast<int64_t>(AssetLimits::kMaxZipEntryBytes)));
+  limits.maxZipEntryBytes =
+      static_cast<uint64_t>(limit("assets.max_zip_entry_bytes", static_cast<int64_t>(defaults.maxZipEntryBytes),
+                                  static_cast<int64_t>(AssetLimits::kMaxZipEntryBytes)));
   limits.maxZipRatio = static_cast<uint64_t>(limit("assets.max_zip_ratio", static_cast<int64_t>(defaults.maxZipRatio),
                                                    static_cast<int64_t>(AssetLimits::kMaxZipRatio)));
 

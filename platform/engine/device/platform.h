@@ -27,8 +27,8 @@ class Player;
 class Settings;
 
 struct PlatformPaths {
-  std::string packagePath;         // the package folder or zip, absolute
-  std::string dataFolder;  // --data; "" keeps the preference store in memory
+  std::string packagePath;  // the package folder or zip, absolute
+  std::string dataFolder;   // --data; "" keeps the preference store in memory
   std::string temporaryCachePath;
 };
 

@@ -8,10 +8,9 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <variant>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/atomic_file.h"
 #include "engine/codec.h"
@@ -131,8 +130,7 @@ bool Deserialize(const std::string& text, std::map<std::string, Value, std::less
   if (!doc.contains("entries") || !doc["entries"].is_array()) return fail("no entries");
   for (auto& e : doc["entries"]) {
     std::string key;
-    if (!e.is_object() || !e.contains("key") || !DecodeText(e["key"], &key) || e.size() != 2)
-      return fail("bad entry");
+    if (!e.is_object() || !e.contains("key") || !DecodeText(e["key"], &key) || e.size() != 2) return fail("bad entry");
     if (e.contains("int")) {
       const json& v = e["int"];
       if (!v.is_number_integer() || v.get<int64_t>() < std::numeric_limits<int>::min() ||
@@ -161,8 +159,8 @@ void MoveAside(Store& s, const std::string& file, const std::string& why) {
   fs::rename(file, aside, ec);
   if (ec) {
     s.keepOffDisk = true;
-    Log::Error("Preferences: " + file + " is unreadable (" + why + ") and could not be moved aside (" +
-               ec.message() + "); preferences stay in memory this run");
+    Log::Error("Preferences: " + file + " is unreadable (" + why + ") and could not be moved aside (" + ec.message() +
+               "); preferences stay in memory this run");
     return;
   }
   Log::Error("Preferences: " + file + " is unreadable (" + why + "); kept as " + aside + ", starting empty");
@@ -216,8 +214,7 @@ void Set(std::string_view key, T value) {
   if (it == s.values.end())
     s.values.emplace(std::piecewise_construct, std::forward_as_tuple(key),
                      std::forward_as_tuple(std::in_place_type<T>, std::move(value)));
-  else
-    it->second.template emplace<T>(std::move(value));
+  else it->second.template emplace<T>(std::move(value));
   s.dirty = true;
 }
 

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/ascii.h"
@@ -58,9 +57,7 @@ std::string Shown(std::string_view text) { return Log::Value(text, 200); }
   throw SettingsError("setting " + Shown(key) + " must be " + wanted + ", not " + KindName(v));
 }
 
-[[noreturn]] void Missing(std::string_view key) {
-  throw SettingsError("missing required setting " + Shown(key));
-}
+[[noreturn]] void Missing(std::string_view key) { throw SettingsError("missing required setting " + Shown(key)); }
 
 // Line and column (1-based) of the byte nlohmann reports (1-based count of
 // bytes read, the failing one included).
@@ -138,8 +135,7 @@ Settings Settings::Parse(std::string_view text, const std::string& origin) {
     // one; its text is not quoted, it may be part of a secret.
     throw SettingsError(Shown(origin) + ": malformed JSON: a number is out of range");
   }
-  if (!s.impl_->root.is_object())
-    throw SettingsError(Shown(origin) + ": the top level must be an object of sections");
+  if (!s.impl_->root.is_object()) throw SettingsError(Shown(origin) + ": the top level must be an object of sections");
   for (auto& [name, section] : s.impl_->root.items())
     if (!section.is_object())
       throw SettingsError(Shown(origin) + ": section \"" + Shown(name) + "\" must be an object");
@@ -197,8 +193,7 @@ void Settings::ApplyOverride(std::string_view assignment) {
 
   json& root = impl_->root;
   if (root.contains(path.section) && !root[path.section].is_object())
-    throw SettingsError("cannot set " + Shown(name) + ": section \"" + Shown(path.section) +
-                        "\" is not an object");
+    throw SettingsError("cannot set " + Shown(name) + ": section \"" + Shown(path.section) + "\" is not an object");
   json& section = root[path.section];
   if (section.is_null()) section = json::object();
 
@@ -206,8 +201,7 @@ void Settings::ApplyOverride(std::string_view assignment) {
   const bool isJson = !parsed.is_discarded();
   auto must = [&](bool ok, const char* kind) {
     if (!ok)
-      throw SettingsError("cannot set " + Shown(name) + ": the setting is " + kind +
-                          " and the new value is not");
+      throw SettingsError("cannot set " + Shown(name) + ": the setting is " + kind + " and the new value is not");
   };
 
   json* current = section.contains(path.key) ? &section[path.key] : nullptr;

@@ -149,9 +149,8 @@ void WebTransfers::Pump() {
     if (request->transfer_ && request->transfer_->inMulti) anyCurl = true;
   }
   // Time-outs seen in one pump complete in the order the requests were sent.
-  std::sort(current.begin(), current.end(), [](const auto& a, const auto& b) {
-    return a->transfer_->serial < b->transfer_->serial;
-  });
+  std::sort(current.begin(), current.end(),
+            [](const auto& a, const auto& b) { return a->transfer_->serial < b->transfer_->serial; });
   std::vector<Pending> local = std::move(localQueue_);
   localQueue_.clear();
 
@@ -279,9 +278,8 @@ bool WebRequest::StartCurl(std::string* error) {
     *error = "Invalid request method '" + verb + "'";
     return false;
   }
-  std::transform(verb.begin(), verb.end(), verb.begin(), [](char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  });
+  std::transform(verb.begin(), verb.end(), verb.begin(),
+                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
   bool sendsBody = false;
   if (verb == "GET") {
     curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);

@@ -14,8 +14,8 @@
 namespace engine {
 
 struct ComponentModule {
-  const char* area;          // for readers: "controls", "canvas", ...
-  void (*registerTypes)();   // the area's RegisterComponent / DefineEnum calls
+  const char* area;         // for readers: "controls", "canvas", ...
+  void (*registerTypes)();  // the area's RegisterComponent / DefineEnum calls
 };
 
 // Runs `modules` in order the first time `once` is passed.

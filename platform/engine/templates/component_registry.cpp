@@ -45,36 +45,21 @@ const FieldInfo* StructTable::Find(std::string_view fieldName) const {
 
 std::string ValueType::Describe() const {
   switch (kind) {
-    case Kind::Bool:
-      return "a boolean";
-    case Kind::Int:
-      return "an integer";
-    case Kind::Float:
-      return "a number";
-    case Kind::String:
-      return "a string";
-    case Kind::Vector2:
-      return "a Vector2 [x, y]";
-    case Kind::Vector3:
-      return "a Vector3 [x, y, z]";
-    case Kind::Vector4:
-      return "a Vector4 [x, y, z, w]";
-    case Kind::Quaternion:
-      return "a rotation (Euler degrees [x, y, z] or a quaternion [x, y, z, w])";
-    case Kind::Color:
-      return "a Color [r, g, b, a] or \"#RRGGBBAA\"";
-    case Kind::Enum:
-      return "a " + typeName + " name";
-    case Kind::Reference:
-      return "a reference to a " + typeName + " ({\"ref\": path})";
-    case Kind::Asset:
-      return "a " + typeName + " asset ({\"resource\": path} or {\"asset\": name})";
-    case Kind::List:
-      return "a list";
-    case Kind::Struct:
-      return "a " + typeName + " object";
-    case Kind::Event:
-      return "a list of listeners";
+    case Kind::Bool: return "a boolean";
+    case Kind::Int: return "an integer";
+    case Kind::Float: return "a number";
+    case Kind::String: return "a string";
+    case Kind::Vector2: return "a Vector2 [x, y]";
+    case Kind::Vector3: return "a Vector3 [x, y, z]";
+    case Kind::Vector4: return "a Vector4 [x, y, z, w]";
+    case Kind::Quaternion: return "a rotation (Euler degrees [x, y, z] or a quaternion [x, y, z, w])";
+    case Kind::Color: return "a Color [r, g, b, a] or \"#RRGGBBAA\"";
+    case Kind::Enum: return "a " + typeName + " name";
+    case Kind::Reference: return "a reference to a " + typeName + " ({\"ref\": path})";
+    case Kind::Asset: return "a " + typeName + " asset ({\"resource\": path} or {\"asset\": name})";
+    case Kind::List: return "a list";
+    case Kind::Struct: return "a " + typeName + " object";
+    case Kind::Event: return "a list of listeners";
   }
   return "?";
 }
@@ -254,18 +239,12 @@ namespace {
 
 ParamType::Kind KindOf(const CallArgument& a) {
   switch (a.index()) {
-    case 1:
-      return ParamType::Kind::Bool;
-    case 2:
-      return ParamType::Kind::Int;
-    case 3:
-      return ParamType::Kind::Float;
-    case 4:
-      return ParamType::Kind::String;
-    case 5:
-      return ParamType::Kind::Object;
-    default:
-      return ParamType::Kind::None;
+    case 1: return ParamType::Kind::Bool;
+    case 2: return ParamType::Kind::Int;
+    case 3: return ParamType::Kind::Float;
+    case 4: return ParamType::Kind::String;
+    case 5: return ParamType::Kind::Object;
+    default: return ParamType::Kind::None;
   }
 }
 
@@ -284,8 +263,7 @@ std::string TargetTypeName(const Object& target) { return target.GetTypeName(); 
 MethodInvoker ListenerInvoker(const MethodInfo& method) {
   return [call = method.call, takesOne = method.params.size() == 1](Object& target, const CallArgument& argument) {
     std::vector<FieldValue> arguments;
-    if (takesOne)
-      arguments.push_back(std::visit([](const auto& v) { return FieldValue::Of(v); }, argument));
+    if (takesOne) arguments.push_back(std::visit([](const auto& v) { return FieldValue::Of(v); }, argument));
     call(target, arguments);
   };
 }

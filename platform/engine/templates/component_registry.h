@@ -106,7 +106,8 @@ class ComponentTypeBuilder {
   template <class Getter>
   ComponentTypeBuilder& ScriptReads(std::string_view name, Getter getter) {
     FieldInfo* f = type_->FindOwnMember(name);
-    if (!f) throw std::logic_error(type_->name() + ": ScriptReads of '" + std::string(name) + "' before it is registered");
+    if (!f)
+      throw std::logic_error(type_->name() + ": ScriptReads of '" + std::string(name) + "' before it is registered");
     f->scriptGet = detail::ScriptGetterField<C>(f->name, getter).get;
     return *this;
   }

@@ -56,7 +56,7 @@ struct MethodInfo {
   // Persistent listeners may call it: it takes nothing or one bool,
   // integer, float, string or object pointer, the kind `param` names.
   bool listenable = false;
-  ParamType param;  // Kind::None: takes no argument
+  ParamType param;       // Kind::None: takes no argument
   bool returns = false;  // has a result
   bool message = false;  // reachable by SendMessage
   const ComponentType* declaredBy = nullptr;

@@ -34,16 +34,16 @@ void RegisterCoreTypes() {
           [](Component& c, std::string name) { (c.sceneObject() ? c.sceneObject()->name : c.name) = std::move(name); })
       .Method("GetComponent", [](Component& c, std::string_view type) { return c.GetComponent(type); })
       .Method("CompareTag", &Component::CompareTag);
-  ComponentTypeBuilder<Behaviour>(detail::BeginType(Behaviour::kTypeName, typeid(Behaviour), &typeid(Component), {},
-                                                    &detail::CastTo<Behaviour>))
+  ComponentTypeBuilder<Behaviour>(
+      detail::BeginType(Behaviour::kTypeName, typeid(Behaviour), &typeid(Component), {}, &detail::CastTo<Behaviour>))
       .Property("enabled", &Behaviour::enabled, &Behaviour::SetEnabled)
       .ScriptProperty("isActiveAndEnabled", &Behaviour::isActiveAndEnabled)
       .Method("SetEnabled", &Behaviour::SetEnabled);
 
   // Not a component: its methods are what listeners and scripts may call on
   // an object.
-  ComponentTypeBuilder<SceneObject>(detail::BeginType(SceneObject::kTypeName, typeid(SceneObject), nullptr, {},
-                                                      &detail::CastTo<SceneObject>))
+  ComponentTypeBuilder<SceneObject>(
+      detail::BeginType(SceneObject::kTypeName, typeid(SceneObject), nullptr, {}, &detail::CastTo<SceneObject>))
       .ScriptProperty("tag", &SceneObject::tag, [](SceneObject& go, std::string tag) { go.tag = std::move(tag); })
       .ScriptProperty("layer", &SceneObject::layer, [](SceneObject& go, int layer) { go.layer = layer; })
       .ScriptProperty("activeSelf", &SceneObject::activeSelf)
@@ -61,7 +61,8 @@ void RegisterCoreTypes() {
       .Property("localPosition", &Transform::localPosition, &Transform::SetLocalPosition)
       .Property("localRotation", &Transform::localRotation, &Transform::SetLocalRotation)
       .Property("localScale", &Transform::localScale, &Transform::SetLocalScale)
-      .ScriptProperty("parent", &Transform::parent, [](Transform& t, Transform* parent) { SetParentOrThrow(t, parent); })
+      .ScriptProperty("parent", &Transform::parent,
+                      [](Transform& t, Transform* parent) { SetParentOrThrow(t, parent); })
       .ScriptProperty("root", &Transform::root)
       .ScriptProperty("childCount", &Transform::childCount)
       .ScriptProperty("position", &Transform::position, &Transform::SetPosition)

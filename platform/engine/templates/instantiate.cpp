@@ -52,7 +52,7 @@ class Cloner {
   };
 
   std::shared_ptr<SceneObject> Build(const SceneObject& o, SceneObject* parentCopy, const std::string& path,
-                                    std::unordered_map<const Object*, Object*>& map) {
+                                     std::unordered_map<const Object*, Object*>& map) {
     auto copy = SceneObject::CreateDetached(o.name, o.uiRect() != nullptr);
     copy->tag = o.tag;
     copy->layer = o.layer;
@@ -87,10 +87,8 @@ std::optional<Clone> CloneWithMap(const SceneObject& original, std::string* erro
   try {
     return Cloner().Run(original);
   } catch (const CloneFailure& f) {
-    if (error)
-      *error = f.message;
-    else
-      Log::Error("Instantiate: " + f.message);
+    if (error) *error = f.message;
+    else Log::Error("Instantiate: " + f.message);
   }
   return std::nullopt;
 }

@@ -29,7 +29,8 @@ SceneObject* Instantiate(const SceneObject* original);
 // its local ones.
 SceneObject* Instantiate(const SceneObject* original, Transform* parent, bool worldPositionStays = false);
 // At a world position and rotation, at the scene root or under `parent`.
-SceneObject* Instantiate(const SceneObject* original, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
+SceneObject* Instantiate(const SceneObject* original, Vector3 position, Quaternion rotation,
+                         Transform* parent = nullptr);
 
 // The copy of a component's object; returns the copy's matching component.
 Component* InstantiateComponent(const Component* original, Transform* parent, bool worldPositionStays);

@@ -25,17 +25,13 @@ namespace detail {
 // struct as itself.
 template <class X>
 const X* OwnerOf(const void* o) {
-  if constexpr (std::is_base_of_v<Object, X>)
-    return static_cast<const X*>(static_cast<const Object*>(o));
-  else
-    return static_cast<const X*>(o);
+  if constexpr (std::is_base_of_v<Object, X>) return static_cast<const X*>(static_cast<const Object*>(o));
+  else return static_cast<const X*>(o);
 }
 template <class X>
 X* OwnerOf(void* o) {
-  if constexpr (std::is_base_of_v<Object, X>)
-    return static_cast<X*>(static_cast<Object*>(o));
-  else
-    return static_cast<X*>(o);
+  if constexpr (std::is_base_of_v<Object, X>) return static_cast<X*>(static_cast<Object*>(o));
+  else return static_cast<X*>(o);
 }
 
 template <class X, class T, class Owner>

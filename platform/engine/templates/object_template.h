@@ -65,11 +65,11 @@ class SceneObject;
 // dormant (no Awake) until a copy of it is attached (Instantiate). Null and
 // the error in `error` (logged when null) on failure.
 std::shared_ptr<SceneObject> LoadObjectTemplate(std::string_view json, const std::string& templateName,
-                                               std::string* error = nullptr);
+                                                std::string* error = nullptr);
 
 // The root objects of a scene file, detached, in file order.
 std::optional<std::vector<std::shared_ptr<SceneObject>>> LoadSceneTemplate(std::string_view json,
-                                                                          const std::string& templateName,
-                                                                          std::string* error = nullptr);
+                                                                           const std::string& templateName,
+                                                                           std::string* error = nullptr);
 
 }  // namespace engine

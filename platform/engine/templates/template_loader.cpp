@@ -33,23 +33,15 @@ struct Failure {
 
 std::string JsonKind(const Json& j) {
   switch (j.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return "a boolean";
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "a boolean";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-      return "an integer";
-    case Json::value_t::number_float:
-      return "a number";
-    case Json::value_t::string:
-      return "a string";
-    case Json::value_t::array:
-      return "a list";
-    case Json::value_t::object:
-      return "an object";
-    default:
-      return "an unsupported value";
+    case Json::value_t::number_unsigned: return "an integer";
+    case Json::value_t::number_float: return "a number";
+    case Json::value_t::string: return "a string";
+    case Json::value_t::array: return "a list";
+    case Json::value_t::object: return "an object";
+    default: return "an unsupported value";
   }
 }
 
@@ -101,7 +93,7 @@ class Loader {
   }
 
   std::shared_ptr<SceneObject> BuildObject(const Json& j, SceneObject* parent, const std::string& parentPath,
-                                          bool parentUi, const std::string& defaultName, int depth = 0) {
+                                           bool parentUi, const std::string& defaultName, int depth = 0) {
     const std::string at = parentPath.empty() ? std::string("the root") : "a child of " + Quote(parentPath);
     if (!j.is_object()) Fail(at + ": an object must be a JSON object, got " + JsonKind(j));
     std::string name = defaultName;
@@ -477,21 +469,16 @@ class Loader {
     const Json& a = *argIt;
     CallArgument arg;
     std::shared_ptr<Object> keep;
-    if (a.is_boolean())
-      arg = a.get<bool>();
+    if (a.is_boolean()) arg = a.get<bool>();
     else if (a.is_number_integer()) {
       if (a.is_number_unsigned() ? a.get<uint64_t>() > static_cast<uint64_t>(INT_MAX)
                                  : (a.get<int64_t>() < INT_MIN || a.get<int64_t>() > INT_MAX))
         Fail(where, "integer " + a.dump() + " is out of range");
       arg = a.get<int>();
-    } else if (a.is_number())
-      arg = a.get<float>();
-    else if (a.is_string())
-      arg = a.get<std::string>();
-    else if (a.is_null())
-      arg = Ref<Object>();
-    else if (a.is_object() && a.contains("ref"))
-      arg = Ref<Object>(ResolveReference(a, Object::kTypeName, where));
+    } else if (a.is_number()) arg = a.get<float>();
+    else if (a.is_string()) arg = a.get<std::string>();
+    else if (a.is_null()) arg = Ref<Object>();
+    else if (a.is_object() && a.contains("ref")) arg = Ref<Object>(ResolveReference(a, Object::kTypeName, where));
     else if (a.is_object()) {
       // The method's object type tells which kind of asset to make.
       std::string assetType = Object::kTypeName;
@@ -518,10 +505,8 @@ class Loader {
 };
 
 void Report(std::string* error, const std::string& message) {
-  if (error)
-    *error = message;
-  else
-    Log::Error(message);
+  if (error) *error = message;
+  else Log::Error(message);
 }
 
 struct NestingGuard {
@@ -532,7 +517,7 @@ struct NestingGuard {
 }  // namespace
 
 std::shared_ptr<SceneObject> LoadObjectTemplate(std::string_view json, const std::string& templateName,
-                                               std::string* error) {
+                                                std::string* error) {
   NestingGuard guard;
   Loader loader(templateName, false);
   try {
@@ -552,8 +537,8 @@ std::shared_ptr<SceneObject> LoadObjectTemplate(std::string_view json, const std
 }
 
 std::optional<std::vector<std::shared_ptr<SceneObject>>> LoadSceneTemplate(std::string_view json,
-                                                                          const std::string& templateName,
-                                                                          std::string* error) {
+                                                                           const std::string& templateName,
+                                                                           std::string* error) {
   NestingGuard guard;
   Loader loader(templateName, true);
   try {

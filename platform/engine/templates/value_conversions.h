@@ -54,24 +54,15 @@ template <class T>
 ValueType ValueTypeOf() {
   using K = ValueType::Kind;
   ValueType t;
-  if constexpr (std::is_same_v<T, bool>)
-    t.kind = K::Bool;
-  else if constexpr (std::is_same_v<T, int>)
-    t.kind = K::Int;
-  else if constexpr (std::is_same_v<T, float>)
-    t.kind = K::Float;
-  else if constexpr (std::is_same_v<T, std::string>)
-    t.kind = K::String;
-  else if constexpr (std::is_same_v<T, Vector2>)
-    t.kind = K::Vector2;
-  else if constexpr (std::is_same_v<T, Vector3>)
-    t.kind = K::Vector3;
-  else if constexpr (std::is_same_v<T, Vector4>)
-    t.kind = K::Vector4;
-  else if constexpr (std::is_same_v<T, Quaternion>)
-    t.kind = K::Quaternion;
-  else if constexpr (std::is_same_v<T, Color>)
-    t.kind = K::Color;
+  if constexpr (std::is_same_v<T, bool>) t.kind = K::Bool;
+  else if constexpr (std::is_same_v<T, int>) t.kind = K::Int;
+  else if constexpr (std::is_same_v<T, float>) t.kind = K::Float;
+  else if constexpr (std::is_same_v<T, std::string>) t.kind = K::String;
+  else if constexpr (std::is_same_v<T, Vector2>) t.kind = K::Vector2;
+  else if constexpr (std::is_same_v<T, Vector3>) t.kind = K::Vector3;
+  else if constexpr (std::is_same_v<T, Vector4>) t.kind = K::Vector4;
+  else if constexpr (std::is_same_v<T, Quaternion>) t.kind = K::Quaternion;
+  else if constexpr (std::is_same_v<T, Color>) t.kind = K::Color;
   else if constexpr (std::is_enum_v<T>) {
     t.kind = K::Enum;
     t.enumTable = EnumInfo<T>::table;
@@ -169,11 +160,11 @@ void FromFieldValue(const FieldValue& fv, T& out) {
 namespace detail {
 template <class T>
 inline constexpr bool kIsObjectPointer =
-    std::is_pointer_v<T> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<T>>>;
+    std::is_pointer_v<T>&& std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<T>>>;
 
 template <class A>
-inline constexpr bool kIsText = std::is_same_v<std::remove_cvref_t<A>, std::string> ||
-                                std::is_same_v<std::remove_cvref_t<A>, std::string_view>;
+inline constexpr bool kIsText =
+    std::is_same_v<std::remove_cvref_t<A>, std::string> || std::is_same_v<std::remove_cvref_t<A>, std::string_view>;
 
 // A script argument's type, as a field's.
 template <class A>

@@ -57,9 +57,7 @@ bool Camera::SeesLayer(int layer) const {
 
 int Camera::LayerOf(const SceneObject& object) { return object.layer; }
 
-Vector3 Camera::forward() const {
-  return transform() ? transform()->rotation() * Vector3{0, 0, 1} : Vector3{0, 0, 1};
-}
+Vector3 Camera::forward() const { return transform() ? transform()->rotation() * Vector3{0, 0, 1} : Vector3{0, 0, 1}; }
 
 Vector2 Camera::WorldPerPixel() const {
   const Rect r = pixelRect();

@@ -26,7 +26,9 @@ Enabled& Canvases() {
 
 // Values read back through the transform chain differ in the last bits;
 // close enough is left alone, so an unchanged screen changes nothing.
-bool Near(float a, float b) { return std::fabs(a - b) <= 1e-4f * std::fmax(1.f, std::fmax(std::fabs(a), std::fabs(b))); }
+bool Near(float a, float b) {
+  return std::fabs(a - b) <= 1e-4f * std::fmax(1.f, std::fmax(std::fabs(a), std::fabs(b)));
+}
 bool Near(Vector2 a, Vector2 b) { return Near(a.x, b.x) && Near(a.y, b.y); }
 bool Near(Vector3 a, Vector3 b) { return Near(a.x, b.x) && Near(a.y, b.y) && Near(a.z, b.z); }
 bool Near(Quaternion a, Quaternion b) {
@@ -135,8 +137,7 @@ std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
     if (c->isRootCanvas()) out.push_back(c);
   auto key = [](const Canvas* c) {
     const Camera* camera = c->renderMode == RenderMode::Overlay ? nullptr : c->eventCamera();
-    const bool overlay = c->renderMode == RenderMode::Overlay ||
-                         (c->renderMode == RenderMode::OnCamera && !camera);
+    const bool overlay = c->renderMode == RenderMode::Overlay || (c->renderMode == RenderMode::OnCamera && !camera);
     return std::make_tuple(overlay ? 1 : 0, camera ? camera->depth : 0.f, c->sortingOrder, c->enableOrder_);
   };
   std::sort(out.begin(), out.end(), [&](const Canvas* a, const Canvas* b) { return key(a) < key(b); });

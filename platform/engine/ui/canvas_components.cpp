@@ -13,9 +13,8 @@ void RegisterCanvasComponents() {
   DefineEnum<Canvas::RenderMode>("RenderMode", {{"Overlay", Canvas::RenderMode::Overlay},
                                                 {"OnCamera", Canvas::RenderMode::OnCamera},
                                                 {"InWorld", Canvas::RenderMode::InWorld}});
-  DefineEnum<Canvas::ScaleMode>("CanvasScaleMode",
-                                {{"FixedPixels", Canvas::ScaleMode::FixedPixels},
-                                 {"ScaleWithScreen", Canvas::ScaleMode::ScaleWithScreen}});
+  DefineEnum<Canvas::ScaleMode>("CanvasScaleMode", {{"FixedPixels", Canvas::ScaleMode::FixedPixels},
+                                                    {"ScaleWithScreen", Canvas::ScaleMode::ScaleWithScreen}});
 
   // Scripts read the size of what the camera draws into, and set its
   // target; Camera.main is the camera tagged "MainCamera".
@@ -28,11 +27,11 @@ void RegisterCanvasComponents() {
       .ScriptProperty("pixelWidth", &Camera::pixelWidth)
       .ScriptProperty("pixelHeight", &Camera::pixelHeight)
       .ScriptProperty("aspect", &Camera::aspect)
-      .ScriptProperty("targetTexture", &Camera::targetTexture,
-                      [](Camera& c, RenderTexture* t) {
-                        c.SetTargetTexture(t ? std::static_pointer_cast<RenderTexture>(t->shared_from_this())
-                                             : nullptr);
-                      })
+      .ScriptProperty(
+          "targetTexture", &Camera::targetTexture,
+          [](Camera& c, RenderTexture* t) {
+            c.SetTargetTexture(t ? std::static_pointer_cast<RenderTexture>(t->shared_from_this()) : nullptr);
+          })
       .Method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint)
       .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint)
       .Method("ScreenToViewportPoint", &Camera::ScreenToViewportPoint)

@@ -11,8 +11,8 @@ float Dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 }  // namespace
 
 bool ToWorldPointInRectangle(const UiRect& rect, Vector2 screenPoint, const Camera* camera, Vector3* worldPoint) {
-  const Vector3 origin = camera ? camera->ScreenToWorldPoint({screenPoint.x, screenPoint.y, 0})
-                                : Vector3{screenPoint.x, screenPoint.y, 0};
+  const Vector3 origin =
+      camera ? camera->ScreenToWorldPoint({screenPoint.x, screenPoint.y, 0}) : Vector3{screenPoint.x, screenPoint.y, 0};
   const Vector3 direction = camera ? camera->forward() : Vector3{0, 0, 1};
   const Vector3 normal = rect.rotation() * Vector3{0, 0, 1};
   const float facing = Dot(direction, normal);

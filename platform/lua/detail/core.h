@@ -1,9 +1,8 @@
 #pragma once
 // Internals shared by the state, the references and the binding templates.
 // Nothing here is meant for callers outside platform/lua.
-#include <lua.hpp>
-
 #include <csignal>
+#include <lua.hpp>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -33,9 +32,9 @@ struct Core : std::enable_shared_from_this<Core> {
   State* owner = nullptr;
   bool closing = false;
   int liveReferences = 0;
-  int callDepth = 0;          // nested calls into Lua through the door
-  bool closeRequested = false;  // Close() while Lua was running
-  lua_State* running = nullptr;  // the thread inside a bound function, if any
+  int callDepth = 0;                                // nested calls into Lua through the door
+  bool closeRequested = false;                      // Close() while Lua was running
+  lua_State* running = nullptr;                     // the thread inside a bound function, if any
   volatile std::sig_atomic_t interruptPending = 0;  // see lua/interrupt.h
 
   std::vector<std::unique_ptr<ClassInfo>> classes;
@@ -101,7 +100,9 @@ void LeaveOutermostCall(Core& core, Core* previous);
 class TopRestorer {
  public:
   explicit TopRestorer(lua_State* L) : L_(L), top_(lua_gettop(L)) {}
-  ~TopRestorer() { if (L_) lua_settop(L_, top_); }
+  ~TopRestorer() {
+    if (L_) lua_settop(L_, top_);
+  }
   void Release() { L_ = nullptr; }
   int top() const { return top_; }
   TopRestorer(const TopRestorer&) = delete;

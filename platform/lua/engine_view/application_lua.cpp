@@ -9,10 +9,8 @@ void BindApplication(State& state) {
   using engine::Reachability;
   RegisterEnum(state, "Reachability",
                {{"Offline", static_cast<lua_Integer>(Reachability::Offline)},
-                {"CarrierData",
-                 static_cast<lua_Integer>(Reachability::CarrierData)},
-                {"LocalNetwork",
-                 static_cast<lua_Integer>(Reachability::LocalNetwork)}});
+                {"CarrierData", static_cast<lua_Integer>(Reachability::CarrierData)},
+                {"LocalNetwork", static_cast<lua_Integer>(Reachability::LocalNetwork)}});
   StaticClass(state, "Application")
       .Function("Quit", &Application::Quit)
       .Function("OpenURL", &Application::OpenURL)

@@ -125,12 +125,10 @@ void BindAutomation(State& state) {
                 })
       .Function("StartClick", [](engine::Vector2 p) { return Hands().Click(p); })
       .Function("StartLongPress", [](engine::Vector2 p, double seconds) { return Hands().LongPress(p, seconds); })
-      .Function("StartDrag",
-                [](engine::Vector2 from, engine::Vector2 to, double seconds) { return Hands().Drag(from, to, seconds); })
-      .Function("StartPinch",
-                [](engine::Vector2 centre, float fromDistance, float toDistance, double seconds) {
-                  return Hands().Pinch(centre, fromDistance, toDistance, seconds);
-                })
+      .Function("StartDrag", [](engine::Vector2 from, engine::Vector2 to,
+                                double seconds) { return Hands().Drag(from, to, seconds); })
+      .Function("StartPinch", [](engine::Vector2 centre, float fromDistance, float toDistance,
+                                 double seconds) { return Hands().Pinch(centre, fromDistance, toDistance, seconds); })
       .Function("StartScroll", [](engine::Vector2 p, engine::Vector2 delta) { return Hands().Scroll(p, delta); })
       .Function("StartType", [](engine::Vector2 p, const std::string& text) { return Hands().Type(p, text); })
       .Function("IsDone",

@@ -22,7 +22,8 @@ using namespace engine;
 const UiRect& RectOf(const Transform* transform, const char* function) {
   const auto* rect = dynamic_cast<const UiRect*>(transform);
   if (!rect)
-    throw std::runtime_error(std::string("ScreenPoint.") + function + ": the first argument must be a UI object's transform");
+    throw std::runtime_error(std::string("ScreenPoint.") + function +
+                             ": the first argument must be a UI object's transform");
   return *rect;
 }
 
@@ -46,14 +47,14 @@ void BindCanvas(State& state) {
                   return ScreenPoint::RectangleContains(RectOf(rect, "RectangleContains"), point, nullptr);
                 })
       // The point in the rect's local space, or nil when its plane is edge-on.
-      .Function("ToLocalPointInRectangle",
-                [](const Transform* rect, Vector2 point, const Camera* camera) -> std::optional<Vector2> {
-                  Vector2 local;
-                  if (!ScreenPoint::ToLocalPointInRectangle(RectOf(rect, "ToLocalPointInRectangle"), point, camera,
-                                                            &local))
-                    return std::nullopt;
-                  return local;
-                });
+      .Function(
+          "ToLocalPointInRectangle",
+          [](const Transform* rect, Vector2 point, const Camera* camera) -> std::optional<Vector2> {
+            Vector2 local;
+            if (!ScreenPoint::ToLocalPointInRectangle(RectOf(rect, "ToLocalPointInRectangle"), point, camera, &local))
+              return std::nullopt;
+            return local;
+          });
 }
 
 }  // namespace lua

@@ -65,40 +65,27 @@ bool Convertible(const ValueType& t) {
     case Kind::Color:
     case Kind::Enum:
     case Kind::Reference:
-    case Kind::Asset:
-      return true;
-    case Kind::List:
-      return t.element && Convertible(*t.element);
-    case Kind::Struct:
-      return StructConvertible(t);
-    default:
-      return false;  // events have handles
+    case Kind::Asset: return true;
+    case Kind::List: return t.element && Convertible(*t.element);
+    case Kind::Struct: return StructConvertible(t);
+    default: return false;  // events have handles
   }
 }
 
 std::string ValueName(lua_State* L, const ValueType& t) {
   switch (t.kind) {
-    case Kind::Bool:
-      return Stack<bool>::Name(L);
+    case Kind::Bool: return Stack<bool>::Name(L);
     case Kind::Int:
     case Kind::Float:
-    case Kind::Enum:
-      return "number";
-    case Kind::String:
-      return Stack<std::string>::Name(L);
-    case Kind::Vector2:
-      return Stack<engine::Vector2>::Name(L);
-    case Kind::Vector3:
-      return Stack<engine::Vector3>::Name(L);
+    case Kind::Enum: return "number";
+    case Kind::String: return Stack<std::string>::Name(L);
+    case Kind::Vector2: return Stack<engine::Vector2>::Name(L);
+    case Kind::Vector3: return Stack<engine::Vector3>::Name(L);
     case Kind::Vector4:
-    case Kind::Quaternion:
-      return Stack<engine::Vector4>::Name(L);
-    case Kind::Color:
-      return Stack<engine::Color>::Name(L);
-    case Kind::List:
-      return "table of " + ValueName(L, *t.element);
-    default:
-      return t.typeName;
+    case Kind::Quaternion: return Stack<engine::Vector4>::Name(L);
+    case Kind::Color: return Stack<engine::Color>::Name(L);
+    case Kind::List: return "table of " + ValueName(L, *t.element);
+    default: return t.typeName;
   }
 }
 
@@ -115,53 +102,35 @@ int MatchObject(lua_State* L, int idx, const std::string& typeName) {
 
 int MatchValue(lua_State* L, int idx, const ValueType& t) {
   switch (t.kind) {
-    case Kind::Bool:
-      return Stack<bool>::Match(L, idx);
+    case Kind::Bool: return Stack<bool>::Match(L, idx);
     case Kind::Int:
     case Kind::Float:
-    case Kind::Enum:
-      return detail::MatchNumber(L, idx);
-    case Kind::String:
-      return detail::MatchString(L, idx);
-    case Kind::Vector2:
-      return Stack<engine::Vector2>::Match(L, idx);
-    case Kind::Vector3:
-      return Stack<engine::Vector3>::Match(L, idx);
+    case Kind::Enum: return detail::MatchNumber(L, idx);
+    case Kind::String: return detail::MatchString(L, idx);
+    case Kind::Vector2: return Stack<engine::Vector2>::Match(L, idx);
+    case Kind::Vector3: return Stack<engine::Vector3>::Match(L, idx);
     case Kind::Vector4:
-    case Kind::Quaternion:
-      return Stack<engine::Vector4>::Match(L, idx);
-    case Kind::Color:
-      return Stack<engine::Color>::Match(L, idx);
-    case Kind::Struct:
-      return lua_istable(L, idx) ? detail::kExactMatch : detail::kNoMatch;
+    case Kind::Quaternion: return Stack<engine::Vector4>::Match(L, idx);
+    case Kind::Color: return Stack<engine::Color>::Match(L, idx);
+    case Kind::Struct: return lua_istable(L, idx) ? detail::kExactMatch : detail::kNoMatch;
     case Kind::Reference:
-    case Kind::Asset:
-      return MatchObject(L, idx, t.typeName);
-    case Kind::List:
-      return lua_istable(L, idx) ? detail::kExactMatch : detail::kNoMatch;
-    default:
-      return detail::kNoMatch;
+    case Kind::Asset: return MatchObject(L, idx, t.typeName);
+    case Kind::List: return lua_istable(L, idx) ? detail::kExactMatch : detail::kNoMatch;
+    default: return detail::kNoMatch;
   }
 }
 
 // Throws detail::ConversionError as Stack<T>::Get does.
 FieldValue GetValue(lua_State* L, int idx, const ValueType& t) {
   switch (t.kind) {
-    case Kind::Bool:
-      return FieldValue::Of<bool>(Stack<bool>::Get(L, idx));
+    case Kind::Bool: return FieldValue::Of<bool>(Stack<bool>::Get(L, idx));
     case Kind::Int:
-    case Kind::Enum:
-      return FieldValue::Of<int>(Stack<int>::Get(L, idx));
-    case Kind::Float:
-      return FieldValue::Of<float>(Stack<float>::Get(L, idx));
-    case Kind::String:
-      return FieldValue::Of<std::string>(Stack<std::string>::Get(L, idx));
-    case Kind::Vector2:
-      return FieldValue::Of<engine::Vector2>(Stack<engine::Vector2>::Get(L, idx));
-    case Kind::Vector3:
-      return FieldValue::Of<engine::Vector3>(Stack<engine::Vector3>::Get(L, idx));
-    case Kind::Vector4:
-      return FieldValue::Of<engine::Vector4>(Stack<engine::Vector4>::Get(L, idx));
+    case Kind::Enum: return FieldValue::Of<int>(Stack<int>::Get(L, idx));
+    case Kind::Float: return FieldValue::Of<float>(Stack<float>::Get(L, idx));
+    case Kind::String: return FieldValue::Of<std::string>(Stack<std::string>::Get(L, idx));
+    case Kind::Vector2: return FieldValue::Of<engine::Vector2>(Stack<engine::Vector2>::Get(L, idx));
+    case Kind::Vector3: return FieldValue::Of<engine::Vector3>(Stack<engine::Vector3>::Get(L, idx));
+    case Kind::Vector4: return FieldValue::Of<engine::Vector4>(Stack<engine::Vector4>::Get(L, idx));
     case Kind::Quaternion: {
       const engine::Vector4 v = Stack<engine::Vector4>::Get(L, idx);
       return FieldValue::Of<engine::Quaternion>(engine::Quaternion{v.x, v.y, v.z, v.w});
@@ -187,8 +156,7 @@ FieldValue GetValue(lua_State* L, int idx, const ValueType& t) {
       }
       return FieldValue::Of<FieldValue::List>(std::move(out));
     }
-    case Kind::Color:
-      return FieldValue::Of<engine::Color>(Stack<engine::Color>::Get(L, idx));
+    case Kind::Color: return FieldValue::Of<engine::Color>(Stack<engine::Color>::Get(L, idx));
     case Kind::Reference:
     case Kind::Asset: {
       std::shared_ptr<const Object> alive;
@@ -218,8 +186,7 @@ FieldValue GetValue(lua_State* L, int idx, const ValueType& t) {
       }
       return FieldValue::Of<FieldValue::List>(std::move(out));
     }
-    default:
-      throw detail::ConversionError("no Lua conversion for " + t.Describe());
+    default: throw detail::ConversionError("no Lua conversion for " + t.Describe());
   }
 }
 
@@ -405,18 +372,12 @@ Described::Run EventProperty(lua_State* L, const FieldInfo& field) {
   if (args.empty()) return EventGetter<>(L, "UIEvent", field.event);
   if (args.size() != 1) return nullptr;
   switch (args[0].kind) {
-    case P::Bool:
-      return EventGetter<bool>(L, "UIEvent_bool", field.event);
-    case P::Int:
-      return EventGetter<int>(L, "UIEvent_int", field.event);
-    case P::Float:
-      return EventGetter<float>(L, "UIEvent_float", field.event);
-    case P::String:
-      return EventGetter<std::string>(L, "UIEvent_string", field.event);
-    case P::Vector2:
-      return EventGetter<engine::Vector2>(L, "UIEvent_Vector2", field.event);
-    default:
-      return nullptr;
+    case P::Bool: return EventGetter<bool>(L, "UIEvent_bool", field.event);
+    case P::Int: return EventGetter<int>(L, "UIEvent_int", field.event);
+    case P::Float: return EventGetter<float>(L, "UIEvent_float", field.event);
+    case P::String: return EventGetter<std::string>(L, "UIEvent_string", field.event);
+    case P::Vector2: return EventGetter<engine::Vector2>(L, "UIEvent_Vector2", field.event);
+    default: return nullptr;
   }
 }
 
@@ -488,7 +449,8 @@ detail::ClassInfo* BindType(lua_State* L, const ComponentType& type) {
   if (!core) throw std::logic_error("Lua bindings need an open lua::State");
   if (detail::ClassInfo* existing = core->FindClass(type.cppType())) return existing;
   if (!type.cast())
-    throw std::logic_error("component type '" + type.name() + "' cannot have a Lua class: register it with RegisterComponent");
+    throw std::logic_error("component type '" + type.name() +
+                           "' cannot have a Lua class: register it with RegisterComponent");
   detail::ClassInfo* base = type.base() ? BindType(L, *type.base()) : nullptr;
   detail::ClassInfo* cls = detail::OpenClass(L, type.cppType(), type.name(), true, false, type.cast());
   if (base) detail::SetBase(L, cls, base, nullptr);  // engine objects convert by their own cast

@@ -9,10 +9,10 @@
 
 namespace lua {
 
-using engine::Component;
-using engine::SceneObject;
 using engine::Behaviour;
+using engine::Component;
 using engine::Object;
+using engine::SceneObject;
 
 void BindObjects(State& state) {
   // Defaults stay with the engine's functions: the shorter forms call them

@@ -40,8 +40,9 @@ ScriptExtra MakeScriptGetter(std::string name, G getter) {
   auto add = [name, getter](ScriptFace& face) {
     lua::detail::AddOverload(
         face.L, face.cls, lua::detail::Slot::Getter, name,
-        lua::detail::MakeOverload<C>([getter](C& self) -> decltype(auto) { return lua::detail::InvokeGetter(getter, self); },
-                                     lua::Defaults<>{}));
+        lua::detail::MakeOverload<C>(
+            [getter](C& self) -> decltype(auto) { return lua::detail::InvokeGetter(getter, self); },
+            lua::Defaults<>{}));
   };
   return {std::move(name), std::move(add)};
 }

@@ -2,7 +2,6 @@
 // Inside the SDK only: the parsed form behind a JsonValue. Keeps
 // nlohmann/json out of the public header.
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 #include <string_view>

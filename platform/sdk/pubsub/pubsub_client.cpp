@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "engine/log.h"
-#include "engine/random.h"
 #include "engine/net/web_request.h"
+#include "engine/random.h"
 #include "sdk/main_thread.h"
 #include "sdk/pubsub/pubsub_protocol.h"
 
@@ -37,8 +37,8 @@ bool Erase(std::vector<std::string>& list, const std::string& s) {
   return true;
 }
 
-PubSubStatus MakeStatus(StatusCategory category, Operation operation, std::vector<std::string> channels,
-                        int code = 0, std::string errorText = {}) {
+PubSubStatus MakeStatus(StatusCategory category, Operation operation, std::vector<std::string> channels, int code = 0,
+                        std::string errorText = {}) {
   PubSubStatus s;
   s.category = category;
   s.operation = operation;
@@ -211,8 +211,7 @@ struct PubSubClient::Impl : std::enable_shared_from_this<Impl> {
         return OnFailure(StatusCategory::MalformedResponse, code,
                          "malformed subscribe answer: " + protocol::OneLine(request.error()), true);
       case Result::ConnectionError:
-      case Result::InProgress:
-        break;
+      case Result::InProgress: break;
     }
     Trace(what + " -> " + request.error());
     // Aborted by someone else than the loop: it stays stopped.
@@ -328,8 +327,8 @@ struct PubSubClient::Impl : std::enable_shared_from_this<Impl> {
         break;
       }
       case Result::ProtocolError: {
-        status = MakeStatus(LeaveCategory(code), Operation::Leave, left, code,
-                            protocol::ErrorText(body, request.error()));
+        status =
+            MakeStatus(LeaveCategory(code), Operation::Leave, left, code, protocol::ErrorText(body, request.error()));
         break;
       }
       case Result::DataProcessingError:
@@ -339,7 +338,7 @@ struct PubSubClient::Impl : std::enable_shared_from_this<Impl> {
       case Result::ConnectionError:
       case Result::InProgress: {
         const std::string& e = request.error();
-        const StatusCategory c = e == kTimedOut ? StatusCategory::Timeout
+        const StatusCategory c = e == kTimedOut  ? StatusCategory::Timeout
                                  : e == kAborted ? StatusCategory::Cancelled
                                                  : StatusCategory::NetworkIssues;
         status = MakeStatus(c, Operation::Leave, left, code, protocol::OneLine(e));
@@ -351,13 +350,13 @@ struct PubSubClient::Impl : std::enable_shared_from_this<Impl> {
   }
 
   void PostLeave(LeaveResult result, PubSubStatus status, LeaveCallback done) {
-    PostToMainThread([weak = weak_from_this(), result = std::move(result), status = std::move(status),
-                      done = std::move(done)] {
-      auto self = weak.lock();
-      if (!self || self->closed) return;
-      if (done) done(result, status);
-      if (!self->closed && !status.error) self->Dispatch({StatusEvent(status)});
-    });
+    PostToMainThread(
+        [weak = weak_from_this(), result = std::move(result), status = std::move(status), done = std::move(done)] {
+          auto self = weak.lock();
+          if (!self || self->closed) return;
+          if (done) done(result, status);
+          if (!self->closed && !status.error) self->Dispatch({StatusEvent(status)});
+        });
   }
 
   void Close() {

@@ -62,8 +62,7 @@ bool ReadMessage(const OrderedJson& m, size_t index, MessageResult* out, std::st
   const std::string which = "message " + std::to_string(index + 1);
   if (!m.is_object()) return Fail(error, which + " is not an object");
   auto c = m.find("c");
-  if (c == m.end() || !c->is_string() || c->get<std::string>().empty())
-    return Fail(error, which + " has no channel");
+  if (c == m.end() || !c->is_string() || c->get<std::string>().empty()) return Fail(error, which + " has no channel");
   auto d = m.find("d");
   if (d == m.end()) return Fail(error, which + " has no payload");
   out->channel = c->get<std::string>();

@@ -66,9 +66,9 @@ struct Inbox {
   std::condition_variable arrived;
   std::deque<Event> events;
   std::deque<std::vector<uint8_t>> messages;
-  uint64_t arrivals = 0;        // events and messages pushed so far
+  uint64_t arrivals = 0;         // events and messages pushed so far
   uint64_t messageArrivals = 0;  // messages alone
-  bool connectionLive = false;  // a connection was started and has not ended
+  bool connectionLive = false;   // a connection was started and has not ended
 
   void Push(std::vector<Event> batch, bool connectionEnded) {
     {
@@ -124,7 +124,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
         ws_(ioc, ctx_) {}
 
   void Start() {
-    resolver_.async_resolve(url_.host, url_.port, beast::bind_front_handler(&Connection::OnResolve, shared_from_this()));
+    resolver_.async_resolve(url_.host, url_.port,
+                            beast::bind_front_handler(&Connection::OnResolve, shared_from_this()));
   }
 
   void Send(uint64_t operation, std::string text) {
@@ -145,11 +146,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
       beast::get_lowest_layer(ws_).close();
       return;
     }
-    ws_.async_close(websocket::close_reason(static_cast<uint16_t>(code)),
-                    [self = shared_from_this()](error_code ec) {
-                      if (ec) return self->Fail("close", ec);
-                      self->End(self->ReasonCode(), "");
-                    });
+    ws_.async_close(websocket::close_reason(static_cast<uint16_t>(code)), [self = shared_from_this()](error_code ec) {
+      if (ec) return self->Fail("close", ec);
+      self->End(self->ReasonCode(), "");
+    });
   }
 
  private:
@@ -383,7 +383,8 @@ std::optional<WebSocketUrl> WebSocketUrl::Parse(std::string_view url, std::strin
   } else {
     out.port = "443";
   }
-  out.target = remainder.empty() ? "/" : (remainder.front() == '?' ? "/" + std::string(remainder) : std::string(remainder));
+  out.target =
+      remainder.empty() ? "/" : (remainder.front() == '?' ? "/" + std::string(remainder) : std::string(remainder));
   out.hostHeader = (ipv6 ? "[" + out.host + "]" : out.host) + (out.port == "443" ? "" : ":" + out.port);
   return out;
 }
@@ -465,8 +466,7 @@ struct WebSocket::Core : std::enable_shared_from_this<Core> {
       std::unique_lock lock(inbox->mutex);
       const int wait = g_pumpWaitMs.load();
       if (wait > 0 && !operations.empty() && inbox->arrivals == seenArrivals)
-        inbox->arrived.wait_for(lock, std::chrono::milliseconds(wait),
-                                [&] { return inbox->arrivals != seenArrivals; });
+        inbox->arrived.wait_for(lock, std::chrono::milliseconds(wait), [&] { return inbox->arrivals != seenArrivals; });
       seenArrivals = inbox->arrivals;
       if (inbox->events.empty()) return;
       batch.emplace().swap(inbox->events);
@@ -495,9 +495,7 @@ struct WebSocket::Core : std::enable_shared_from_this<Core> {
         if (state == WebSocketState::Connecting) state = WebSocketState::Open;
         Raise(&WebSocket::OnOpen);
         break;
-      case Event::Kind::Error:
-        Raise(&WebSocket::OnError, e.text);
-        break;
+      case Event::Kind::Error: Raise(&WebSocket::OnError, e.text); break;
       case Event::Kind::Close:
         state = WebSocketState::Closed;
         Raise(&WebSocket::OnClose, static_cast<WebSocketCloseCode>(e.code));
@@ -515,9 +513,9 @@ struct WebSocket::Core : std::enable_shared_from_this<Core> {
 
   bool WaitFor(const std::shared_ptr<WebSocketOperation>& op, double seconds) {
     auto keep = shared_from_this();  // a handler may destroy the client
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(std::max(0.0, seconds)));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(std::max(0.0, seconds)));
     while (!op->isDone() && owner) {
       std::deque<Event> batch;
       {

@@ -86,7 +86,7 @@ void WebRequestManager::OnInit() {
 void WebRequestManager::Unload() { CallMethod("Unload"); }
 
 std::optional<std::vector<lua::Value>> WebRequestManager::CallMethod(std::string_view func,
-                                                                    const std::vector<lua::Value>& args) {
+                                                                     const std::vector<lua::Value>& args) {
   return Util::CallMethod(kScriptModule, func, args);
 }
 
@@ -148,14 +148,14 @@ void WebRequestManager::SendMessage(const std::string& url, const std::string& a
 void WebRequestManager::ReSendRequest() {
   // Without a post string the body would not split into form fields; say
   // what is wrong instead.
-  if (!lastParam) throw std::runtime_error("ReSendRequest: no request has been sent yet, so there is none to send again");
+  if (!lastParam)
+    throw std::runtime_error("ReSendRequest: no request has been sent yet, so there is none to send again");
   const std::string action = lastAction.value_or(std::string());
   const std::string postString = *lastParam;
   SendRequest(MainUrl(), action, postString);
 }
 
-void WebRequestManager::SendRequest(const std::string& url, const std::string& action,
-                                    const std::string& postString) {
+void WebRequestManager::SendRequest(const std::string& url, const std::string& action, const std::string& postString) {
   lastAction = action;
   lastParam = postString;
   // The body carries the device identity and is signed: never in the clear.

@@ -68,25 +68,20 @@ void BindPipeline(lua::State& state) {
       .Method("AddEvent",
               [](W&, std::string event, std::string data) { W::AddEvent(std::move(event), std::move(data)); })
       .Method("SendMessage", [](W& m, const std::string& actionId) { m.SendMessage(actionId); })
-      .Method("SendMessage",
-              [](W& m, const std::string& actionId, const lua::Table& table) {
-                m.SendMessage(actionId, TableOrNil(table));
-              })
+      .Method("SendMessage", [](W& m, const std::string& actionId,
+                                const lua::Table& table) { m.SendMessage(actionId, TableOrNil(table)); })
       .Method("SendMessage",
               [](W& m, std::string actionId, std::string parameterStr) {
                 m.SendMessage(std::move(actionId), std::move(parameterStr));
               })
-      .Method("SendMessage",
-              [](W& m, const std::string& url, const std::string& actionId, const std::string& buffer) {
-                m.SendMessage(url, actionId, buffer);
-              })
+      .Method("SendMessage", [](W& m, const std::string& url, const std::string& actionId,
+                                const std::string& buffer) { m.SendMessage(url, actionId, buffer); })
       .Method("ReSendRequest", &W::ReSendRequest)
       .Method("SendRequest", &W::SendRequest)
       .Method("SendConnect", &W::SendConnect)
       .Method("Clear", &W::Clear)
-      .Method("redirect", [](W& m, std::string_view url, std::optional<std::string> param) {
-        m.redirect(url, param.value_or(std::string()));
-      })
+      .Method("redirect", [](W& m, std::string_view url,
+                             std::optional<std::string> param) { m.redirect(url, param.value_or(std::string())); })
       .Method("loginReceived", [](W& m, const lua::Table& table) { m.loginReceived(TableOrNil(table)); });
 }
 

@@ -2,8 +2,8 @@
 
 #include "engine/templates/component_registry.h"
 #include "engine/ui/graphics/image.h"
-#include "engine/ui/text/text.h"
 #include "engine/ui/mesh/mesh_builder.h"
+#include "engine/ui/text/text.h"
 #include "lua/engine_view/script_face.h"
 #include "shell/ui/effects/vh_gradient.h"
 #include "shell/ui/effects/vh_grey_image_and_text.h"
@@ -14,8 +14,10 @@ namespace shell {
 
 void RegisterEffectComponents() {
   engine::RegisterComponent<VHGradient, engine::Behaviour>()
-      .Property("topColor", [](const VHGradient& g) { return g.topColor; }, &VHGradient::SetTopColor)
-      .Property("bottomColor", [](const VHGradient& g) { return g.bottomColor; }, &VHGradient::SetBottomColor)
+      .Property(
+          "topColor", [](const VHGradient& g) { return g.topColor; }, &VHGradient::SetTopColor)
+      .Property(
+          "bottomColor", [](const VHGradient& g) { return g.bottomColor; }, &VHGradient::SetBottomColor)
       .ScriptMethod("ModifyMesh", [](VHGradient& g, const std::shared_ptr<engine::MeshBuilder>& mesh) {
         if (mesh) g.ModifyMesh(*mesh);
       });

@@ -38,8 +38,6 @@ void BindMeshBuilder(lua::State& state) {
 
 }  // namespace
 
-void BindEffects(lua::State& state) {
-  BindMeshBuilder(state);
-}
+void BindEffects(lua::State& state) { BindMeshBuilder(state); }
 
 }  // namespace shell

@@ -4,8 +4,8 @@
 
 namespace shell {
 
-using engine::Rgba8;
 using engine::MeshVertex;
+using engine::Rgba8;
 
 void VHSkewedImage::BuildMesh(engine::MeshBuilder& builder) {
   engine::Image::BuildMesh(builder);

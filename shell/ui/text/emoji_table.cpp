@@ -132,8 +132,7 @@ bool EmojiTable::Read(std::string_view text, std::string_view source, std::strin
                     "\" is not a number");
     const std::string token(columns[1]);
     if (index_.count(token)) return fail("the token " + engine::Log::Value(token) + " is listed twice");
-    if (names_.count(characters))
-      return fail("the emoji " + engine::Log::Value(columns[0]) + " is listed twice");
+    if (names_.count(characters)) return fail("the emoji " + engine::Log::Value(columns[0]) + " is listed twice");
     index_.emplace(token, info);
     names_.emplace(std::move(characters), token);
   }

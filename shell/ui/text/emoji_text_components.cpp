@@ -9,7 +9,8 @@ namespace shell {
 
 void RegisterEmojiText() {
   engine::RegisterComponent<EmojiText, engine::Text>().Method(
-      "SetUITextThatHasEmoji", [](EmojiText&, const std::string& input) { return EmojiText::SetUITextThatHasEmoji(input); });
+      "SetUITextThatHasEmoji",
+      [](EmojiText&, const std::string& input) { return EmojiText::SetUITextThatHasEmoji(input); });
 }
 
 }  // namespace shell

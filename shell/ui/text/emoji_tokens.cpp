@@ -22,8 +22,7 @@ void AppendUtf16AsUtf8(std::u16string_view units, std::string& out) {
     char32_t c = units[i];
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000)
       c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-    else if (c >= 0xD800 && c < 0xE000)
-      c = 0xFFFD;  // half a pair: the decoder's stand-in for what it could not read
+    else if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;  // half a pair: the decoder's stand-in for what it could not read
     engine::utf8::Append(c, out);
   }
 }

@@ -200,10 +200,8 @@ void CircularScrollView::InRangeSpan(int* first, int* end) const {
     int lo = 0, hi = static_cast<int>(m_CellInfos.size());
     while (lo < hi) {
       const int mid = lo + (hi - lo) / 2;
-      if (holds(AxisOf(m_CellInfos[mid].pos)))
-        lo = mid + 1;
-      else
-        hi = mid;
+      if (holds(AxisOf(m_CellInfos[mid].pos))) lo = mid + 1;
+      else hi = mid;
     }
     return lo;
   };
@@ -352,10 +350,8 @@ void CircularScrollView::Layout(int num, uint64_t generation) {
   const int kept = m_IsInited ? std::min(num, static_cast<int>(old.size())) : 0;
   m_CellInfos.assign(static_cast<size_t>(num), CellInfo{});
   for (int i = 0; i < num; ++i) {
-    if (i < kept)
-      m_CellInfos[i] = std::move(old[i]);
-    else
-      m_CellInfos[i].pos = PositionOf(i);
+    if (i < kept) m_CellInfos[i] = std::move(old[i]);
+    else m_CellInfos[i].pos = PositionOf(i);
   }
   m_MaxCount = num;
   m_IsInited = true;

@@ -30,8 +30,8 @@ std::function<void(A...)> Calling(OptFunction f) {
 void RegisterCircularScrollView() {
   using V = CircularScrollView;
   using engine::SceneObject;
-  engine::DefineEnum<V::e_Direction>("e_Direction", {{"Horizontal", V::e_Direction::Horizontal},
-                                                     {"Vertical", V::e_Direction::Vertical}});
+  engine::DefineEnum<V::e_Direction>(
+      "e_Direction", {{"Horizontal", V::e_Direction::Horizontal}, {"Vertical", V::e_Direction::Vertical}});
   engine::RegisterComponent<V, engine::Behaviour>()
       .Field("m_Direction", &V::m_Direction)
       .Field("m_Row", &V::m_Row)

@@ -73,13 +73,12 @@ TEST_F(AssetBundleTest, FindsAssetsByNameLikeTheEngine) {
     const char* type;
     bool found;
   };
-  for (auto [name, type, found] : {Case{"ui/Btn.png", "Texture", true}, Case{"UI/BTN.PNG", "Texture", true},
-                                   Case{"ui/btn", "Texture", true}, Case{"btn.png", "Sprite", true},
-                                   Case{"Btn", "Sprite", true}, Case{"btn", "TextureBase", true},
-                                   Case{"btn", "Object", true}, Case{"cfg.txt", "TextResource", true},
-                                   Case{"loginpanel.prefab", "TextResource", true}, Case{"btn", "TextResource", false},
-                                   Case{"btn", "AudioClip", false}, Case{"tn.png", "Texture", false},
-                                   Case{"missing", "Object", false}}) {
+  for (auto [name, type, found] :
+       {Case{"ui/Btn.png", "Texture", true}, Case{"UI/BTN.PNG", "Texture", true}, Case{"ui/btn", "Texture", true},
+        Case{"btn.png", "Sprite", true}, Case{"Btn", "Sprite", true}, Case{"btn", "TextureBase", true},
+        Case{"btn", "Object", true}, Case{"cfg.txt", "TextResource", true},
+        Case{"loginpanel.prefab", "TextResource", true}, Case{"btn", "TextResource", false},
+        Case{"btn", "AudioClip", false}, Case{"tn.png", "Texture", false}, Case{"missing", "Object", false}}) {
     engine::LogCapture log;
     EXPECT_EQ(bundle->LoadAsset(name, type) != nullptr, found) << name << " as " << type;
     EXPECT_EQ(bundle->Contains(name), std::string(name) != "missing" && std::string(name) != "tn.png") << name;
@@ -131,12 +130,14 @@ TEST_F(AssetBundleTest, ASecondCopyIsRefusedWhileTheFirstIsLoaded) {
   ASSERT_TRUE(first);
   std::string error;
   EXPECT_FALSE(AssetBundle::LoadFromFile(path, &error));
-  EXPECT_EQ(error, "AssetBundle '" + path +
-                       "': can't be loaded because another AssetBundle with the same name 'ui.unity3d' is already loaded");
+  EXPECT_EQ(error,
+            "AssetBundle '" + path +
+                "': can't be loaded because another AssetBundle with the same name 'ui.unity3d' is already loaded");
   engine::LogCapture log;
   EXPECT_FALSE(AssetBundle::LoadFromMemory(*UiWriter().ToBytes()));
-  EXPECT_TRUE(log.Contains("AssetBundle (from memory): can't be loaded because another AssetBundle with the same name "
-                           "'ui.unity3d' is already loaded"));
+  EXPECT_TRUE(
+      log.Contains("AssetBundle (from memory): can't be loaded because another AssetBundle with the same name "
+                   "'ui.unity3d' is already loaded"));
   EXPECT_EQ(AssetBundle::GetAllLoadedAssetBundles(), std::vector<AssetBundle*>{first.get()});
   EXPECT_EQ(AssetBundle::FindLoaded("ui.unity3d"), first.get());
   first->Unload(false);
@@ -194,9 +195,10 @@ TEST_F(AssetBundleTest, BadArchivesFailWithOneClearLine) {
     EXPECT_EQ(log.texts()[0].rfind(c.error, 0), 0u) << log.texts()[0];
   }
   // An asset's type comes from the index too.
-  const std::string oddType = assettest::Zip(
-      {{"bundle_index.json", R"({"format":1,"bundle":"odd.unity3d","assets":[{"name":"n","entry":"n.txt","type":"T\n"}]})"},
-       {"n.txt", "x"}});
+  const std::string oddType =
+      assettest::Zip({{"bundle_index.json",
+                       R"({"format":1,"bundle":"odd.unity3d","assets":[{"name":"n","entry":"n.txt","type":"T\n"}]})"},
+                      {"n.txt", "x"}});
   auto bundle = AssetBundle::LoadFromMemory(oddType);
   ASSERT_TRUE(bundle);
   std::string why;
@@ -241,8 +243,8 @@ TEST_F(AssetBundleTest, ManifestBundleGivesTransitiveDependencies) {
   EXPECT_EQ(bundle->name, "StreamingAssets");
   auto manifest = bundle->LoadAsset<AssetBundleManifest>("AssetBundleManifest");
   ASSERT_TRUE(manifest);
-  EXPECT_EQ(manifest->GetAllAssetBundles(), (std::vector<std::string>{"base.unity3d", "common.unity3d",
-                                                                      "fonts.unity3d", "lone.unity3d", "ui.unity3d"}));
+  EXPECT_EQ(manifest->GetAllAssetBundles(), (std::vector<std::string>{"base.unity3d", "common.unity3d", "fonts.unity3d",
+                                                                      "lone.unity3d", "ui.unity3d"}));
   EXPECT_EQ(manifest->GetDirectDependencies("ui.unity3d"),
             (std::vector<std::string>{"common.unity3d", "fonts.unity3d"}));
   EXPECT_EQ(manifest->GetAllDependencies("ui.unity3d"),
@@ -257,16 +259,18 @@ TEST_F(AssetBundleTest, ManifestBundleGivesTransitiveDependencies) {
 
 TEST_F(AssetBundleTest, TemplatesResolveAssetsOfLoadedDependencies) {
   // A kind that, like object templates, resolves the asset its file names.
-  engine::RegisterAssetType("TestLink", {".link"}, [](const std::string& name, const std::string& bytes, std::string* error)
-                                                       -> std::shared_ptr<engine::Object> {
-    auto* source = engine::AssetSource::Current();
-    auto target = std::dynamic_pointer_cast<engine::TextResource>(source ? source->LoadAsset(bytes, "Object") : nullptr);
-    if (!target) {
-      *error = "cannot resolve '" + bytes + "'";
-      return nullptr;
-    }
-    return std::make_shared<TestLink>(name, target->text());
-  });
+  engine::RegisterAssetType(
+      "TestLink", {".link"},
+      [](const std::string& name, const std::string& bytes, std::string* error) -> std::shared_ptr<engine::Object> {
+        auto* source = engine::AssetSource::Current();
+        auto target =
+            std::dynamic_pointer_cast<engine::TextResource>(source ? source->LoadAsset(bytes, "Object") : nullptr);
+        if (!target) {
+          *error = "cannot resolve '" + bytes + "'";
+          return nullptr;
+        }
+        return std::make_shared<TestLink>(name, target->text());
+      });
   AssetBundleWriter common("common.unity3d");
   common.AddFile("shared.txt", "from common");
   auto commonBundle = AssetBundle::LoadFromMemory(*common.ToBytes());

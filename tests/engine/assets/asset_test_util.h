@@ -22,7 +22,8 @@ inline std::vector<uint8_t> Pattern(int w, int h) {
   std::vector<uint8_t> p;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      p.insert(p.end(), {static_cast<uint8_t>(x * 40), static_cast<uint8_t>(y * 40), 200, static_cast<uint8_t>(255 - x)});
+      p.insert(p.end(),
+               {static_cast<uint8_t>(x * 40), static_cast<uint8_t>(y * 40), 200, static_cast<uint8_t>(255 - x)});
   return p;
 }
 
@@ -59,6 +60,8 @@ inline std::string Fmt(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t 
   return Chunk("fmt ", U16(tag) + U16(channels) + U32(rate) + U32(rate * align) + U16(align) + U16(bits));
 }
 
-inline std::string Riff(const std::string& chunks) { return "RIFF" + U32(static_cast<uint32_t>(4 + chunks.size())) + "WAVE" + chunks; }
+inline std::string Riff(const std::string& chunks) {
+  return "RIFF" + U32(static_cast<uint32_t>(4 + chunks.size())) + "WAVE" + chunks;
+}
 
 }  // namespace assettest

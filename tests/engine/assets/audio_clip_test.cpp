@@ -30,20 +30,38 @@ struct GoodCase {
 
 TEST(AudioClipWav, DecodesSampleFormatsToFloats) {
   const std::vector<GoodCase> cases = {
-      {"8-bit mono", Riff(Fmt(1, 1, 8000, 8) + Chunk("data", "\x00\x80\xff\x40"s)), 1, 8000,
+      {"8-bit mono",
+       Riff(Fmt(1, 1, 8000, 8) + Chunk("data", "\x00\x80\xff\x40"s)),
+       1,
+       8000,
        {-1.f, 0.f, 127 / 128.f, -0.5f}},
-      {"16-bit stereo", Riff(Fmt(1, 2, 44100, 16) + Chunk("data", U16(0x4000) + U16(0x8000) + U16(0x7fff) + U16(0))),
-       2, 44100, {0.5f, -1.f, 32767 / 32768.f, 0.f}},
-      {"24-bit mono", Riff(Fmt(1, 1, 48000, 24) + Chunk("data", std::string("\x00\x00\xc0\x00\x00\x40", 6))), 1, 48000,
+      {"16-bit stereo",
+       Riff(Fmt(1, 2, 44100, 16) + Chunk("data", U16(0x4000) + U16(0x8000) + U16(0x7fff) + U16(0))),
+       2,
+       44100,
+       {0.5f, -1.f, 32767 / 32768.f, 0.f}},
+      {"24-bit mono",
+       Riff(Fmt(1, 1, 48000, 24) + Chunk("data", std::string("\x00\x00\xc0\x00\x00\x40", 6))),
+       1,
+       48000,
        {-0.5f, 0.5f}},
-      {"32-bit float stereo", Riff(Fmt(3, 2, 22050, 32) + Chunk("data", Float32(0.25f) + Float32(-0.75f))), 2, 22050,
+      {"32-bit float stereo",
+       Riff(Fmt(3, 2, 22050, 32) + Chunk("data", Float32(0.25f) + Float32(-0.75f))),
+       2,
+       22050,
        {0.25f, -0.75f}},
       // Unknown chunks (odd-sized, padded) before and after the parts we read.
-      {"extra chunks", Riff(Chunk("LIST", "abc") + Fmt(1, 1, 8000, 16) + Chunk("fact", "\x01\x00\x00\x00"s) +
-                            Chunk("data", U16(0x2000)) + Chunk("id3 ", "x")),
-       1, 8000, {0.25f}},
-      {"partial last frame dropped", Riff(Fmt(1, 2, 8000, 16) + Chunk("data", U16(0x4000) + U16(0x4000) + U16(1))), 2,
-       8000, {0.5f, 0.5f}},
+      {"extra chunks",
+       Riff(Chunk("LIST", "abc") + Fmt(1, 1, 8000, 16) + Chunk("fact", "\x01\x00\x00\x00"s) +
+            Chunk("data", U16(0x2000)) + Chunk("id3 ", "x")),
+       1,
+       8000,
+       {0.25f}},
+      {"partial last frame dropped",
+       Riff(Fmt(1, 2, 8000, 16) + Chunk("data", U16(0x4000) + U16(0x4000) + U16(1))),
+       2,
+       8000,
+       {0.5f, 0.5f}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

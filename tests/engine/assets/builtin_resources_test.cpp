@@ -23,8 +23,7 @@ class BuiltinResourcesTest : public ::testing::TestWithParam<bool> {
         {"Resources/ui/Bar.png", assettest::Png(4, 4)},
         {"Resources/ui/Bar.png.sprite", R"({"rect":[0,0,4,2],"pixelsPerUnit":4})"},
         {"Resources/Material/uigrey.mat", R"({"shader":"UI/Grey","mainTexture":"ui/Bar"})"},
-        {"Resources/Font/FontBank/Arial@en.ttf",
-         std::string("\x00\x01\x00\x00", 4) + std::string(100, 'f')},
+        {"Resources/Font/FontBank/Arial@en.ttf", std::string("\x00\x01\x00\x00", 4) + std::string(100, 'f')},
         {"Resources/bad.png", "not an image"},
         {"assets/outside.txt", "not a resource"},
     };

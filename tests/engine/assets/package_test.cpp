@@ -10,11 +10,8 @@ namespace {
 using engine::Package;
 
 const std::map<std::string, std::string> kFiles = {
-    {"settings.json", "{\"app\":{}}"},
-    {"assets/files.txt", "a|b|1"},
-    {"Resources/ui/btn.png", "png-bytes"},
-    {"Resources/emoji.txt", "smile"},
-    {"scenes/main.scene", ""},
+    {"settings.json", "{\"app\":{}}"}, {"assets/files.txt", "a|b|1"}, {"Resources/ui/btn.png", "png-bytes"},
+    {"Resources/emoji.txt", "smile"},  {"scenes/main.scene", ""},
 };
 
 // The same package as a folder and as a zip archive.

@@ -7,8 +7,8 @@
 
 namespace {
 
-using engine::Rgba8;
 using engine::Rect;
+using engine::Rgba8;
 using engine::Sprite;
 using engine::SpriteSettings;
 using engine::Texture;
@@ -140,9 +140,10 @@ TEST(SpriteSettings, ParsesTheSideFile) {
     const char* json;
     const char* error;
   };
-  for (auto [json, expected] : {Bad{"[1]", "not a JSON object"}, Bad{"{\"rect\":[1,2]}", "\"rect\" must be [x, y, width, height]"},
-                                Bad{"{\"pivots\":[0,0]}", "unknown key 'pivots'"},
-                                Bad{"{\"pixelsPerUnit\":\"9\"}", "\"pixelsPerUnit\" must be a number"}}) {
+  for (auto [json, expected] :
+       {Bad{"[1]", "not a JSON object"}, Bad{"{\"rect\":[1,2]}", "\"rect\" must be [x, y, width, height]"},
+        Bad{"{\"pivots\":[0,0]}", "unknown key 'pivots'"},
+        Bad{"{\"pixelsPerUnit\":\"9\"}", "\"pixelsPerUnit\" must be a number"}}) {
     std::string error;
     EXPECT_FALSE(SpriteSettings::Parse(json, &error)) << json;
     EXPECT_EQ(error, expected);
@@ -151,7 +152,8 @@ TEST(SpriteSettings, ParsesTheSideFile) {
 
 TEST(AssetRegistry, MakesBuiltInKindsAndReportsUnknownOnes) {
   std::string error;
-  auto text = std::dynamic_pointer_cast<engine::TextResource>(engine::CreateAsset("TextResource", "t", "\xEF\xBB\xBFhi", &error));
+  auto text = std::dynamic_pointer_cast<engine::TextResource>(
+      engine::CreateAsset("TextResource", "t", "\xEF\xBB\xBFhi", &error));
   ASSERT_TRUE(text);
   EXPECT_EQ(text->text(), "hi");
   EXPECT_EQ(text->bytes().size(), 5u);
@@ -172,10 +174,11 @@ TEST(AssetRegistry, MakesBuiltInKindsAndReportsUnknownOnes) {
 }
 
 TEST(AssetRegistry, AFactoryThatThrowsIsAnError) {
-  engine::RegisterAssetType("ThrowingAsset", {".boom"}, [](const std::string&, const std::string&, std::string*)
-                                                             -> std::shared_ptr<engine::Object> {
-    throw std::runtime_error("kaboom");
-  });
+  engine::RegisterAssetType(
+      "ThrowingAsset", {".boom"},
+      [](const std::string&, const std::string&, std::string*) -> std::shared_ptr<engine::Object> {
+        throw std::runtime_error("kaboom");
+      });
   std::string error;
   EXPECT_FALSE(engine::CreateAsset("ThrowingAsset", "x", "", &error));
   EXPECT_EQ(error, "ThrowingAsset 'x': kaboom");

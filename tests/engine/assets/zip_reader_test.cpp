@@ -1,8 +1,6 @@
 // Reading entries whose header states another size than the data has: the
 // reader trusts the bytes, never the claim (a claim of gigabytes must not
 // become an allocation).
-#include "engine/assets/zip_archive.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +8,7 @@
 
 #include "asset_test_util.h"
 #include "engine/assets/asset_limits.h"
+#include "engine/assets/zip_archive.h"
 
 namespace {
 
@@ -62,7 +61,8 @@ TEST(ZipReaderTest, TheTrueSizeReadsWhole) {
 TEST(ZipReaderTest, EntriesPastTheCapsAreRefusedBeforeUnpacking) {
   constexpr uint64_t kMiB = 1 << 20;
   std::string noise;
-  for (uint32_t x = 1; noise.size() < 3 * kMiB; x = x * 1103515245u + 12345u) noise.push_back(static_cast<char>(x >> 24));
+  for (uint32_t x = 1; noise.size() < 3 * kMiB; x = x * 1103515245u + 12345u)
+    noise.push_back(static_cast<char>(x >> 24));
   struct Case {
     const char* what;
     engine::AssetLimits limits;
@@ -77,8 +77,7 @@ TEST(ZipReaderTest, EntriesPastTheCapsAreRefusedBeforeUnpacking) {
   const Case cases[] = {
       {"zeros at the ratio-free size", defaults, std::string(kMiB, '\0'), ""},
       {"noise", defaults, noise, ""},
-      {"zeros above the ratio-free size", defaults, std::string(kMiB + 1, '\0'),
-       "more than 100 times its packed size"},
+      {"zeros above the ratio-free size", defaults, std::string(kMiB + 1, '\0'), "more than 100 times its packed size"},
       {"zeros under a lenient ratio", lenient, std::string(2 * kMiB, '\0'), ""},
       {"at the size cap", small, std::string(2000, 'a'), ""},
       {"past the size cap", small, std::string(2001, 'a'), "entry is larger than 2000 bytes"},

@@ -36,9 +36,9 @@ struct WriteCase {
   const char* name;
   // Prepares the folders; returns the target below `dir`.
   std::function<std::string(testsupport::TempDir& dir, testsupport::TempDir& outside)> setUp;
-  bool useRoot;          // the target must stay below `dir`
-  bool written;          // the write succeeds and the target holds the new bytes
-  std::string why;       // the start of the error ("" when written); "{target}" and "{dir}" are filled in
+  bool useRoot;              // the target must stay below `dir`
+  bool written;              // the write succeeds and the target holds the new bytes
+  std::string why;           // the start of the error ("" when written); "{target}" and "{dir}" are filled in
   std::string outsideAfter;  // what "outside/victim" holds afterwards ("" : not made)
 };
 
@@ -51,12 +51,12 @@ std::string Fill(std::string text, const std::string& target, const std::string&
 TEST(WriteFileAtomicallyTest, WritesOrRefusesAsTheFolderAllows) {
   const WriteCase cases[] = {
       {"new file", [](auto& dir, auto&) { return dir.str() + "/files.txt"; }, false, true, "", ""},
-      {"replace",
-       [](auto& dir, auto&) { return dir.Write("files.txt", "an old and longer text"); }, false, true, "", ""},
-      {"missing folders are made", [](auto& dir, auto&) { return dir.str() + "/lua/64/Main.lua"; }, false, true,
+      {"replace", [](auto& dir, auto&) { return dir.Write("files.txt", "an old and longer text"); }, false, true, "",
+       ""},
+      {"missing folders are made", [](auto& dir, auto&) { return dir.str() + "/lua/64/Main.lua"; }, false, true, "",
+       ""},
+      {"missing folders below the root", [](auto& dir, auto&) { return dir.str() + "/lua/64/Main.lua"; }, true, true,
        "", ""},
-      {"missing folders below the root", [](auto& dir, auto&) { return dir.str() + "/lua/64/Main.lua"; }, true,
-       true, "", ""},
       {"a file where a folder should be",
        [](auto& dir, auto&) {
          dir.Write("lua", "a file");
@@ -210,8 +210,8 @@ TEST(AtomicFileTest, TemporaryNamesAreOnlyTheOnesTheWritersMake) {
     const char* name;
     bool temporary;
   };
-  for (const Case& c : {Case{".part-Xk2p9Q", true}, Case{"Main.lua.part-abcdef", false},
-                        Case{".part-abcde", false}, Case{".part-abc-ef", false}, Case{"Main.lua", false}})
+  for (const Case& c : {Case{".part-Xk2p9Q", true}, Case{"Main.lua.part-abcdef", false}, Case{".part-abcde", false},
+                        Case{".part-abc-ef", false}, Case{"Main.lua", false}})
     EXPECT_EQ(IsTemporaryName(c.name), c.temporary) << c.name;
 }
 

@@ -70,13 +70,33 @@ TEST_F(ChangeNoticeTest, ResizingReachesStretchedChildrenOnly) {
     Notices expected;
   };
   const Case cases[] = {
-      {"same size again", [&] { canvas->SetSizeDelta({1000, 600}); }, {}},
-      {"position only", [&] { canvas->SetAnchoredPosition({5, 5}); }, {}},
-      {"pivot only", [&] { canvas->SetPivot({0, 0}); }, {}},
-      {"width of a fixed child", [&] { fixed->SetSizeDelta({10, 100}); }, {"fixed.dimensions"}},
-      {"anchors of a stretched child", [&] { stretched->SetAnchorMax({0.5f, 1}); },
+      {"same size again",
+       [&] {
+         canvas->SetSizeDelta({1000, 600});
+       },
+       {}},
+      {"position only",
+       [&] {
+         canvas->SetAnchoredPosition({5, 5});
+       },
+       {}},
+      {"pivot only",
+       [&] {
+         canvas->SetPivot({0, 0});
+       },
+       {}},
+      {"width of a fixed child",
+       [&] {
+         fixed->SetSizeDelta({10, 100});
+       },
+       {"fixed.dimensions"}},
+      {"anchors of a stretched child",
+       [&] {
+         stretched->SetAnchorMax({0.5f, 1});
+       },
        {"stretched.dimensions", "inner.dimensions"}},
-      {"inset from an edge", [&] { fixed->SetInsetAndSizeFromParentEdge(UiRect::Edge::Left, 0, 30); },
+      {"inset from an edge",
+       [&] { fixed->SetInsetAndSizeFromParentEdge(UiRect::Edge::Left, 0, 30); },
        {"fixed.dimensions"}},
   };
   for (const auto& c : cases) {

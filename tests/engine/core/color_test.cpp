@@ -17,9 +17,9 @@ TEST(Rgba8From, RoundsToNearestWithHalvesToEvenAndClamps) {
   const Case cases[] = {
       {0.f, 0},
       {1.f, 255},
-      {0.5f, 128},                // 127.5: up to the even 128
-      {2.5f / 255.f, 2},          // 2.5: down to the even 2
-      {3.5f / 255.f, 4},          // 3.5: up to the even 4
+      {0.5f, 128},        // 127.5: up to the even 128
+      {2.5f / 255.f, 2},  // 2.5: down to the even 2
+      {3.5f / 255.f, 4},  // 3.5: up to the even 4
       {2.6f / 255.f, 3},
       {-0.2f, 0},
       {1.7f, 255},

@@ -76,10 +76,9 @@ TEST(SafeRelativePath, AcceptsOnlyPathsInsideTheFolder) {
     bool safe;
   };
   const Case cases[] = {
-      {"files.txt", true},     {"lua/64/Main.lua", true}, {"a.b/..c", true},   {"", false},
-      {"/etc/passwd", false},  {"../x", false},           {"a/../../x", false}, {"a/./b", false},
-      {"C:/x", false},         {"c:x", false},            {"a\\..\\b", false}, {"a//b", false},
-      {"trailing/", false},    {"..", false},
+      {"files.txt", true}, {"lua/64/Main.lua", true}, {"a.b/..c", true},    {"", false},     {"/etc/passwd", false},
+      {"../x", false},     {"a/../../x", false},      {"a/./b", false},     {"C:/x", false}, {"c:x", false},
+      {"a\\..\\b", false}, {"a//b", false},           {"trailing/", false}, {"..", false},
   };
   for (const auto& c : cases) EXPECT_EQ(engine::IsSafeRelativePath(c.path), c.safe) << c.path;
 }
@@ -106,7 +105,8 @@ TEST_F(FrameLoopTest, PhasesRunInTheirFixedOrderWhateverTheOrderOfRegistration) 
   auto* go = SceneObject::Create("r");
   auto* r = go->AddComponent<PhaseRecorder>();
   r->trace = &trace;
-  r->Repeat("tick", [&] { trace.push_back("schedule"); }, 0, 1);
+  r->Repeat(
+      "tick", [&] { trace.push_back("schedule"); }, 0, 1);
   r->StartRoutine([](std::vector<std::string>& t) -> Routine {
     co_await NextFrame{};
     t.push_back("routine");
@@ -115,10 +115,10 @@ TEST_F(FrameLoopTest, PhasesRunInTheirFixedOrderWhateverTheOrderOfRegistration) 
   }(trace));
   Object::Destroy(go);
   Step(0.02f);
-  EXPECT_EQ(trace, (std::vector<std::string>{"Transfers", "Input", "EventSystem", "start", "fixed", "FixedUpdate",
-                                             "update", "Update", "schedule", "routine", "Routines", "late",
-                                             "LateUpdate", "Animation", "CanvasUpdate", "end-of-frame routine",
-                                             "EndOfFrame", "destroy", "Destruction"}));
+  EXPECT_EQ(trace,
+            (std::vector<std::string>{"Transfers", "Input", "EventSystem", "start", "fixed", "FixedUpdate", "update",
+                                      "Update", "schedule", "routine", "Routines", "late", "LateUpdate", "Animation",
+                                      "CanvasUpdate", "end-of-frame routine", "EndOfFrame", "destroy", "Destruction"}));
 }
 
 TEST_F(FrameLoopTest, WithinAPhaseServicesRunByTheirOrderThenAsRegistered) {

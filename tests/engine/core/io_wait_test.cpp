@@ -1,14 +1,14 @@
 // What an unpaced frame waits for: nothing when no I/O is on its way; the
 // window, through the socket poller while it is busy, otherwise; a
 // notification from another thread makes the wait look again.
+#include "engine/io_wait.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
-
-#include "engine/io_wait.h"
 
 using namespace engine;
 
@@ -18,20 +18,20 @@ namespace {
 class FakePoller {
  public:
   FakePoller() {
-    previous_ = IoWait::SetPoller({[this] { return busy.load(); },
-                                   [this](int milliseconds) {
-                                     std::unique_lock lock(mutex_);
-                                     ++polls;
-                                     lastMilliseconds = milliseconds;
-                                     woken_.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                                                     [&] { return wakes > 0; });
-                                     if (stopBeingBusyOnWake && wakes > 0) busy = false;
-                                   },
-                                   [this] {
-                                     std::lock_guard lock(mutex_);
-                                     ++wakes;
-                                     woken_.notify_all();
-                                   }});
+    previous_ =
+        IoWait::SetPoller({[this] { return busy.load(); },
+                           [this](int milliseconds) {
+                             std::unique_lock lock(mutex_);
+                             ++polls;
+                             lastMilliseconds = milliseconds;
+                             woken_.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return wakes > 0; });
+                             if (stopBeingBusyOnWake && wakes > 0) busy = false;
+                           },
+                           [this] {
+                             std::lock_guard lock(mutex_);
+                             ++wakes;
+                             woken_.notify_all();
+                           }});
   }
   ~FakePoller() { IoWait::SetPoller(std::move(previous_)); }
 

@@ -21,9 +21,9 @@ TEST(LogValueTest, ControlCharactersCannotStartALine) {
       {std::string("nul\0end", 7), "nul\\x00end"},
       {"\x1b[2Jclear", "\\x1b[2Jclear"},
       {"del\x7f", "del\\x7f"},
-      {"next\xc2\x85line", "next\\u0085line"},            // U+0085, a line break to some terminals
+      {"next\xc2\x85line", "next\\u0085line"},                         // U+0085, a line break to some terminals
       {"Zo\xc3\xab \xe5\xad\x97 \\n", "Zo\xc3\xab \xe5\xad\x97 \\n"},  // text and a backslash stay
-      {"\xc2\xa0nbsp", "\xc2\xa0nbsp"},                     // U+00A0 is no control character
+      {"\xc2\xa0nbsp", "\xc2\xa0nbsp"},                                // U+00A0 is no control character
   };
   for (const Case& c : cases) EXPECT_EQ(Value(c.in), c.out) << c.in;
 }

@@ -74,8 +74,8 @@ TEST_F(ObjectModelFaultsTest, DestroyHookThatDestroysComponentsOfTheTreeRunsEach
   auto* b = Child(parent, "b");
   auto* c = Child(parent, "c");
   auto* extra = b->AddComponent<Killer>("b.extra", &calls);
-  a->AddComponent<ComponentKiller>()->target = extra;           // not visited yet
-  c->AddComponent<ComponentKiller>()->target = killers["a"];    // its hook ran already
+  a->AddComponent<ComponentKiller>()->target = extra;         // not visited yet
+  c->AddComponent<ComponentKiller>()->target = killers["a"];  // its hook ran already
   Object::DestroyImmediate(parent);
   EXPECT_EQ(calls, (Calls{"b.extra", "a", "b", "c"}));
 }
@@ -120,7 +120,8 @@ TEST_F(ObjectModelFaultsTest, RepeatAfterInactivityMovesPastNowInsteadOfReplayin
   auto* go = SceneObject::Create("ticker");
   auto* owner = go->AddComponent<Owner>();
   std::vector<double> ticks;
-  owner->Repeat("tick", [&] { ticks.push_back(Time::timeAsDouble()); }, 1, 1);
+  owner->Repeat(
+      "tick", [&] { ticks.push_back(Time::timeAsDouble()); }, 1, 1);
   StepFrames(4, 0.25f);  // t = 1
   EXPECT_EQ(ticks, (std::vector<double>{1}));
 

@@ -1,12 +1,13 @@
 // The engine's one random source: a seed repeats its numbers, ranges keep
 // their bounds, and the running Player's source is the one everything draws
 // from.
+#include "engine/random.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <vector>
 
-#include "engine/random.h"
 #include "support/test_player.h"
 
 using namespace engine;
@@ -42,8 +43,7 @@ TEST(RandomSourceTest, RangesKeepTheirBounds) {
   struct Case {
     int64_t min, maxExclusive;
   };
-  for (const Case& c : {Case{0, 1}, Case{1, 7}, Case{-5, 5}, Case{100000, 1000000},
-                        Case{INT64_MIN, INT64_MAX}}) {
+  for (const Case& c : {Case{0, 1}, Case{1, 7}, Case{-5, 5}, Case{100000, 1000000}, Case{INT64_MIN, INT64_MAX}}) {
     for (int i = 0; i < 2000; ++i) {
       const int64_t v = source.Range(c.min, c.maxExclusive);
       ASSERT_GE(v, c.min);

@@ -41,8 +41,14 @@ TEST_F(RoutineTest, RunsToFirstSuspensionAtOnceThenOncePerFrame) {
 
 TEST_F(RoutineTest, WaitSecondsUsesScaledTimeAndRealtimeDoesNot) {
   int scaled = 0, real = 0;
-  host->StartRoutine([](int& n) -> Routine { co_await WaitSeconds{1}; n = 1; }(scaled));
-  host->StartRoutine([](int& n) -> Routine { co_await WaitRealSeconds{1}; n = 1; }(real));
+  host->StartRoutine([](int& n) -> Routine {
+    co_await WaitSeconds{1};
+    n = 1;
+  }(scaled));
+  host->StartRoutine([](int& n) -> Routine {
+    co_await WaitRealSeconds{1};
+    n = 1;
+  }(real));
   Time::SetTimeScale(0.5f);
   StepFrames(11, 0.1f);  // 1.1 s real, 0.55 s scaled
   EXPECT_EQ(real, 1);
@@ -131,8 +137,8 @@ TEST_F(RoutineTest, TheFailureListenerHearsOfEachFailedRoutineAfterItsLine) {
   LogCapture log;
   std::vector<std::string> heard;
   RoutineScheduler::SetFailureListener([&](const Behaviour* owner, const std::string& what) {
-    heard.push_back(std::string(owner == host ? "host" : "?") + ": " + what + " (logged: " +
-                    (log.ContainsSubstring(what) ? "yes" : "no") + ")");
+    heard.push_back(std::string(owner == host ? "host" : "?") + ": " + what +
+                    " (logged: " + (log.ContainsSubstring(what) ? "yes" : "no") + ")");
   });
   auto failing = [](const char* what, bool atOnce) -> Routine {
     if (!atOnce) co_await NextFrame{};
@@ -195,7 +201,8 @@ TEST_F(RoutineTest, CannotStartOnInactiveObject) {
 
 TEST_F(RoutineTest, RepeatFollowsScaledTimeUntilCancelled) {
   int beats = 0;
-  host->Repeat("beat", [&] { ++beats; }, 1.0f, 0.5f);
+  host->Repeat(
+      "beat", [&] { ++beats; }, 1.0f, 0.5f);
   EXPECT_TRUE(host->IsRepeating("beat"));
   StepFrames(9, 0.1f);  // t = 0.9
   EXPECT_EQ(beats, 0);
@@ -209,10 +216,12 @@ TEST_F(RoutineTest, RepeatFollowsScaledTimeUntilCancelled) {
   EXPECT_EQ(beats, 3);
 
   int once = 0;
-  host->Schedule("once", [&] { ++once; }, 0.2f);
+  host->Schedule(
+      "once", [&] { ++once; }, 0.2f);
   StepFrames(10, 0.1f);
   EXPECT_EQ(once, 1);
-  host->Repeat("x", [&] { ++once; }, 0, 0.1f);
+  host->Repeat(
+      "x", [&] { ++once; }, 0, 0.1f);
   Object::DestroyImmediate(host);
   StepFrames(3, 0.1f);
   EXPECT_EQ(once, 1);

@@ -62,8 +62,8 @@ TEST(Utf8Test, ReadsWellFormedTextAndOneReplacementPerBadByte) {
 TEST(Utf8Test, AgreesWithIconvOnRandomBytes) {
   std::mt19937 random(23);
   // Bytes drawn mostly from the lead and continuation ranges, where the rules are.
-  const unsigned char pool[] = {'a', 0x80, 0x8f, 0x90, 0x9f, 0xa0, 0xbf, 0xc0, 0xc1, 0xc2, 0xdf, 0xe0,
-                                0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xff};
+  const unsigned char pool[] = {'a',  0x80, 0x8f, 0x90, 0x9f, 0xa0, 0xbf, 0xc0, 0xc1,
+                                0xc2, 0xdf, 0xe0, 0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xff};
   for (int round = 0; round < 20000; ++round) {
     std::string bytes;
     const int length = 1 + static_cast<int>(random() % 6);

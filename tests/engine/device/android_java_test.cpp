@@ -1,8 +1,9 @@
 // The Java-bridge stand-in: the Android ID and the clipboard as the shell
 // reaches them, and what an unknown class, method or argument gives.
+#include "engine/device/android_java.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/device/android_java.h"
 #include "engine/device/platform.h"
 #include "engine/device/settings.h"
 #include "engine/log.h"
@@ -17,7 +18,8 @@ class JavaBridgeTest : public ::testing::Test {
     const Settings s = Settings::Parse(R"({
       "app": { "version": "1", "package_name": "com.example.cradle" },
       "device": { "model": "M", "os": "O", "android_id": "9774d56d682e549c", "unique_id": "u" }
-    })", "test.json");
+    })",
+                                       "test.json");
     Platform::Configure(s, {"/pkg", "", ""});
   }
   void TearDown() override { Platform::Shutdown(); }

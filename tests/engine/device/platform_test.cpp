@@ -1,13 +1,14 @@
 // The platform profile: every value from settings and paths, documented
 // defaults, errors naming the key, reachability and language names,
 // OpenURL, Quit and the frame rate reaching the Player.
+#include "engine/device/platform.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/assets/asset_limits.h"
 #include "engine/component.h"
 #include "engine/device/application.h"
 #include "engine/device/device_info.h"
-#include "engine/device/platform.h"
 #include "engine/device/preferences.h"
 #include "engine/device/screen.h"
 #include "engine/device/settings.h"
@@ -36,9 +37,7 @@ class PlatformTest : public testsupport::PlayerTest {
  protected:
   ~PlatformTest() override { Platform::Shutdown(); }
 
-  PlatformPaths Paths() const {
-    return {"/opt/packages/game.zip", data.str(), (data.path() / "cache").string()};
-  }
+  PlatformPaths Paths() const { return {"/opt/packages/game.zip", data.str(), (data.path() / "cache").string()}; }
   void Configure(const char* json, const std::vector<std::string>& overrides = {}) {
     Settings s = Settings::Parse(json, "test.json");
     s.ApplyOverrides(overrides);
@@ -134,10 +133,12 @@ TEST_F(PlatformTest, BadOrMissingSettingsAreErrorsNamingTheKey) {
   const Case cases[] = {
       {{}, R"({"app": {"package_name": "p"}})", "missing required setting app.version"},
       {{"app.package_name="}, kMinimal, "required setting app.package_name is empty"},
-      {{}, R"({"app": {"version": "1", "package_name": "p"}, "device": {"os": "x"}})",
+      {{},
+       R"({"app": {"version": "1", "package_name": "p"}, "device": {"os": "x"}})",
        "missing required setting device.model"},
       {{"device.reachability=5g"}, kDevice, "setting device.reachability must be \"wifi\", \"carrier\" or \"none\""},
-      {{"device.system_language=Klingon"}, kDevice,
+      {{"device.system_language=Klingon"},
+       kDevice,
        "setting device.system_language: unknown language \"Klingon\" (English, ChineseSimplified, Japanese, ...)"},
       {{"device.screen=[1080]"}, kDevice, "setting device.screen must be [width, height] in pixels"},
       {{"device.screen=[0, 10]"}, kDevice, "setting device.screen must be [width, height] in pixels"},
@@ -145,7 +146,8 @@ TEST_F(PlatformTest, BadOrMissingSettingsAreErrorsNamingTheKey) {
       {{"app.target_frame_rate=2.5"}, kDevice, "setting app.target_frame_rate must be an integer, not a number"},
       {{"device.dpi=-1"}, kDevice, "setting device.dpi must not be negative"},
       {{"assets.max_image_pixels=0"}, kDevice, "setting assets.max_image_pixels must be from 1 to 268435456"},
-      {{"assets.max_zip_entry_bytes=1073741825"}, kDevice,
+      {{"assets.max_zip_entry_bytes=1073741825"},
+       kDevice,
        "setting assets.max_zip_entry_bytes must be from 1 to 1073741824"},
       {{"assets.max_zip_ratio=0"}, kDevice, "setting assets.max_zip_ratio must be from 1 to 100000"},
   };

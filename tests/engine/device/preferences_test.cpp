@@ -1,11 +1,12 @@
 // The preference store: types and defaults, deletion, atomic saves, a
 // restart, and a corrupt file kept aside.
+#include "engine/device/preferences.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 
-#include "engine/device/preferences.h"
 #include "engine/log.h"
 #include "support/test_player.h"
 

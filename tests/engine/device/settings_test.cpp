@@ -1,8 +1,9 @@
 // Settings: typed reads, overrides typed like the value they replace,
 // required keys, malformed files and the masked dump.
+#include "engine/device/settings.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/device/settings.h"
 #include "support/test_player.h"
 
 using engine::Settings;
@@ -44,8 +45,7 @@ TEST(SettingsTest, TypedGettersReadEachKind) {
   EXPECT_TRUE(s.GetBool("build.DEBUG_MENU"));
   EXPECT_EQ(s.GetStringList("device.tags"), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(s.GetInt64List("device.screen"), (std::vector<int64_t>{1920, 1080}));
-  EXPECT_EQ(s.GetStringPairs("servers.dev_servers"),
-            (Settings::StringPairs{{"ann", "a1"}, {"ben", "b2"}}));
+  EXPECT_EQ(s.GetStringPairs("servers.dev_servers"), (Settings::StringPairs{{"ann", "a1"}, {"ben", "b2"}}));
   EXPECT_EQ(s.Keys("app"), (std::vector<std::string>{"package_name", "version"}));
 }
 
@@ -83,8 +83,7 @@ TEST(SettingsTest, OddKeysAndNumbersMakeOneLineErrors) {
       {[&] { s.ApplyOverride("servers\r.=1"); }, "bad --set \"servers\\x0d.=...\": expected section.key=value"},
       {[&] { s.ApplyOverride("servers.dev\r\nservers=5"); },
        "cannot set servers.dev\\x0d\\x0aservers: the setting is a list and the new value is not"},
-      {[&] { Settings::Parse(R"({"s\n": 1})", "odd\n.json"); },
-       "odd\\x0a.json: section \"s\\x0a\" must be an object"},
+      {[&] { Settings::Parse(R"({"s\n": 1})", "odd\n.json"); }, "odd\\x0a.json: section \"s\\x0a\" must be an object"},
       {[&] { Settings::Parse(R"({"app": {"version": 1e999}})", "odd.json"); },
        "odd.json: malformed JSON: a number is out of range"},
   };
@@ -94,8 +93,7 @@ TEST(SettingsTest, OddKeysAndNumbersMakeOneLineErrors) {
 TEST(SettingsTest, RequireNamesTheMissingOrEmptyKey) {
   const Settings s = Sample();
   EXPECT_EQ(s.RequireString("servers.prod_url"), "https://api.example.test/game");
-  EXPECT_EQ(ErrorOf([&] { s.RequireString("servers.content_url"); }),
-            "missing required setting servers.content_url");
+  EXPECT_EQ(ErrorOf([&] { s.RequireString("servers.content_url"); }), "missing required setting servers.content_url");
   EXPECT_EQ(ErrorOf([&] { s.RequireInt64("nosection.n"); }), "missing required setting nosection.n");
   EXPECT_EQ(ErrorOf([&] { s.RequireString("servers.empty_url"); }), "required setting servers.empty_url is empty");
   EXPECT_EQ(s.GetString("servers.empty_url", "x"), "");  // present, so no fallback
@@ -130,8 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         OverrideCase{R"(servers.dev_servers=[["cai","c3"]])", "servers.dev_servers", R"([["cai","c3"]])"},
         OverrideCase{"device.screen=[800, 600]", "device.screen", "[800,600]"},
         // new keys (and sections): JSON when it parses, text otherwise
-        OverrideCase{"extra.count=12", "extra.count", "12"},
-        OverrideCase{"extra.flag=true", "extra.flag", "true"},
+        OverrideCase{"extra.count=12", "extra.count", "12"}, OverrideCase{"extra.flag=true", "extra.flag", "true"},
         OverrideCase{"extra.name=hello world", "extra.name", R"("hello world")"},
         OverrideCase{R"(extra.quoted="1.0")", "extra.quoted", R"("1.0")"},
         OverrideCase{"app.channel=beta", "app.channel", R"("beta")"},
@@ -178,8 +175,9 @@ TEST(SettingsTest, MalformedTextNamesOriginLineAndColumn) {
       {"{\n\"a\": {},\n}",
        "f.json: line 3, column 1: malformed JSON: syntax error while parsing object key - unexpected '}'; expected "
        "string literal"},
-      {"", "f.json: line 1, column 1: malformed JSON: syntax error while parsing value - unexpected end of input; "
-           "expected '[', '{', or a literal"},
+      {"",
+       "f.json: line 1, column 1: malformed JSON: syntax error while parsing value - unexpected end of input; "
+       "expected '[', '{', or a literal"},
       {"[1, 2]", "f.json: the top level must be an object of sections"},
       {R"({"app": "1.0"})", "f.json: section \"app\" must be an object"},
   };
@@ -197,8 +195,9 @@ TEST(SettingsTest, LoadFileNamesTheFile) {
   testsupport::TempDir dir;
   const std::string bad = dir.Write("bad.json", "{\n  \"app\": {,}\n}");
   EXPECT_EQ(ErrorOf([&] { Settings::LoadFile(bad); }),
-            bad + ": line 2, column 11: malformed JSON: syntax error while parsing object key - unexpected ','; "
-                  "expected string literal");
+            bad +
+                ": line 2, column 11: malformed JSON: syntax error while parsing object key - unexpected ','; "
+                "expected string literal");
   const std::string missing = (dir.path() / "missing.json").string();
   EXPECT_EQ(ErrorOf([&] { Settings::LoadFile(missing); }),
             "cannot read settings file " + missing + ": No such file or directory");
@@ -209,7 +208,8 @@ TEST(SettingsTest, LoadFileNamesTheFile) {
 
 TEST(SettingsTest, WhatCannotBeSettingsIsOneErrorNotAnAbort) {
   testsupport::TempDir dir;
-  const std::string huge = dir.Write("huge.json", "{\"app\": {\"v\": \"" + std::string(Settings::kMaxBytes, 'v') + "\"}}");
+  const std::string huge =
+      dir.Write("huge.json", "{\"app\": {\"v\": \"" + std::string(Settings::kMaxBytes, 'v') + "\"}}");
   const std::string binary = dir.Write("binary.json", std::string("{\0}", 3));
   struct Case {
     std::string path;

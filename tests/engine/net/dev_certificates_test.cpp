@@ -1,16 +1,16 @@
 // The development certificate maker: a CA that verifies the server
 // certificate for both loopback names, private keys readable by the owner only.
+#include "tools/common/dev_certificates.h"
+
+#include <gtest/gtest.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <sys/stat.h>
 
-#include <gtest/gtest.h>
-
 #include <memory>
 
 #include "support/test_player.h"
-#include "tools/common/dev_certificates.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ bool Verifies(X509* leaf, X509* ca) {
 }
 
 mode_t Mode(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   stat(path.c_str(), &st);
   return st.st_mode & 0777;
 }

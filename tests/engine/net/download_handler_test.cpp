@@ -1,12 +1,13 @@
 // Download handlers: the file handler replaces its target only on success,
 // and the texture, audio and bundle handlers turn bad bytes into
 // DataProcessingError.
+#include "engine/net/download_handler.h"
+
 #include <atomic>
 #include <filesystem>
 
 #include "engine/assets/asset_bundle.h"
 #include "engine/assets/asset_types.h"
-#include "engine/net/download_handler.h"
 #include "net_test_support.h"
 
 using namespace engine;
@@ -26,7 +27,8 @@ class FileHandlerTest : public nettest::WebTest {
  protected:
   FileHandlerTest() {
     auto s = std::make_unique<httplib::Server>();
-    s->Get("/file", [](const httplib::Request&, httplib::Response& res) { res.set_content("new content", "text/plain"); });
+    s->Get("/file",
+           [](const httplib::Request&, httplib::Response& res) { res.set_content("new content", "text/plain"); });
     s->Get("/missing", [](const httplib::Request&, httplib::Response& res) {
       res.status = 404;
       res.set_content("not here", "text/plain");

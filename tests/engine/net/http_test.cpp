@@ -381,9 +381,9 @@ TEST(WebFormTest, EncodesLikeAFormBody) {
     const char* in;
     const char* out;
   };
-  for (const Case& c : {Case{"abcXYZ019", "abcXYZ019"}, Case{"*-._", "*-._"}, Case{"a b", "a+b"},
-                        Case{"~!'()", "%7E%21%27%28%29"}, Case{"+&=%/?#", "%2B%26%3D%25%2F%3F%23"},
-                        Case{"\xc3\xa9\n", "%C3%A9%0A"}, Case{"", ""}})
+  for (const Case& c :
+       {Case{"abcXYZ019", "abcXYZ019"}, Case{"*-._", "*-._"}, Case{"a b", "a+b"}, Case{"~!'()", "%7E%21%27%28%29"},
+        Case{"+&=%/?#", "%2B%26%3D%25%2F%3F%23"}, Case{"\xc3\xa9\n", "%C3%A9%0A"}, Case{"", ""}})
     EXPECT_EQ(WebForm::Encode(c.in), c.out) << c.in;
   WebForm form;
   EXPECT_EQ(form.data(), "");

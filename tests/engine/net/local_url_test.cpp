@@ -81,10 +81,10 @@ TEST_F(LocalUrlTest, JarUrlErrorsNameThePackageOrEntry) {
     std::string url;
     std::string mustName;
   };
-  for (const Case& c : {Case{"jar:file://" + zip + "!/assets/missing.txt", "assets/missing.txt"},
-                        Case{"jar:file://" + zip + "!/../secret", "../secret"},
-                        Case{"jar:file://" + gone + "!/assets/files.txt", gone},
-                        Case{"jar:file://" + zip, "no \"!/\""}}) {
+  for (const Case& c :
+       {Case{"jar:file://" + zip + "!/assets/missing.txt", "assets/missing.txt"},
+        Case{"jar:file://" + zip + "!/../secret", "../secret"}, Case{"jar:file://" + gone + "!/assets/files.txt", gone},
+        Case{"jar:file://" + zip, "no \"!/\""}}) {
     auto request = Run(WebRequest::Get(c.url));
     EXPECT_EQ(request->result(), WebRequest::Result::ConnectionError) << c.url;
     EXPECT_NE(request->error().find(c.mustName), std::string::npos) << request->error();

@@ -23,9 +23,8 @@ class TlsTest : public nettest::WebTest {
   TlsTest() {
     auto s = nettest::NewTlsServer();
     s->Get("/secret", [](const httplib::Request&, httplib::Response& res) { res.set_content("safe", "text/plain"); });
-    s->Get("/downgrade", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_redirect(plain->Url("/plain"));
-    });
+    s->Get("/downgrade",
+           [this](const httplib::Request&, httplib::Response& res) { res.set_redirect(plain->Url("/plain")); });
     server = std::make_unique<TestServer>(std::move(s), "https");
     auto p = std::make_unique<httplib::Server>();
     p->Get("/plain", [](const httplib::Request&, httplib::Response& res) { res.set_content("clear", "text/plain"); });

@@ -72,7 +72,7 @@ TEST_F(EventTest, RemovingManyListenersOneByOne) {
   for (int i = 0; i < kCount; i += 2) e.RemoveListener(ids[static_cast<size_t>(i)]);  // the even ones, in order
   EXPECT_EQ(e.listenerCount(), kCount / 2);
   for (int i = kCount - 1; i >= 0; i -= 4) e.RemoveListener(ids[static_cast<size_t>(i)]);  // from the end
-  e.RemoveListener(ids[0]);  // again: nothing
+  e.RemoveListener(ids[0]);                                                                // again: nothing
   EXPECT_EQ(e.listenerCount(), kCount / 4);
   e.Invoke();
   ASSERT_EQ(called.size(), static_cast<size_t>(kCount / 4));

@@ -146,21 +146,11 @@ TEST_P(PlacementTest, PlacesTheCopy) {
 
   SceneObject* copy = nullptr;
   switch (p.variant) {
-    case 0:
-      copy = Instantiate(original, parent->transform());
-      break;
-    case 1:
-      copy = Instantiate(original, parent->transform(), true);
-      break;
-    case 2:
-      copy = Instantiate(original);
-      break;
-    case 3:
-      copy = Instantiate(original, Vector3{5, 6, 7}, Quaternion::identity());
-      break;
-    case 4:
-      copy = Instantiate(original, Vector3{5, 6, 7}, Quaternion::identity(), parent->transform());
-      break;
+    case 0: copy = Instantiate(original, parent->transform()); break;
+    case 1: copy = Instantiate(original, parent->transform(), true); break;
+    case 2: copy = Instantiate(original); break;
+    case 3: copy = Instantiate(original, Vector3{5, 6, 7}, Quaternion::identity()); break;
+    case 4: copy = Instantiate(original, Vector3{5, 6, 7}, Quaternion::identity(), parent->transform()); break;
   }
   ASSERT_TRUE(copy);
   const bool parented = p.variant != 2 && p.variant != 3;

@@ -110,10 +110,8 @@ TEST_P(BadSceneTest, LogsOneErrorAndKeepsTheCurrentScene) {
   for (bool async : {false, true}) {
     LogCapture log;
     std::shared_ptr<AsyncOperation> op;
-    if (async)
-      op = Scenes::LoadSceneAsync(c.name);
-    else
-      Scenes::LoadScene(c.name);
+    if (async) op = Scenes::LoadSceneAsync(c.name);
+    else Scenes::LoadScene(c.name);
     Step();
     Step();
     auto texts = log.texts();

@@ -61,21 +61,19 @@ TEST_P(CanvasScaleTest, BlendsTheWidthAndHeightRatiosInLogSpace) {
   ExpectNear(canvas->transform()->localScale(), {c.scale, c.scale, c.scale});
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, CanvasScaleTest,
-                         ::testing::Values(
-                             // the reference's own aspect: every match gives 1.5
-                             ScaleCase{1920, 1080, 0.f, 1.5f, {1280, 720}},
-                             ScaleCase{1920, 1080, 0.5f, 1.5f, {1280, 720}},
-                             ScaleCase{1920, 1080, 1.f, 1.5f, {1280, 720}},
-                             // wider: width ratio 1.875, height ratio 1.5
-                             ScaleCase{2400, 1080, 0.f, 1.875f, {1280, 576}},
-                             ScaleCase{2400, 1080, 0.5f, 1.6770510f, {1431.0835f, 643.9876f}},
-                             ScaleCase{2400, 1080, 1.f, 1.5f, {1600, 720}},
-                             // portrait: 0.84375 and 2.6666..
-                             ScaleCase{1080, 1920, 0.5f, 1.5f, {720, 1280}},
-                             // out-of-range matches are held to 0..1
-                             ScaleCase{2400, 1080, -2.f, 1.875f, {1280, 576}},
-                             ScaleCase{2400, 1080, 7.f, 1.5f, {1600, 720}}));
+INSTANTIATE_TEST_SUITE_P(
+    Screens, CanvasScaleTest,
+    ::testing::Values(
+        // the reference's own aspect: every match gives 1.5
+        ScaleCase{1920, 1080, 0.f, 1.5f, {1280, 720}}, ScaleCase{1920, 1080, 0.5f, 1.5f, {1280, 720}},
+        ScaleCase{1920, 1080, 1.f, 1.5f, {1280, 720}},
+        // wider: width ratio 1.875, height ratio 1.5
+        ScaleCase{2400, 1080, 0.f, 1.875f, {1280, 576}},
+        ScaleCase{2400, 1080, 0.5f, 1.6770510f, {1431.0835f, 643.9876f}}, ScaleCase{2400, 1080, 1.f, 1.5f, {1600, 720}},
+        // portrait: 0.84375 and 2.6666..
+        ScaleCase{1080, 1920, 0.5f, 1.5f, {720, 1280}},
+        // out-of-range matches are held to 0..1
+        ScaleCase{2400, 1080, -2.f, 1.875f, {1280, 576}}, ScaleCase{2400, 1080, 7.f, 1.5f, {1600, 720}}));
 
 class PortraitDeviceCanvasTest : public CanvasTest {
  protected:
@@ -225,8 +223,8 @@ TEST_F(CanvasTest, CanvasAndCameraFieldsLoadFromATemplate) {
   EXPECT_EQ(canvas->referenceResolution, (Vector2{1280, 720}));
   EXPECT_NEAR(canvas->scaleFactor(), 1.5f, 1e-5f);
 
-  auto bad = LoadObjectTemplate(R"({"name": "B", "components": [{"type": "Canvas", "fields": {"renderMode": "Sideways"}}]})",
-                                "B", &error);
+  auto bad = LoadObjectTemplate(
+      R"({"name": "B", "components": [{"type": "Canvas", "fields": {"renderMode": "Sideways"}}]})", "B", &error);
   EXPECT_FALSE(bad);
   EXPECT_NE(error.find("renderMode"), std::string::npos) << error;
 }

@@ -1,8 +1,6 @@
 // The per-frame canvas update: root canvases follow the screen, layout
 // rebuilds run before graphic ones, each once, and destroyed elements are
 // skipped.
-#include "engine/ui/canvas_rebuild_queue.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +9,7 @@
 #include "engine/device/screen.h"
 #include "engine/scene_object.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_rebuild_queue.h"
 #include "engine/ui_rect.h"
 #include "support/platform_fixture.h"
 
@@ -80,9 +79,9 @@ TEST_F(CanvasUpdateTest, LayoutRunsBeforeGraphicsAndEachRequestOnce) {
 
 TEST_F(CanvasUpdateTest, RequestsMadeDuringTheUpdateLandInTheRightPass) {
   Element* a = Make("A");
-  a->askLayoutOnLayout = true;   // again in the same update
-  a->askGraphicOnLayout = true;  // this update's graphic stage
-  a->askGraphicOnGraphic = true; // the next update
+  a->askLayoutOnLayout = true;    // again in the same update
+  a->askGraphicOnLayout = true;   // this update's graphic stage
+  a->askGraphicOnGraphic = true;  // the next update
   a->AskLayout();
   Run();
   EXPECT_EQ(log, (std::vector<std::string>{"layout A", "layout A", "graphic A"}));

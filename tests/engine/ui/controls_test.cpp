@@ -12,11 +12,11 @@
 #include "engine/scene_object.h"
 #include "engine/ui/controls/button.h"
 #include "engine/ui/controls/dropdown.h"
-#include "engine/ui/graphics/image.h"
 #include "engine/ui/controls/input_field.h"
 #include "engine/ui/controls/slider.h"
-#include "engine/ui/text/text.h"
 #include "engine/ui/controls/toggle.h"
+#include "engine/ui/graphics/image.h"
+#include "engine/ui/text/text.h"
 #include "support/test_player.h"
 
 using namespace engine;
@@ -35,7 +35,11 @@ TEST_F(ControlsTest, ImageFillAmountStaysWithinZeroToOne) {
   struct Case {
     float given, expected;
   };
-  const Case cases[] = {{0.25f, 0.25f}, {0, 0}, {1, 1}, {-0.5f, 0}, {1.5f, 1},
+  const Case cases[] = {{0.25f, 0.25f},
+                        {0, 0},
+                        {1, 1},
+                        {-0.5f, 0},
+                        {1.5f, 1},
                         {std::numeric_limits<float>::quiet_NaN(), 0},
                         {std::numeric_limits<float>::infinity(), 1}};
   auto* image = Make<Image>("Bar");

@@ -4,8 +4,8 @@
 
 #include "engine/scene_object.h"
 #include "engine/ui/graphics/graphic.h"
-#include "engine/ui/mesh/mesh_builder.h"
 #include "engine/ui/graphics/mesh_effect.h"
+#include "engine/ui/mesh/mesh_builder.h"
 #include "engine/ui_rect.h"
 #include "support/test_player.h"
 
@@ -67,13 +67,31 @@ TEST_F(GraphicRebuildTest, EachChangeRebuildsOnlyWhatItDirtied) {
     Trace expected;
   };
   const Case cases[] = {
-      {"vertices, twice", [&] { g->MarkMeshDirty(); g->MarkMeshDirty(); }, {"g.mesh"}},
+      {"vertices, twice",
+       [&] {
+         g->MarkMeshDirty();
+         g->MarkMeshDirty();
+       },
+       {"g.mesh"}},
       {"material", [&] { g->MarkMaterialDirty(); }, {"g.material"}},
       {"layout", [&] { g->MarkLayoutDirty(); }, {"g.layout"}},
-      {"resize", [&] { g->uiRect()->SetSizeDelta({10, 20}); }, {"g.layout", "g.mesh"}},
-      {"move only", [&] { g->uiRect()->SetAnchoredPosition({3, 4}); }, {}},
-      {"same size", [&] { g->uiRect()->SetSizeDelta({10, 20}); }, {}},
-      {"new parent", [&] { g->transform()->SetParent(SceneObject::Create("p", true)->transform()); },
+      {"resize",
+       [&] {
+         g->uiRect()->SetSizeDelta({10, 20});
+       },
+       {"g.layout", "g.mesh"}},
+      {"move only",
+       [&] {
+         g->uiRect()->SetAnchoredPosition({3, 4});
+       },
+       {}},
+      {"same size",
+       [&] {
+         g->uiRect()->SetSizeDelta({10, 20});
+       },
+       {}},
+      {"new parent",
+       [&] { g->transform()->SetParent(SceneObject::Create("p", true)->transform()); },
        {"g.layout", "g.material", "g.mesh"}},
   };
   for (const auto& c : cases) {

@@ -13,11 +13,11 @@
 #include "engine/templates/object_template.h"
 #include "engine/ui/controls/button.h"
 #include "engine/ui/controls/dropdown.h"
-#include "engine/ui/graphics/image.h"
 #include "engine/ui/controls/input_field.h"
 #include "engine/ui/controls/slider.h"
-#include "engine/ui/text/text.h"
 #include "engine/ui/controls/toggle.h"
+#include "engine/ui/graphics/image.h"
+#include "engine/ui/text/text.h"
 #include "engine/ui/ui_components.h"
 #include "support/test_player.h"
 

@@ -70,13 +70,11 @@ TEST_F(AnimationDocumentTest, LookUpsScaleTheFirstKeyFrame) {
     engine::Vector2 position, scale;
   };
   const Case cases[] = {
-      {"Idle", "body", {20, -8}, {1, 2}},  // the first of two parts of that name
-      {"Idle", "bare", {0, 0}, {2, 2}},    // no attributes: x, y 0 and scales 1
-      {"Idle", "empty", {0, 0}, {0, 0}},   // no frames: as not found
-      {"Attack", "leg", {10, 12}, {2, 2}}, // found in the second animation of that name
-      {"Attack", "arm", {6, 8}, {4, 6}},
-      {"Idle", "missing", {0, 0}, {0, 0}},
-      {"Nowhere", "body", {0, 0}, {0, 0}},
+      {"Idle", "body", {20, -8}, {1, 2}},   // the first of two parts of that name
+      {"Idle", "bare", {0, 0}, {2, 2}},     // no attributes: x, y 0 and scales 1
+      {"Idle", "empty", {0, 0}, {0, 0}},    // no frames: as not found
+      {"Attack", "leg", {10, 12}, {2, 2}},  // found in the second animation of that name
+      {"Attack", "arm", {6, 8}, {4, 6}},   {"Idle", "missing", {0, 0}, {0, 0}}, {"Nowhere", "body", {0, 0}, {0, 0}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(anims().GetPosition(c.animation, c.part), c.position) << c.animation << "/" << c.part;
@@ -99,8 +97,9 @@ TEST(AnimationDocumentNumbers, ALineBreakInANumberIsShownEscaped) {
   testsupport::TempDir dir;
   std::optional<FLA> doc;
   ASSERT_TRUE(XmlTools::TryLoadXml(
-      dir.Write("odd.xml", "<FLA><Animations><Animation linkname=\"A\"><Part name=\"p\"><Frame x=\"1&#10;2\" y=\"3\"/>"
-                           "</Part></Animation></Animations></FLA>"),
+      dir.Write("odd.xml",
+                "<FLA><Animations><Animation linkname=\"A\"><Part name=\"p\"><Frame x=\"1&#10;2\" y=\"3\"/>"
+                "</Part></Animation></Animations></FLA>"),
       doc));
   engine::LogCapture log;
   EXPECT_EQ(doc->animations->GetPosition("A", "p"), (engine::Vector2{0, 6}));

@@ -342,14 +342,14 @@ TEST_P(AskTest, AnswersAsThePolicySays) {
   EXPECT_EQ(questions, static_cast<size_t>(c.questions)) << lines.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Policies, AskTest,
-    ::testing::Values(AskCase{shell::UpdatePromptPolicy::Buttons, "", std::nullopt, 0},
-                      AskCase{shell::UpdatePromptPolicy::Accept, "", true, 0},
-                      AskCase{shell::UpdatePromptPolicy::Skip, "", false, 0},
-                      AskCase{shell::UpdatePromptPolicy::Ask, "y\n", true, 1},
-                      AskCase{shell::UpdatePromptPolicy::Ask, " YES \n", true, 1},
-                      AskCase{shell::UpdatePromptPolicy::Ask, "maybe\n\nn\n", false, 3},
-                      AskCase{shell::UpdatePromptPolicy::Ask, "", false, 1}));  // end of input: skip
+INSTANTIATE_TEST_SUITE_P(Policies, AskTest,
+                         ::testing::Values(AskCase{shell::UpdatePromptPolicy::Buttons, "", std::nullopt, 0},
+                                           AskCase{shell::UpdatePromptPolicy::Accept, "", true, 0},
+                                           AskCase{shell::UpdatePromptPolicy::Skip, "", false, 0},
+                                           AskCase{shell::UpdatePromptPolicy::Ask, "y\n", true, 1},
+                                           AskCase{shell::UpdatePromptPolicy::Ask, " YES \n", true, 1},
+                                           AskCase{shell::UpdatePromptPolicy::Ask, "maybe\n\nn\n", false, 3},
+                                           AskCase{shell::UpdatePromptPolicy::Ask, "", false,
+                                                   1}));  // end of input: skip
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include "shell/boot/content_update.h"
 #include "shell/boot/game_manager.h"
 #include "shell/net/bridge_project.h"
-#include "support/test_player.h"
 #include "support/param_name.h"
+#include "support/test_player.h"
 
 using namespace boottest;
 namespace fs = std::filesystem;
@@ -245,8 +245,8 @@ TEST_P(ListFaultTest, ChangesNothingOnDisk) {
   GetParam().apply(server, ListOf(newer));
   Start();
   ASSERT_TRUE(RunUntilStarted());
-  EXPECT_TRUE(log.ContainsSubstring(std::string("更新失败!>") + GetParam().why))
-      << GetParam().why << "\n" << testing::PrintToString(log.texts());
+  EXPECT_TRUE(log.ContainsSubstring(std::string("更新失败!>") + GetParam().why)) << GetParam().why << "\n"
+                                                                                 << testing::PrintToString(log.texts());
   EXPECT_EQ(prompt(), nullptr);
   EXPECT_EQ(ReadData("files.txt"), ListOf(packaged));
   EXPECT_EQ(ReadData("files2.txt"), "the list fetched last time\n");
@@ -299,8 +299,8 @@ TEST_P(ShellNameTest, IsRefusedAndNothingIsReplaced) {
   StartUntilPrompt();
   Press(kConfirm);
   ASSERT_TRUE(RunUntilStarted());
-  EXPECT_TRUE(log.Contains("The server's files.txt line 4: refused: the name is one of the shell's own files: '" +
-                           line + "'"));
+  EXPECT_TRUE(
+      log.Contains("The server's files.txt line 4: refused: the name is one of the shell's own files: '" + line + "'"));
   EXPECT_TRUE(Downloads().empty());
   EXPECT_EQ(ReadData("test-test.plist"), "the player's identity");
   EXPECT_EQ(ReadData("Cache/x.png"), "cached");

@@ -10,8 +10,8 @@
 #include "shell/boot/content_files.h"
 #include "shell/boot/file_list.h"
 #include "shell/common/util.h"
-#include "support/test_player.h"
 #include "support/param_name.h"
+#include "support/test_player.h"
 
 using namespace shell;
 namespace fs = std::filesystem;
@@ -43,18 +43,17 @@ TEST_P(ParseLineTest, SplitsNameAndMd5) {
   EXPECT_EQ(entry->md5, kMd5);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, ParseLineTest,
-    ::testing::Values(LineCase{"lua/64/Main.lua|" + kMd5, false, "lua/64/Main.lua", ""},
-                      LineCase{"lua/64/Main.lua|" + kMd5 + "\r", false, "lua/64/Main.lua", ""},
-                      LineCase{"a.unity3d|" + kMd5 + "|1234|extra", false, "a.unity3d", ""},
-                      LineCase{" a.lua |  " + kMd5 + " ", true, "a.lua", ""},
-                      LineCase{" a.lua |" + kMd5, false, " a.lua ", ""},
-                      LineCase{"a.lua", false, std::nullopt, "no '|' between name and md5"},
-                      LineCase{" |" + kMd5, true, std::nullopt, "empty name"},
-                      LineCase{"a.lua|", false, std::nullopt, "the md5 is not 32 hex digits"},
-                      LineCase{"a.lua|0123456789ABCDEF0123456789ABCDEF", false, std::nullopt,
-                               "the md5 is not 32 lower-case hex digits"}));
+INSTANTIATE_TEST_SUITE_P(Lines, ParseLineTest,
+                         ::testing::Values(LineCase{"lua/64/Main.lua|" + kMd5, false, "lua/64/Main.lua", ""},
+                                           LineCase{"lua/64/Main.lua|" + kMd5 + "\r", false, "lua/64/Main.lua", ""},
+                                           LineCase{"a.unity3d|" + kMd5 + "|1234|extra", false, "a.unity3d", ""},
+                                           LineCase{" a.lua |  " + kMd5 + " ", true, "a.lua", ""},
+                                           LineCase{" a.lua |" + kMd5, false, " a.lua ", ""},
+                                           LineCase{"a.lua", false, std::nullopt, "no '|' between name and md5"},
+                                           LineCase{" |" + kMd5, true, std::nullopt, "empty name"},
+                                           LineCase{"a.lua|", false, std::nullopt, "the md5 is not 32 hex digits"},
+                                           LineCase{"a.lua|0123456789ABCDEF0123456789ABCDEF", false, std::nullopt,
+                                                    "the md5 is not 32 lower-case hex digits"}));
 
 TEST(FileListTest, LinesDropTheCrAndTheEmptyPieceAfterTheLastLf) {
   EXPECT_EQ(FileList::Lines("a\r\nb\n"), (std::vector<std::string>{"a", "b"}));
@@ -85,10 +84,9 @@ INSTANTIATE_TEST_SUITE_P(Names, SafeNameTest,
                          ::testing::Values(NameCase{"lua/64/Main.lua", true}, NameCase{"panels.unity3d", true},
                                            NameCase{"a..b/c", true}, NameCase{"/etc/passwd", false},
                                            NameCase{"../x", false}, NameCase{"lua/../../x", false},
-                                           NameCase{"lua/./x", false}, NameCase{"C:/x", false},
-                                           NameCase{"c:x", false}, NameCase{"..\\x", false},
-                                           NameCase{"lua\\x", false}, NameCase{"lua//x", false},
-                                           NameCase{"", false}),
+                                           NameCase{"lua/./x", false}, NameCase{"C:/x", false}, NameCase{"c:x", false},
+                                           NameCase{"..\\x", false}, NameCase{"lua\\x", false},
+                                           NameCase{"lua//x", false}, NameCase{"", false}),
                          testsupport::ByName());
 
 struct ShellNameCase {
@@ -105,16 +103,16 @@ TEST_P(RefusalTest, KeepsTheShellsOwnFilesAndTheFolderItself) {
 constexpr const char* kOwn = "refused: the name is one of the shell's own files";
 constexpr const char* kLeaves = "refused: the name leaves the data folder";
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, RefusalTest,
-    ::testing::Values(ShellNameCase{"lua/64/Main.lua", ""}, ShellNameCase{"panels.unity3d", ""},
-                      ShellNameCase{"lua/files.txt", ""}, ShellNameCase{"Cached/x.png", ""},
-                      ShellNameCase{"lua/640", ""}, ShellNameCase{"files.txt.part", ""},
-                      ShellNameCase{"files.txt", kOwn}, ShellNameCase{"files2.txt", kOwn},
-                      ShellNameCase{"test-test.plist", kOwn}, ShellNameCase{"test-test.plist.corrupt", kOwn},
-                      ShellNameCase{"Cache", kOwn}, ShellNameCase{"Cache/ab/x.png", kOwn}, ShellNameCase{"lua", kOwn},
-                      ShellNameCase{"lua/32", kOwn}, ShellNameCase{"lua/64", kOwn},
-                      ShellNameCase{"../files.txt", kLeaves}, ShellNameCase{"lua/", kLeaves}),
+INSTANTIATE_TEST_SUITE_P(Names, RefusalTest,
+                         ::testing::Values(ShellNameCase{"lua/64/Main.lua", ""}, ShellNameCase{"panels.unity3d", ""},
+                                           ShellNameCase{"lua/files.txt", ""}, ShellNameCase{"Cached/x.png", ""},
+                                           ShellNameCase{"lua/640", ""}, ShellNameCase{"files.txt.part", ""},
+                                           ShellNameCase{"files.txt", kOwn}, ShellNameCase{"files2.txt", kOwn},
+                                           ShellNameCase{"test-test.plist", kOwn},
+                                           ShellNameCase{"test-test.plist.corrupt", kOwn}, ShellNameCase{"Cache", kOwn},
+                                           ShellNameCase{"Cache/ab/x.png", kOwn}, ShellNameCase{"lua", kOwn},
+                                           ShellNameCase{"lua/32", kOwn}, ShellNameCase{"lua/64", kOwn},
+                                           ShellNameCase{"../files.txt", kLeaves}, ShellNameCase{"lua/", kLeaves}),
                          testsupport::ByName());
 
 struct ListCase {
@@ -128,12 +126,12 @@ TEST_P(ListProblemTest, RefusesListsThatCannotBeWhole) {
   EXPECT_EQ(FileList::ListProblem(GetParam().text), GetParam().problem);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, ListProblemTest,
-                         ::testing::Values(ListCase{"", ""}, ListCase{"a|" + kMd5 + "\n", ""},
-                                           ListCase{"a|" + kMd5 + "\r\n", ""},
-                                           ListCase{"a|" + kMd5, "cut short: its last line has no line end"},
-                                           ListCase{"a|" + kMd5 + "\nb|0123", "cut short: its last line has no line end"},
-                                           ListCase{std::string("a|\0\n", 4), "not text"}));
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ListProblemTest,
+    ::testing::Values(ListCase{"", ""}, ListCase{"a|" + kMd5 + "\n", ""}, ListCase{"a|" + kMd5 + "\r\n", ""},
+                      ListCase{"a|" + kMd5, "cut short: its last line has no line end"},
+                      ListCase{"a|" + kMd5 + "\nb|0123", "cut short: its last line has no line end"},
+                      ListCase{std::string("a|\0\n", 4), "not text"}));
 
 struct TextCase {
   std::string bytes;
@@ -148,8 +146,8 @@ INSTANTIATE_TEST_SUITE_P(Bytes, IsTextTest,
                          ::testing::Values(TextCase{"a|b\r\nc|d\n\tx", true}, TextCase{"", true},
                                            TextCase{"名前.lua|x\n", true}, TextCase{std::string("a\0b", 3), false},
                                            TextCase{"a\x01", false}, TextCase{"\xff\xfe", false},
-                                           TextCase{"\xc0\xaf", false},  // overlong "/"
-                                           TextCase{"\xe5\x90", false},  // cut short
+                                           TextCase{"\xc0\xaf", false},        // overlong "/"
+                                           TextCase{"\xe5\x90", false},        // cut short
                                            TextCase{"\xed\xa0\x80", false}));  // a surrogate
 
 TEST(FileListTest, EscapeUrlPathKeepsPlainNamesAndEscapesTheRest) {
@@ -181,7 +179,7 @@ TEST_P(StampTest, MinutesStandInTheMonthsPlaceOnA12HourClock) {
 INSTANTIATE_TEST_SUITE_P(Times, StampTest,
                          ::testing::Values(StampCase{2024, 3, 5, 14, 7, 9, "20240705020709"},
                                            StampCase{2024, 3, 5, 9, 0, 0, "20240005090000"},
-                                           StampCase{2024, 3, 5, 21, 0, 0, "20240005090000"},  // same as 09:00
+                                           StampCase{2024, 3, 5, 21, 0, 0, "20240005090000"},     // same as 09:00
                                            StampCase{2024, 12, 31, 0, 30, 15, "20243031123015"},  // midnight: 12
                                            StampCase{2024, 1, 1, 12, 59, 59, "20245901125959"},   // noon: 12
                                            StampCase{2025, 6, 9, 23, 1, 2, "20250109110102"}));
@@ -261,9 +259,9 @@ TEST(ContentFilesTest, TemporaryNamesAreOnlyTheOnesTheWritersMake) {
   };
   // Stored items may end like the old form, so only the short form counts.
   for (const Case& c : {Case{".part-Xk2p9Q", true}, Case{".part-000000", true}, Case{"Main.lua.part-Xk2p9Q", false},
-                        Case{"files.txt.part-000000", false}, Case{".part-abcde", false},
-                        Case{".part-abcdefg", false}, Case{".part-abc_ef", false}, Case{"x.part-abcdef", false},
-                        Case{"Main.lua.part", false}, Case{"Main.lua", false}})
+                        Case{"files.txt.part-000000", false}, Case{".part-abcde", false}, Case{".part-abcdefg", false},
+                        Case{".part-abc_ef", false}, Case{"x.part-abcdef", false}, Case{"Main.lua.part", false},
+                        Case{"Main.lua", false}})
     EXPECT_EQ(shell::ContentFiles::IsTemporaryName(c.name), c.temporary) << c.name;
 }
 

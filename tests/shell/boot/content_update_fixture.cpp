@@ -183,8 +183,8 @@ std::vector<std::string> ContentServer::stamps() const {
 // ---- NoticeRecorder ---------------------------------------------------------
 
 void NoticeRecorder::Awake() {
-  facade().RegisterViewCommand(this, {shell::NotiConst::UPDATE_MESSAGE, shell::NotiConst::UPDATE_DOWNLOAD,
-                                      shell::NotiConst::UPDATE_PROGRESS});
+  facade().RegisterViewCommand(
+      this, {shell::NotiConst::UPDATE_MESSAGE, shell::NotiConst::UPDATE_DOWNLOAD, shell::NotiConst::UPDATE_PROGRESS});
 }
 
 void NoticeRecorder::OnMessage(const framework::Message& message) {

@@ -1,6 +1,8 @@
 // The content of the data folder brought up to date at start-up: full
 // extraction, the refresh after an upgrade, the server list check, the
 // prompt's download of changed files, and every way these can fail.
+#include "shell/boot/content_update.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include "engine/device/preferences.h"
 #include "engine/net/web_request.h"
 #include "engine/scene_object.h"
-#include "shell/boot/content_update.h"
 #include "shell/boot/game_manager.h"
 #include "support/param_name.h"
 
@@ -49,8 +50,8 @@ TEST_F(ContentUpdateTest, FirstRunExtractsEveryPackagedFileThenStartsOnIdentical
   EXPECT_TRUE(log.Contains(DataPath() + "files.txt"));
   EXPECT_TRUE(log.Contains("正在解包文件:>" + content + "lua/64/Main.lua"));
   EXPECT_TRUE(log.Contains("完成释放本地文件"));
-  EXPECT_TRUE(log.ContainsSubstring("LoadUpdate---->>>" + server.base() +
-                                    "/graphics/unityasset/android/1.0.0/files.txt?v="));
+  EXPECT_TRUE(
+      log.ContainsSubstring("LoadUpdate---->>>" + server.base() + "/graphics/unityasset/android/1.0.0/files.txt?v="));
   EXPECT_TRUE(log.Contains("LoadUpdate---->>>after down"));
   const auto messages = updateMessages();
   EXPECT_TRUE(Has(messages, "正在解包文件:>lua/64/Logic/Game.lua"));
@@ -109,7 +110,7 @@ TEST_F(ContentUpdateTest, UpgradeRefreshesOnlyChangedPackagedFilesOnce) {
   EXPECT_TRUE(log.Contains("完成更新本地文件"));
   EXPECT_FALSE(log.Contains("开始释放本地文件"));
   EXPECT_EQ(ReadData("lua/64/Logic/Game.lua"), packaged["lua/64/Logic/Game.lua"]);
-  EXPECT_EQ(MTime("lua/64/Main.lua"), untouched);  // same MD5: not rewritten
+  EXPECT_EQ(MTime("lua/64/Main.lua"), untouched);   // same MD5: not rewritten
   EXPECT_EQ(ReadData("keep.txt"), "not packaged");  // the folder is not wiped
   EXPECT_EQ(ReadData("files.txt"), ListOf(packaged));
   const auto messages = updateMessages();
@@ -145,8 +146,8 @@ TEST_F(ContentUpdateTest, MalformedAndEscapingPackagedLinesAreReportedAndLeftOut
   ASSERT_TRUE(RunUntilStarted());
   const std::string where = "jar:file://" + package.str() + "!/assets/files.txt";
   EXPECT_TRUE(log.Contains(where + " line 4: no '|' between name and md5: 'lua/64/NoMd5.lua'"));
-  EXPECT_TRUE(log.Contains(where + " line 5: refused: the name leaves the data folder: '../outside.lua|" + Md5("x") +
-                           "'"));
+  EXPECT_TRUE(
+      log.Contains(where + " line 5: refused: the name leaves the data folder: '../outside.lua|" + Md5("x") + "'"));
   EXPECT_FALSE(fs::exists(data.path() / "outside.lua"));
   // The list names only what is in place; the server's list then differs.
   EXPECT_EQ(ReadData("files.txt"), ListOf(packaged));
@@ -290,8 +291,9 @@ TEST_F(ContentUpdateTest, UntrustedServerCertificateStartsOnLocalContent) {
   Start();
   ASSERT_TRUE(RunUntilStarted());
   EXPECT_TRUE(log.ContainsSubstring("更新失败!>"));
-  EXPECT_TRUE(log.Contains("The content server's certificate was not accepted; trusted besides the system's: "
-                           "no CA file (tls.ca_file, --ca)"));
+  EXPECT_TRUE(
+      log.Contains("The content server's certificate was not accepted; trusted besides the system's: "
+                   "no CA file (tls.ca_file, --ca)"));
   EXPECT_FALSE(DataExists("files2.txt"));
 }
 
@@ -340,15 +342,14 @@ TEST_P(EscapingEntryTest, IsRefusedAndNothingIsWrittenOutside) {
   EXPECT_EQ(ReadData("files.txt"), ListOf(packaged));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, EscapingEntryTest,
-                         ::testing::Values(EscapingName{"../evil.lua", "evil.lua"},
-                                           EscapingName{"lua/../../evil.lua", "evil.lua"},
-                                           EscapingName{"/tmp/appcradle-evil-absolute.lua",
-                                                        "/tmp/appcradle-evil-absolute.lua"},
-                                           EscapingName{"C:/evil.lua", "appcradle/C:"},
-                                           EscapingName{"..\\evil.lua", "appcradle/..\\evil.lua"},
-                                           EscapingName{"lua\\..\\..\\evil.lua", "appcradle/lua\\..\\..\\evil.lua"}),
-                         testsupport::ByName());
+INSTANTIATE_TEST_SUITE_P(
+    Names, EscapingEntryTest,
+    ::testing::Values(EscapingName{"../evil.lua", "evil.lua"}, EscapingName{"lua/../../evil.lua", "evil.lua"},
+                      EscapingName{"/tmp/appcradle-evil-absolute.lua", "/tmp/appcradle-evil-absolute.lua"},
+                      EscapingName{"C:/evil.lua", "appcradle/C:"},
+                      EscapingName{"..\\evil.lua", "appcradle/..\\evil.lua"},
+                      EscapingName{"lua\\..\\..\\evil.lua", "appcradle/lua\\..\\..\\evil.lua"}),
+    testsupport::ByName());
 
 TEST_F(ContentUpdateTest, DownloadWhoseMd5DiffersIsNotWrittenAndFailsTheUpdate) {
   SeedDataFolder(packaged, "1.0.0");
@@ -376,8 +377,7 @@ TEST_F(ContentUpdateTest, MalformedServerLineIsReportedAndNotRecorded) {
   StartUntilPrompt();
   Press(kConfirm);
   ASSERT_TRUE(RunUntilStarted());
-  EXPECT_TRUE(log.Contains(
-      "The server's files.txt line 4: the md5 is not 32 hex digits: 'lua/64/Bad.lua|not-an-md5'"));
+  EXPECT_TRUE(log.Contains("The server's files.txt line 4: the md5 is not 32 hex digits: 'lua/64/Bad.lua|not-an-md5'"));
   EXPECT_EQ(ReadData("files.txt"), ListOf(packaged));
 }
 

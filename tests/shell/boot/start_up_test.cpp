@@ -130,7 +130,9 @@ TEST_F(StartUpTest, ScriptsSeeNamedCallResultsAsATableOrNil) {
     assert(r[1] == 5 and r[2] == nil)
     assert(next(Util.CallMethod("Game", "Quiet")) == nil)
     assert(Util.CallMethod("Game", "NoSuchFunction") == nil)
-  )", "test")) << (log.texts().empty() ? "" : log.texts().back());
+  )",
+                              "test"))
+      << (log.texts().empty() ? "" : log.texts().back());
 }
 
 TEST_F(StartUpTest, ANamedCallThatCallsItselfEndsInOneLuaError) {

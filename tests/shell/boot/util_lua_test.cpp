@@ -6,8 +6,8 @@
 #include "engine/scene_object.h"
 #include "framework/framework_lua.h"
 #include "lua/engine_view/engine_view.h"
-#include "shell/install.h"
 #include "shell/bindings.h"
+#include "shell/install.h"
 #include "support/platform_fixture.h"
 
 namespace {

@@ -16,8 +16,7 @@ TEST(UtilHashing, DigestsInTheirCase) {
   EXPECT_EQ(Util::md5(""), "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_EQ(Util::md5("abc"), "900150983cd24fb0d6963f7d28e17f72");
   EXPECT_EQ(Util::sha256("abc"), "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
-  EXPECT_EQ(Util::userIdHash("abc"),
-            "<ba7816bf 8f01cfea 414140de 5dae2223 b00361a3 96177a9c b410ff61 f20015ad>");
+  EXPECT_EQ(Util::userIdHash("abc"), "<ba7816bf 8f01cfea 414140de 5dae2223 b00361a3 96177a9c b410ff61 f20015ad>");
 }
 
 TEST(UtilHashing, UserIdHashShape) {
@@ -90,8 +89,17 @@ TEST(UtilNumbers, RoundingTiesToEven) {
     int32_t asInt;
   };
   const Case cases[] = {
-      {2.5, 2}, {3.5, 4}, {-2.5, -2}, {2.4, 2}, {std::string("7"), 7}, {std::string(" 3.5 "), 4},
-      {true, 1}, {std::monostate{}, 0}, {std::string("abc"), 0}, {1e12, 0}, {int64_t{42}, 42},
+      {2.5, 2},
+      {3.5, 4},
+      {-2.5, -2},
+      {2.4, 2},
+      {std::string("7"), 7},
+      {std::string(" 3.5 "), 4},
+      {true, 1},
+      {std::monostate{}, 0},
+      {std::string("abc"), 0},
+      {1e12, 0},
+      {int64_t{42}, 42},
   };
   for (const auto& c : cases) EXPECT_EQ(Util::Int(c.in), c.asInt);
   EXPECT_EQ(Util::Long(1e12), 1'000'000'000'000);

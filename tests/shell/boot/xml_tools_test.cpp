@@ -94,8 +94,8 @@ TEST_F(XmlToolsTest, FailuresLogOneErrorAndLeaveNoResult) {
   log.Clear();
   std::optional<Doc> broken;
   EXPECT_FALSE(XmlTools::TryLoadXml(Write("<Doc><Group><ax>1\n.5</ax></Group></Doc>"), broken));
-  EXPECT_EQ(log.texts(), std::vector<std::string>{
-                             "There is an error in XML document: '1\\x0a.5' in /Doc/Group/ax is not a number"});
+  EXPECT_EQ(log.texts(),
+            std::vector<std::string>{"There is an error in XML document: '1\\x0a.5' in /Doc/Group/ax is not a number"});
   std::optional<Doc> doc;
   EXPECT_FALSE(XmlTools::TryLoadXml(dir.str() + "/missing.xml", doc));
   EXPECT_TRUE(log.ContainsSubstring("missing.xml"));

@@ -32,7 +32,8 @@ class CacheFaultTest : public ContentTest {
         cache()->DownLoad(key, url, path, CacheManager::TextureCallback([=](auto t) { note(t ? "texture" : "null"); }));
         break;
       case Kind::Sprite:
-        cache()->DownLoad(key, url, path, CacheManager::SpriteCallback([=](auto s) { note(s ? "sprite" : "nothing"); }));
+        cache()->DownLoad(key, url, path,
+                          CacheManager::SpriteCallback([=](auto s) { note(s ? "sprite" : "nothing"); }));
         break;
       case Kind::Audio:
         cache()->DownLoad(key, url, path, CacheManager::AudioCallback([=](auto c) { note(c ? "clip" : "null"); }));
@@ -191,7 +192,9 @@ TEST(CacheUrlTest, NormalizedUrlEscapesWhatAUrlCannotHold) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"https://h.test/g/icons/with space.png", "https://h.test/g/icons/with%20space.png"},
       {"https://h.test/g/icons/100%.png", "https://h.test/g/icons/100%25.png"},
-      {"https://h.test/g/icons/\xc3\x9c" "ber.png", "https://h.test/g/icons/%c3%9cber.png"},
+      {"https://h.test/g/icons/\xc3\x9c"
+       "ber.png",
+       "https://h.test/g/icons/%c3%9cber.png"},
       {"https://h.test/g/a/../icons/a.png", "https://h.test/g/icons/a.png"},
       {"https://h.test/g/icons/a.png?v=1", "https://h.test/g/icons/a.png?v=1"},
       {"https://h.test/g/a%20b.png", "https://h.test/g/a%2520b.png"},  // a name's "%" is a percent sign
@@ -200,7 +203,9 @@ TEST(CacheUrlTest, NormalizedUrlEscapesWhatAUrlCannotHold) {
 }
 
 TEST_F(CacheFaultTest, NamesWithSpacesPercentSignsAndNonAsciiDownload) {
-  for (const std::string name : {"d/with space.txt", "d/100%.txt", "d/\xc3\xbc" "ber.txt"}) {
+  for (const std::string name : {"d/with space.txt", "d/100%.txt",
+                                 "d/\xc3\xbc"
+                                 "ber.txt"}) {
     graphics.Write(name, "text of " + name);
     told.clear();
     Ask(Kind::File, 1, GraphicsUrl(name), name);

@@ -108,9 +108,8 @@ TEST_F(CacheManagerTest, EachKindIsDeliveredThenWrittenAndServedFromTheCacheNext
   texture.reset();
   cache()->DownLoad(5, GraphicsUrl("d/cfg.txt"), "d/cfg.txt",
                     CacheManager::FileCallback([&](const std::string& t) { file = t; }));
-  cache()->DownLoad(1, GraphicsUrl("t/tex.png"), "/t/tex.png", CacheManager::TextureCallback([&](auto t) {
-                      texture = t;
-                    }));
+  cache()->DownLoad(1, GraphicsUrl("t/tex.png"), "/t/tex.png",
+                    CacheManager::TextureCallback([&](auto t) { texture = t; }));
   ASSERT_TRUE(Wait([&] { return CacheManager::PendingCount() == 0; }));
   EXPECT_EQ(file, "from the cache");
   EXPECT_TRUE(texture);
@@ -140,9 +139,10 @@ TEST_F(CacheManagerTest, ASecondSpriteRequestForAKeyTellsTheFirstCallerNothingAt
   cache()->DownLoad(9, GraphicsUrl("one.png"), "one.png", CacheManager::SpriteCallback([&](auto s) {
                       calls.push_back(s ? "first sprite" : "first nothing");
                     }));
-  cache()->DownLoad(9, GraphicsUrl("two.png"), "two.png", CacheManager::SpriteCallback([&](auto s) {
-                      calls.push_back(s ? "second " + std::to_string(s->texture()->GetPixel(0, 0).r) : "second nothing");
-                    }));
+  cache()->DownLoad(
+      9, GraphicsUrl("two.png"), "two.png", CacheManager::SpriteCallback([&](auto s) {
+        calls.push_back(s ? "second " + std::to_string(s->texture()->GetPixel(0, 0).r) : "second nothing");
+      }));
   EXPECT_EQ(calls, std::vector<std::string>{"first nothing"});
   ASSERT_TRUE(Wait([&] { return calls.size() == 2; }));
   EXPECT_EQ(calls[1], "second 2");
@@ -238,9 +238,8 @@ TEST_F(CacheManagerTest, FailuresTellOnlySpriteAndFileCallersAndWriteNothing) {
   cache()->DownLoad(1, GraphicsUrl("gone/t.png"), "gone/t.png", CacheManager::TextureCallback(tell("texture")));
   cache()->DownLoad(2, GraphicsUrl("gone/a.wav"), "gone/a.wav", CacheManager::AudioCallback(tell("audio")));
   cache()->DownLoad(3, GraphicsUrl("gone/b.unity3d"), "gone/b.unity3d", CacheManager::BundleCallback(tell("bundle")));
-  cache()->DownLoad(4, GraphicsUrl("gone/s.png"), "gone/s.png", CacheManager::SpriteCallback([&](auto s) {
-                      calls.push_back(s ? "sprite" : "sprite nothing");
-                    }));
+  cache()->DownLoad(4, GraphicsUrl("gone/s.png"), "gone/s.png",
+                    CacheManager::SpriteCallback([&](auto s) { calls.push_back(s ? "sprite" : "sprite nothing"); }));
   cache()->DownLoad(5, GraphicsUrl("gone/f.txt"), "gone/f.txt",
                     CacheManager::FileCallback([&](const std::string& t) { calls.push_back("file " + t); }));
   ASSERT_TRUE(Wait([&] { return CacheManager::PendingCount() == 0; }));

@@ -88,9 +88,7 @@ class ContentTest : public testsupport::PlatformTest {
     engine::WebRequest::SetPumpWaitMilliseconds(0);
   }
 
-  void Lua(std::string_view code) {
-    ASSERT_TRUE(luaManager->state()->DoString(code, "test")) << luatest::Joined(log);
-  }
+  void Lua(std::string_view code) { ASSERT_TRUE(luaManager->state()->DoString(code, "test")) << luatest::Joined(log); }
 
   // Where the server answers graphics: VHServerUrls' graphicsURL.
   std::string GraphicsUrl(const std::string& name = {}) const { return server->Url("/vesperhold/graphics/" + name); }

@@ -70,8 +70,7 @@ TEST_F(AssetsFaultTest, NamesWithASpaceDownload) {
     mgr:HolderLoadSprite(SceneObject.Find("img"):GetComponent("Image"), "icons/with space.png")
     mgr:LoadFile(SceneObject.Find("holder"), "data/with space.txt", function(t) got = t end)
   )");
-  ASSERT_TRUE(Wait([&] { return image->sprite() != nullptr && manager->fileCallDic.empty(); }))
-      << luatest::Joined(log);
+  ASSERT_TRUE(Wait([&] { return image->sprite() != nullptr && manager->fileCallDic.empty(); })) << luatest::Joined(log);
   Lua(R"(assert(got == "spaced", tostring(got)))");
   EXPECT_FALSE(log.ContainsSubstring("Malformed"));
 }

@@ -10,11 +10,11 @@
 #include "localization_fixture.h"
 #include "shell/i18n/localization_markup.h"
 
+using i18ntest::LocalizationTest;
 using shell::LocalizationParam;
 using shell::LocalizationSystem;
 using shell::LocalizeParameters;
 using shell::LocalizeValue;
-using i18ntest::LocalizationTest;
 
 namespace {
 
@@ -120,22 +120,22 @@ TEST_F(LocalizationTest, PositionalParameters) {
   auto add = [&](const char* entry, LocalizeParameters p, std::string expected, bool countError = false) {
     cases.push_back({entry, std::move(p), std::move(expected), countError});
   };
-  add("{0} and {0}", {"Ann"}, "{0} and {0}", true);         // two matches, one parameter
-  add("{0} and {0}", {"Ann", "Bob"}, "Ann and Ann");         // the first match fills both; Bob is counted away
-  add("Total:", {5, 6}, "Total:56");                         // no placeholders: all appended
+  add("{0} and {0}", {"Ann"}, "{0} and {0}", true);   // two matches, one parameter
+  add("{0} and {0}", {"Ann", "Bob"}, "Ann and Ann");  // the first match fills both; Bob is counted away
+  add("Total:", {5, 6}, "Total:56");                  // no placeholders: all appended
   add("{0} and {1}", {"Ann"}, "{0} and {1}", true);
-  add("{0}", {"Ann", "Bob", 3}, "AnnBob3");                  // extra parameters appended
-  add("{ 1 } then {\t0 }", {"a", "b"}, "b then a");          // white space around the number
-  add("{01}", {"a", "b"}, "bb");                             // one match: parameter 1 is also appended
+  add("{0}", {"Ann", "Bob", 3}, "AnnBob3");          // extra parameters appended
+  add("{ 1 } then {\t0 }", {"a", "b"}, "b then a");  // white space around the number
+  add("{01}", {"a", "b"}, "bb");                     // one match: parameter 1 is also appended
   add("{{0}}", {"x"}, "{x}");
-  add("{0} {1}", {"{1}", "x"}, "x x");                       // each match replaces in the text as it is now
+  add("{0} {1}", {"{1}", "x"}, "x x");  // each match replaces in the text as it is now
   add("n={0}", {2.5}, "n=2.5");
   add("n={0}", {0.1}, "n=0.1");
   add("n={0}", {-3}, "n=-3");
-  add("n={0}", {nullptr}, "n=");                             // an absent value shows empty
-  add("{0}", {nullptr}, "key");                              // substitution left nothing: the key
-  add("{name} {x}", {"a"}, "{name} {x}", true);              // the count check comes first
-  add("Hi {name}", {}, "Hi {name}");                         // no parameters, no substitution
+  add("n={0}", {nullptr}, "n=");                 // an absent value shows empty
+  add("{0}", {nullptr}, "key");                  // substitution left nothing: the key
+  add("{name} {x}", {"a"}, "{name} {x}", true);  // the count check comes first
+  add("Hi {name}", {}, "Hi {name}");             // no parameters, no substitution
   add("<ruby value=abc>x</ruby>{0}", {"!"}, shell::RubyMarkup("abc", "x") + "!");
   add("{0} and {1}<ruby value=abc>x</ruby>", {"Ann"}, "{0} and {1}" + shell::RubyMarkup("abc", "x"), true);
 
@@ -161,11 +161,13 @@ TEST_F(LocalizationTest, BadPlaceholdersFailTheCall) {
       {"Hi { }", {"a"}, "localization: placeholder '{ }' in the text of 'key' is not a number"},
       {"Hi {1 2}", {"a"}, "localization: placeholder '{1 2}' in the text of 'key' is not a number"},
       {"{0} {3}", {"a", "b"}, "localization: placeholder '{3}' in the text of 'key' has no parameter (2 given)"},
-      {"{99999999999}", {"a"},
+      {"{99999999999}",
+       {"a"},
        "localization: placeholder '{99999999999}' in the text of 'key' has no parameter (1 given)"},
       // White space in a placeholder may be a line break: shown escaped, the error stays one line.
       {"Hi {a\r\nb}", {"a"}, "localization: placeholder '{a\\x0d\\x0ab}' in the text of 'key' is not a number"},
-      {"{0} {\n7\n}", {"a", "b"},
+      {"{0} {\n7\n}",
+       {"a", "b"},
        "localization: placeholder '{\\x0a7\\x0a}' in the text of 'key' has no parameter (2 given)"},
   };
   for (auto& c : cases) {
@@ -242,8 +244,8 @@ TEST_F(LocalizationTest, NamedValuesFromALuaTable) {
       {"items", "{}", "", "You have {count} items"},
       {"items", "{count = 'gold'}", "", "You have Gold items"},  // values are looked up
       {"two", "{a = 'x', b = 'y'}", "", "x-y-x"},
-      {"pos", "{'A', 'B'}", "", "A:B"},                          // numeric keys name "1", "2"
-      {"extra", "{}", "gold", "Max Goldgold"},                   // looked up in place, appended raw
+      {"pos", "{'A', 'B'}", "", "A:B"},         // numeric keys name "1", "2"
+      {"extra", "{}", "gold", "Max Goldgold"},  // looked up in place, appended raw
       {"extra", "{extraString = 'x'}", "", "Max xx"},
       {"ruby", "{v = '<ruby value=a>b</ruby>'}", "", shell::RubyMarkup("abc", "x") + "<ruby value=a>b</ruby>"},
       {"same", "{n = 1.5}", "", "1.51.5"},
@@ -321,7 +323,7 @@ TEST_F(LocalizationTest, RawKeysWhenTranslationIsOff) {
 
   engine::Preferences::SetInt(LocalizationSystem::kTranslateKeyPref, 1);
   EXPECT_EQ(l10n().GetLocalizeValue("pair", {"a", "b"}), "pair");  // read at construction ...
-  l10n().UpdateTranslateKeyState();                                 // ... and when asked to
+  l10n().UpdateTranslateKeyState();                                // ... and when asked to
   EXPECT_EQ(l10n().GetLocalizeValue("pair", {"a", "b"}), "a and b");
 }
 

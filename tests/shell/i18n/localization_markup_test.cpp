@@ -83,12 +83,12 @@ TEST(LocalizationScanner, RubyGroupsMatchTheRegex) {
       "<ruby value=kanji>\xE6\xBC\xA2\xE5\xAD\x97</ruby>",
       "<ruby value=a>b</ruby> and <ruby value=c>d</ruby>",
       "<ruby value=a>b</ruby><ruby value=a>b</ruby>",
-      "<ruby value=a>b>c</ruby>",       // the annotation takes the last '>' it can
-      "<ruby value=a>b></ruby>",        // ... as long as the base is not empty
-      "<ruby value=>b</ruby>",          // empty annotation
-      "<ruby value=a></ruby>",          // empty base
-      "<ruby value=a<b>c</ruby>",       // '<' inside the annotation
-      "<ruby value=a>b<c</ruby>",       // '<' inside the base
+      "<ruby value=a>b>c</ruby>",  // the annotation takes the last '>' it can
+      "<ruby value=a>b></ruby>",   // ... as long as the base is not empty
+      "<ruby value=>b</ruby>",     // empty annotation
+      "<ruby value=a></ruby>",     // empty base
+      "<ruby value=a<b>c</ruby>",  // '<' inside the annotation
+      "<ruby value=a>b<c</ruby>",  // '<' inside the base
       "<ruby value=a>b</rubx> <ruby value=c>d</ruby>",
       "<ruby value=<ruby value=a>b</ruby>",
       "<ruby value=\"q\">x</ruby>",
@@ -112,8 +112,8 @@ TEST(LocalizationScanner, CharactersAreCodePoints) {
       {"abc", 3},
       {"\xE6\xBC\xA2\xE5\xAD\x97", 2},              // two CJK characters, 6 bytes
       {"\xE3\x81\x8B\xE3\x82\x93\xE3\x81\x98", 3},  // three kana
-      {"\xC3\xA9t\xC3\xA9", 3},                      // two-byte Latin
-      {"\xF0\x9F\x98\x80!", 2},                      // a four-byte emoji
+      {"\xC3\xA9t\xC3\xA9", 3},                     // two-byte Latin
+      {"\xF0\x9F\x98\x80!", 2},                     // a four-byte emoji
   };
   for (auto& c : cases) EXPECT_EQ(shell::CountCharacters(c.text), c.characters) << c.text;
 }
@@ -142,8 +142,8 @@ Spacing Expected(int top, int main) {
   return {0, w, 0};
 }
 
-std::string Markup(const std::string& before, const std::string& base, const std::string& back,
-                   const std::string& top, const std::string& after) {
+std::string Markup(const std::string& before, const std::string& base, const std::string& back, const std::string& top,
+                   const std::string& after) {
   return "<space=" + before + "em>" + base + "<sup><voffset=1em><space=-" + back + "em>" + top +
          "</sup><space=" + after + "em>";
 }

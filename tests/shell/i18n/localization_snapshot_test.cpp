@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "support/expect_png.h"
 #include "engine/ui/snapshot/snapshot.h"
 #include "localized_text_fixture.h"
+#include "support/expect_png.h"
 
 using i18ntest::LocalizedTextTest;
 using shell::LocalizationRichText;
@@ -50,9 +50,10 @@ TEST_F(DemoFontsTest, DemoPackageHasAFontForEveryLanguage) {
     const char* language;
     std::string path;
     int face;
-  } cases[] = {{"English", dejavu, 0},  {"French", dejavu, 0},  {"German", dejavu, 0},  {"Italian", dejavu, 0},
-               {"Portuguese", dejavu, 0}, {"Russian", dejavu, 0}, {"Spanish", dejavu, 0}, {"Japanese", noto, 0},
-               {"Korean", noto, 1},       {"ChineseSimplified", noto, 2}, {"Chinese", noto, 3}};
+  } cases[] = {{"English", dejavu, 0},         {"French", dejavu, 0},     {"German", dejavu, 0},
+               {"Italian", dejavu, 0},         {"Portuguese", dejavu, 0}, {"Russian", dejavu, 0},
+               {"Spanish", dejavu, 0},         {"Japanese", noto, 0},     {"Korean", noto, 1},
+               {"ChineseSimplified", noto, 2}, {"Chinese", noto, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
     Configure(c.language);

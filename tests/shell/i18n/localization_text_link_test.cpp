@@ -1,13 +1,14 @@
 // Clicks on the links of a localized rich label, as a player's tap through
 // the automation: the link's visible text reaches OnClick, whose listeners
 // come from the object template or from scripts.
+#include "shell/i18n/localization_text_link.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/ui/text/text.h"
 #include "localized_text_fixture.h"
-#include "shell/i18n/localization_text_link.h"
 
 using i18ntest::LocalizedTextTest;
 using shell::LocalizationRichText;

@@ -1,12 +1,13 @@
 // The plain localized text: the design-time key shown before the first
 // frame, line breaks written as a backslash and "n", and its script face.
+#include "shell/i18n/localization_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/ui/text/text.h"
 #include "localized_text_fixture.h"
-#include "shell/i18n/localization_text.h"
 
 using i18ntest::LocalizedTextTest;
 using shell::LocalizationText;
@@ -26,7 +27,8 @@ class PlainTextTest : public LocalizedTextTest {
   engine::Text* MakeText(const std::string& keyJson, const char* name = "Label") {
     engine::SceneObject* go = Make(std::string(R"({"name": ")") + name + R"(", "ui": true, "components": [
         {"type": "Text", "fields": {"text": "design"}},
-        {"type": "LocalizationText", "fields": {"key": )" + keyJson + R"(, "fontName": "Arial"}}]})");
+        {"type": "LocalizationText", "fields": {"key": )" +
+                                   keyJson + R"(, "fontName": "Arial"}}]})");
     return go ? go->GetComponent<engine::Text>() : nullptr;
   }
 };

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "engine/assets/asset_types.h"
+#include "engine/assets/builtin_resources.h"
 #include "engine/assets/package.h"
 #include "engine/device/platform.h"
 #include "engine/device/settings.h"
 #include "engine/scene_object.h"
 #include "engine/templates/instantiate.h"
 #include "engine/templates/object_template.h"
-#include "engine/assets/builtin_resources.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/screen_point.h"
@@ -25,8 +25,8 @@
 #include "localization_fixture.h"
 #include "lua/engine_view/engine_view.h"
 #include "shell/bindings.h"
-#include "shell/install.h"
 #include "shell/i18n/localization_rich_text.h"
+#include "shell/install.h"
 
 namespace i18ntest {
 

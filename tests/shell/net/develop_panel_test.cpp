@@ -1,7 +1,6 @@
 // The developer panel: server list and choice, the identifier override, the
 // stored preferences, and the main scene load with its progress bar; then
 // the developer start scene of the demo package, driven as a tester would.
-#include "shell/install.h"
 #include "shell/net/develop_panel.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +19,12 @@
 #include "engine/templates/component_registry.h"
 #include "engine/ui/controls/button.h"
 #include "engine/ui/controls/dropdown.h"
-#include "engine/ui/graphics/image.h"
 #include "engine/ui/controls/input_field.h"
-#include "engine/ui/text/text.h"
 #include "engine/ui/controls/toggle.h"
+#include "engine/ui/graphics/image.h"
+#include "engine/ui/text/text.h"
 #include "engine/ui/ui_components.h"
+#include "shell/install.h"
 #include "shell/net/vh_const.h"
 #include "support/platform_fixture.h"
 
@@ -156,7 +156,9 @@ TEST_F(DevelopBuildPanelTest, StartListsTheServersAndAppliesTheStoredChoice) {
   EXPECT_EQ(stamp->text(), "1766400000");
   EXPECT_FALSE(panel->async);
   // Nothing happens until Enter is pressed: a run without a window says so.
-  EXPECT_EQ(log.texts(), (std::vector<std::string>{"DevelopPanel: waiting for a click on \"DevelopPanel/Enter\" to load VesperholdScene (a --script can do it: Automation.Click(path))"}));
+  EXPECT_EQ(log.texts(),
+            (std::vector<std::string>{"DevelopPanel: waiting for a click on \"DevelopPanel/Enter\" to load "
+                                      "VesperholdScene (a --script can do it: Automation.Click(path))"}));
 
   // The handlers are wired: picking a server applies it at once.
   EXPECT_TRUE(list->Choose(4));
@@ -185,7 +187,9 @@ TEST_F(DevelopPanelTest, AReleaseBuildStaysOnProdWhateverIsChosen) {
   EXPECT_EQ(VHConst::SERVER_URL(), kProd);
   list->Choose(4);
   EXPECT_EQ(VHConst::SERVER_URL(), kProd);
-  EXPECT_EQ(log.texts(), (std::vector<std::string>{"DevelopPanel: waiting for a click on \"DevelopPanel/Enter\" to load VesperholdScene (a --script can do it: Automation.Click(path))"}));
+  EXPECT_EQ(log.texts(),
+            (std::vector<std::string>{"DevelopPanel: waiting for a click on \"DevelopPanel/Enter\" to load "
+                                      "VesperholdScene (a --script can do it: Automation.Click(path))"}));
 }
 
 // An option placed in the scene names no server: logged, the URL kept.
@@ -216,11 +220,10 @@ TEST_F(DevelopBuildPanelTest, TheToggleGatesTheInputAndStoresModDvid) {
     int storedAfterStart;  // -1: still none
   };
   const Case cases[] = {
-      {true, -1, false, 0},   // turned off at start: the handler runs
-      {true, 0, false, 0},
-      {false, 1, true, 1},    // turned on at start
-      {true, 1, true, 1},     // unchanged: the handler does not run, the input keeps its state
-      {false, -1, true, -1},  // unchanged as well
+      {true, -1, false, 0},                        // turned off at start: the handler runs
+      {true, 0, false, 0},   {false, 1, true, 1},  // turned on at start
+      {true, 1, true, 1},                          // unchanged: the handler does not run, the input keeps its state
+      {false, -1, true, -1},                       // unchanged as well
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "toggle " << c.toggleInScene << ", stored " << c.stored);

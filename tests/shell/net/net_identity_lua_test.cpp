@@ -10,8 +10,8 @@
 #include "identity_fixture.h"
 #include "lua/engine_view/engine_view.h"
 #include "lua/lua_test.h"
-#include "shell/install.h"
 #include "shell/bindings.h"
+#include "shell/install.h"
 #include "shell/net/web_request/web_request_manager.h"
 
 using shell::VHConst;
@@ -156,9 +156,7 @@ TEST_F(NetIdentityLuaTest, IdentifierFailureReachesTheScript) {
     assert(BridgeProject.GetAdEnabled() == false)
     assert(BridgeProject.GetAndroidID() == "9774d56d682e549c")
   )lua");
-  {
-    std::ofstream(IdentifierFile()) << "bm90IGEgY2lwaGVydGV4dA==";
-  }
+  { std::ofstream(IdentifierFile()) << "bm90IGEgY2lwaGVydGV4dA=="; }
   Run(R"lua(
     assert(BridgeProject.GetDvId() == nil)
     expect_error(function() mgr:QueryString() end, "the client identifier file does not decipher")

@@ -14,8 +14,8 @@
 #include "lua/lua_test.h"
 #include "sdk/pubsub/pubsub_client.h"
 #include "sdk/pubsub_test_server.h"
-#include "shell/install.h"
 #include "shell/bindings.h"
+#include "shell/install.h"
 #include "shell/net/pubnub_chat_connection.h"
 #include "support/platform_fixture.h"
 
@@ -31,8 +31,8 @@ class ChatConnectionTest : public testsupport::PlatformTest {
   ChatConnectionTest() {
     engine::WebRequest::SetPumpWaitMilliseconds(5);
     engine::WebRequest::SetExtraCaFile(nettest::Certificates().caCertPath);
-    Reconfigure({"pubnub.origin=" + server.origin(), "pubnub.subscribe_key=sub-c-test",
-                 "pubnub.publish_key=pub-c-test"});
+    Reconfigure(
+        {"pubnub.origin=" + server.origin(), "pubnub.subscribe_key=sub-c-test", "pubnub.publish_key=pub-c-test"});
     shell::RegisterShellComponents();  // the classes are made from the registered types
     lua::OpenEngineView(lua);
     shell::BindPubsub(lua);

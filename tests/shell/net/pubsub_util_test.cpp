@@ -9,8 +9,8 @@
 #include "engine/device/settings.h"
 #include "lua/engine_view/engine_view.h"
 #include "lua/lua_test.h"
-#include "shell/install.h"
 #include "shell/bindings.h"
+#include "shell/install.h"
 #include "shell/net/pubnub_util.h"
 #include "support/platform_fixture.h"
 
@@ -42,7 +42,8 @@ TEST_F(PubnubUtilTest, DecryptKeepsTheFillBytesOfTheLastBlock) {
   };
   const std::vector<Case> cases = {
       // 32 bytes: the text and six fill bytes.
-      {"FZvqcQnW1OH+KOMP1HBMsmP4MgmTgT1IOkznUGmkn0g=", std::string(R"({"msg":"hello","to":"all"})") + std::string(6, '\x06')},
+      {"FZvqcQnW1OH+KOMP1HBMsmP4MgmTgT1IOkznUGmkn0g=",
+       std::string(R"({"msg":"hello","to":"all"})") + std::string(6, '\x06')},
       // A byte that is not UTF-8 becomes U+FFFD; the zero fill stays.
       {"n34N3dKF/DB9vUdkANy4ZQ==", std::string("caf\xc3\xa9 \xef\xbf\xbd") + std::string(9, '\0')},
       // Nothing but padding decodes to no bytes: an empty text.

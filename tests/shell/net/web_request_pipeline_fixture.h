@@ -124,17 +124,15 @@ class PipelineTest : public testsupport::PlatformTest {
   }
   std::string MainUrl() const { return server->url() + "/vesperhold/responder_ios.php"; }
 
-  void Lua(std::string_view code) {
-    ASSERT_TRUE(luaManager->state()->DoString(code, "test")) << luatest::Joined(log);
-  }
+  void Lua(std::string_view code) { ASSERT_TRUE(luaManager->state()->DoString(code, "test")) << luatest::Joined(log); }
 
   std::vector<Call> Calls() {
     std::vector<Call> out;
     lua::Table calls = luaManager->state()->GetTable("calls");
     for (const auto& v : calls.SequencePart()) {
       const lua::Table& t = v.table();
-      out.push_back({t.Get("kind").string(), t.Get("action").string(), t.Get("data").string(),
-                     t.Get("frame").integer()});
+      out.push_back(
+          {t.Get("kind").string(), t.Get("action").string(), t.Get("data").string(), t.Get("frame").integer()});
     }
     return out;
   }
@@ -178,9 +176,8 @@ class PipelineTest : public testsupport::PlatformTest {
   }
   // Pumps until nothing is in flight and nothing waits for dispatch.
   bool WaitIdle() {
-    return StepUntil([&] {
-      return manager->CurrentRequestList().empty() && shell::WebRequestManager::PendingEventCount() == 0;
-    });
+    return StepUntil(
+        [&] { return manager->CurrentRequestList().empty() && shell::WebRequestManager::PendingEventCount() == 0; });
   }
   // Pumps until the server has answered (or recorded) `n` requests.
   bool WaitServed(size_t n) {

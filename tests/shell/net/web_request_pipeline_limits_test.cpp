@@ -103,8 +103,8 @@ TEST_F(PipelineTextsTest, ScriptTextsInTheLogCannotForgeOrFloodALine) {
                            "... (20000004 bytes)"));
   const std::string head = "action=" + forged + "&big=";  // the post string's first bytes, then p's
   const size_t postSize = head.size() + huge.size();
-  EXPECT_TRUE(log.Contains("sendMessage----------:\n" + MainUrl() + "\n" + escaped + "\naction=" + escaped + "&big=" +
-                           std::string(engine::Log::kMaxValueBytes - head.size(), 'p') + "... (" +
+  EXPECT_TRUE(log.Contains("sendMessage----------:\n" + MainUrl() + "\n" + escaped + "\naction=" + escaped +
+                           "&big=" + std::string(engine::Log::kMaxValueBytes - head.size(), 'p') + "... (" +
                            std::to_string(postSize) + " bytes)"));
   // The request itself carries the text whole.
   EXPECT_EQ(manager->lastParam->size(), postSize);
@@ -125,7 +125,8 @@ TEST_F(PipelineTextsTest, TheAdSwitchIsUsedUpOnlyByARequestThatGoesOut) {
   ASSERT_TRUE(WaitIdle());
   std::map<std::string, std::string> adIds;  // by action: the two may reach the server in either order
   for (const auto& rec : ApiRequests()) adIds[rec.action] = rec.FormValue("adId");
-  EXPECT_EQ(adIds, (std::map<std::string, std::string>{{"sent", ""}, {"next", "53DC95CF-83F3-A8F9-A4F2-9EAC3F290139"}}));
+  EXPECT_EQ(adIds,
+            (std::map<std::string, std::string>{{"sent", ""}, {"next", "53DC95CF-83F3-A8F9-A4F2-9EAC3F290139"}}));
 }
 
 }  // namespace

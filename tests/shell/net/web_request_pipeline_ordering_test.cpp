@@ -62,8 +62,9 @@ TEST_F(PipelineOrderTest, AFailureIsReportedInTheFrameItIsSeen) {
   const int64_t seen = NextFrame();
   Step();
   // The failure at once; the earlier request's response waits for the next frame.
-  EXPECT_EQ(Answers(),
-            (std::vector<Call>{{"error", "fail", "HttpError:action[fail] - HTTP/1.1 500 Internal Server Error", seen}}));
+  EXPECT_EQ(
+      Answers(),
+      (std::vector<Call>{{"error", "fail", "HttpError:action[fail] - HTTP/1.1 500 Internal Server Error", seen}}));
   Step();
   EXPECT_EQ(Answers().back(), (Call{"response", "login", "ok login", seen + 1}));
 }
@@ -83,9 +84,9 @@ TEST_F(PipelineOrderTest, ResponsesOfEarlierFramesComeBeforeThisFramesFailures) 
   ResumeScan();
   const int64_t frame = NextFrame();
   Step();
-  EXPECT_EQ(Answers(),
-            (std::vector<Call>{{"response", "login", "ok login", frame},
-                               {"error", "fail", "HttpError:action[fail] - HTTP/1.1 500 Internal Server Error", frame}}));
+  EXPECT_EQ(Answers(), (std::vector<Call>{
+                           {"response", "login", "ok login", frame},
+                           {"error", "fail", "HttpError:action[fail] - HTTP/1.1 500 Internal Server Error", frame}}));
 }
 
 TEST_F(PipelineOrderTest, NetworkFailuresAndErrorStatusesAreReportedAlike) {
@@ -146,8 +147,8 @@ TEST_F(PipelineOrderTest, AnEventAddedDuringDispatchWaitsForTheNextFrame) {
   ASSERT_TRUE(StepUntil([&] { return !Answers().empty(); }));
   const int64_t first = Answers()[0].frame;
   Step();
-  EXPECT_EQ(Answers(), (std::vector<Call>{{"response", "login", "ok login", first},
-                                          {"response", "chained", "later", first + 1}}));
+  EXPECT_EQ(Answers(),
+            (std::vector<Call>{{"response", "login", "ok login", first}, {"response", "chained", "later", first + 1}}));
 }
 
 }  // namespace

@@ -48,14 +48,16 @@ TEST_F(PipelineSendTest, ReSendRequestForms) {
     std::string postString;
   };
   const Case cases[] = {
-      {"alone", [](WebRequestManager& m) { m.SendMessage(std::string("ReSendRequest")); }, "login",
-       "action=login&a=1"},
-      {"with a table", [](WebRequestManager& m) { m.SendMessage("ReSendRequest", Params{{"x", "1"}}); }, "login",
-       "action=login&a=1"},
+      {"alone", [](WebRequestManager& m) { m.SendMessage(std::string("ReSendRequest")); }, "login", "action=login&a=1"},
+      {"with a table",
+       [](WebRequestManager& m) {
+         m.SendMessage("ReSendRequest", Params{{"x", "1"}});
+       },
+       "login", "action=login&a=1"},
       {"with a nil table", [](WebRequestManager& m) { m.SendMessage("ReSendRequest", std::optional<Params>{}); },
        "login", "action=login&a=1"},
-      {"with a text", [](WebRequestManager& m) { m.SendMessage("ReSendRequest", std::string("x=1")); },
-       "ReSendRequest", "action=ReSendRequest&x=1"},
+      {"with a text", [](WebRequestManager& m) { m.SendMessage("ReSendRequest", std::string("x=1")); }, "ReSendRequest",
+       "action=ReSendRequest&x=1"},
       {"through ReSendRequest()", [](WebRequestManager& m) { m.ReSendRequest(); }, "login", "action=login&a=1"},
   };
   for (const Case& c : cases) {
@@ -64,7 +66,7 @@ TEST_F(PipelineSendTest, ReSendRequestForms) {
     manager->SendMessage("login", Params{{"a", "1"}});
     const std::string first = NewestBody();
     ASSERT_TRUE(WaitIdle());  // the server records the two in the order sent
-    Step(1.f);  // a new second: a new seed, so a re-send is signed anew
+    Step(1.f);                // a new second: a new seed, so a re-send is signed anew
     c.send(*manager);
     EXPECT_EQ(manager->lastAction, c.action);
     EXPECT_EQ(manager->lastParam, c.postString);
@@ -146,7 +148,8 @@ TEST_F(PipelineSendTest, CredentialsInParametersAreMaskedInTheLogOnly) {
   manager->SendMessage("got_device_token", std::string("token=tok%2Bsecret%2F1&GCM=1"));
   manager->SendMessage("signin", Params{{"user", "ann"}, {"Password", "hunter2"}});
   EXPECT_TRUE(log.Contains("~WebRequestManager action:got_device_token,content:token=***&GCM=1"));
-  EXPECT_TRUE(log.Contains("sendMessage----------:\n" + MainUrl() + "\ngot_device_token\naction=got_device_token&token=***&GCM=1"));
+  EXPECT_TRUE(log.Contains("sendMessage----------:\n" + MainUrl() +
+                           "\ngot_device_token\naction=got_device_token&token=***&GCM=1"));
   EXPECT_TRUE(log.Contains("~WebRequestManager action:signin,content:user=ann&Password=***"));
   for (const auto& line : log.texts()) {
     EXPECT_EQ(line.find("tok%2Bsecret"), std::string::npos) << line;
@@ -177,13 +180,13 @@ TEST(CleanResponseText, Cases) {
     const char* out;
   };
   const Case cases[] = {
-      {"a+b%20c", "a+b c"},               // the plus sign survives, the escape is decoded
-      {"it\\'s", "it's"},                 // backslash-apostrophe
-      {"\\\\'", "\\'"},                   // only the backslash right before the apostrophe goes
+      {"a+b%20c", "a+b c"},  // the plus sign survives, the escape is decoded
+      {"it\\'s", "it's"},    // backslash-apostrophe
+      {"\\\\'", "\\'"},      // only the backslash right before the apostrophe goes
       {"<color:#ff0000>hi</color>", "<color=#ff0000>hi</color>"},
       {"x%2By%2b", "x+y+"},
       {"caf%C3%A9", "caf\xC3\xA9"},
-      {"100% sure", "100% sure"},         // a lone percent sign stays
+      {"100% sure", "100% sure"},  // a lone percent sign stays
       {"%zz%4", "%zz%4"},
       {"{\"a\":\"b c\"}", "{\"a\":\"b c\"}"},
       {"", ""},
@@ -280,8 +283,7 @@ TEST_F(PipelineSendTest, EventsAddedFromOtherThreadsArriveOnceInOrder) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 2; ++t)
     threads.emplace_back([t] {
-      for (int i = 0; i < kPerThread; ++i)
-        WebRequestManager::AddEvent("t" + std::to_string(t), std::to_string(i));
+      for (int i = 0; i < kPerThread; ++i) WebRequestManager::AddEvent("t" + std::to_string(t), std::to_string(i));
     });
   // The main thread keeps dispatching while they add.
   const bool all = StepUntil([&] { return Answers().size() >= 2 * kPerThread; });
@@ -307,7 +309,8 @@ TEST_F(PipelineSendTest, DispatchMessageHandsAPairToTheScripts) {
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0].action, "act");
   EXPECT_EQ(answers[0].data, "data");
-  EXPECT_TRUE(log.Contains("WebCommand: the body of \"DispatchMessage\" is not an (action, data) pair; nothing dispatched"));
+  EXPECT_TRUE(
+      log.Contains("WebCommand: the body of \"DispatchMessage\" is not an (action, data) pair; nothing dispatched"));
 }
 
 }  // namespace

@@ -19,9 +19,9 @@
 #include "lua/engine_view/engine_view.h"
 #include "lua/lua_test.h"
 #include "sdk/websocket/web_socket.h"
-#include "shell/install.h"
 #include "shell/bindings.h"
 #include "shell/boot/names.h"
+#include "shell/install.h"
 #include "shell/net/web_socket_manager.h"
 #include "support/platform_fixture.h"
 #include "tools/common/channel_server.h"
@@ -98,8 +98,8 @@ class WebSocketManagerTest : public testsupport::PlatformTest {
   }
 
   engine::LogCapture log;
-  std::unique_ptr<devtools::ChannelServer> server = std::make_unique<devtools::ChannelServer>(nettest::Certificates().serverCertPath,
-                                                                          nettest::Certificates().serverKeyPath);
+  std::unique_ptr<devtools::ChannelServer> server = std::make_unique<devtools::ChannelServer>(
+      nettest::Certificates().serverCertPath, nettest::Certificates().serverKeyPath);
   shell::WebSocketManager* manager = nullptr;
   lua::State lua;  // closes before the log capture goes
 };

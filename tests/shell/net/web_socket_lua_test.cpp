@@ -24,7 +24,8 @@ TEST_F(WebSocketLuaTest, TheLoginResultGivesThePlayerId) {
       {"m:loginReceived(nil)", "p42", {"======loginReceived"}},
       {"m:loginReceived()", "p42", {"======loginReceived"}},
       {"m:loginReceived({player_id = 12345})", "12345", {"======loginReceived"}},
-      {"m:loginReceived({name = 'x'})", "12345",
+      {"m:loginReceived({name = 'x'})",
+       "12345",
        {"======loginReceived", "loginReceived: the login result has no player_id"}},
   };
   for (const auto& c : cases) {

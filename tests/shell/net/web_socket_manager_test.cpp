@@ -72,9 +72,17 @@ TEST(WebSocketFramesTest, EscapesWhatWouldBreakTheFrameAndNothingElse) {
 
 TEST(WebSocketFramesTest, StripsTwoQuotesFromEachEnd) {
   const std::pair<const char*, const char*> cases[] = {
-      {R"(""room"")", "room"}, {R"(""room)", "room"},   {R"(room"")", "room"},   {R"("room")", R"("room")"},
-      {R"("")", ""},           {R"(""")", R"(")"},      {R"("""")", ""},         {R"(""""")", R"(")"},
-      {R"(ro""om)", R"(ro""om)"}, {"", ""},             {R"("""room""")", R"("room")"},
+      {R"(""room"")", "room"},
+      {R"(""room)", "room"},
+      {R"(room"")", "room"},
+      {R"("room")", R"("room")"},
+      {R"("")", ""},
+      {R"(""")", R"(")"},
+      {R"("""")", ""},
+      {R"(""""")", R"(")"},
+      {R"(ro""om)", R"(ro""om)"},
+      {"", ""},
+      {R"("""room""")", R"("room")"},
   };
   for (auto [in, out] : cases) EXPECT_EQ(WebSocketManager::StripChannelQuotes(in), out) << in;
 }
@@ -137,8 +145,9 @@ TEST_F(WebSocketManagerTest, HandsTheMsgTextOfWellShapedFramesToTheCallback) {
     log.Clear();
     manager->OnMessage(std::vector<uint8_t>(c.frame.begin(), c.frame.end()));
     // A frame longer than a log value is cut in the line, with its length.
-    const std::string logged =
-        c.frame.size() <= 1024 ? c.frame : c.frame.substr(0, 1024) + "... (" + std::to_string(c.frame.size()) + " bytes)";
+    const std::string logged = c.frame.size() <= 1024
+                                   ? c.frame
+                                   : c.frame.substr(0, 1024) + "... (" + std::to_string(c.frame.size()) + " bytes)";
     EXPECT_TRUE(log.Contains("Received OnMessage! (" + std::to_string(c.frame.size()) + " bytes) " + logged))
         << c.frame.substr(0, 80);
     auto got = lua.Execute("return #got, got[#got]");
@@ -156,8 +165,11 @@ TEST_F(WebSocketManagerTest, DecodesTheBytesAsUtf8ReplacingWhatIsNot) {
   AddManager();
   const std::vector<uint8_t> bytes = {'a', 0xff, 'b', 0xc3, 0xa9, 0xe2, 0x82, 'c', 0xed, 0xa0, 0x80};
   manager->OnMessage(bytes);
-  EXPECT_TRUE(log.Contains("Received OnMessage! (11 bytes) a\xEF\xBF\xBD" "b\xC3\xA9\xEF\xBF\xBD\xEF\xBF\xBD" "c"
-                           "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"))
+  EXPECT_TRUE(
+      log.Contains("Received OnMessage! (11 bytes) a\xEF\xBF\xBD"
+                   "b\xC3\xA9\xEF\xBF\xBD\xEF\xBF\xBD"
+                   "c"
+                   "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"))
       << luatest::Joined(log);
 }
 
@@ -274,8 +286,8 @@ TEST_F(ChannelTest, PushedMessagesReachTheScriptInOrderOnTheMainThread) {
   )");
   LogIn("p42");
   SubscribeAndOpen("room-7");
-  server->PushMany({R"({"response":{"data":{"msg":"one"}}})", R"({"response":{"data":{"msg":""}}})",
-                    "not json", R"({"response":"{\"data\":{\"msg\":\"two\"}}"})",
+  server->PushMany({R"({"response":{"data":{"msg":"one"}}})", R"({"response":{"data":{"msg":""}}})", "not json",
+                    R"({"response":"{\"data\":{\"msg\":\"two\"}}"})",
                     "{\"response\":" + std::string(5000, '[') + std::string(5000, ']') + "}",
                     R"({"response":{"data":{"msg":{"n":3}}}})"});
   ASSERT_TRUE(PumpUntilLogged(R"(Received OnMessage! (37 bytes) {"response":{"data":{"msg":{"n":3}}}})"))
@@ -397,7 +409,8 @@ TEST_F(ChannelTest, UnsubscribingClosesAndStopsTheHeartbeat) {
   Run("Managers.GetWebSocketManager():unsubscribeChannel()");
   EXPECT_EQ(manager->curChannel, "");
   ASSERT_TRUE(PumpUntilLogged("Connection close!"));
-  EXPECT_EQ(LinesFrom("unsubscribeFromChannel"), (std::vector<std::string>{"unsubscribeFromChannel", "Connection close!"}));
+  EXPECT_EQ(LinesFrom("unsubscribeFromChannel"),
+            (std::vector<std::string>{"unsubscribeFromChannel", "Connection close!"}));
   ASSERT_TRUE(server->WaitFor([&] { return server->ClientCloseCodes().size() == 1; }));
   EXPECT_EQ(server->ClientCloseCodes().front(), 1000);
   Wait(95);
@@ -429,7 +442,8 @@ TEST_F(ChannelTest, ALostConnectionComesBackWithGrowingWaits) {
   for (size_t i = 0; i < std::size(waits); ++i) {
     const std::string line = std::string("Channel connection lost (code 1006); connecting again in ") + waits[i] + " s";
     ASSERT_TRUE(Pump([&] { return log.Contains(line) && log.Count("Connection close!") >= 2 + i; }))
-        << line << "\n" << luatest::Joined(log);
+        << line << "\n"
+        << luatest::Joined(log);
     Wait(std::stof(waits[i]));
   }
   EXPECT_TRUE(log.Contains("WebSocket 127.0.0.1:" + port + ": connect failed: Connection refused"));

@@ -28,9 +28,12 @@ constexpr const char* kTokenSent = "token=test-push-token%2ba%2fb%3d&GCM=1";
 
 TEST_F(FirebaseManagerTest, UnavailableDependenciesLogTheStatusAndNeverStoreAToken) {
   const std::pair<const char*, const char*> cases[] = {
-      {"disabled", "UnavailableDisabled"},       {"invalid", "UnavailableInvalid"},
-      {"missing", "UnavailableMissing"},         {"permission", "UnavailablePermission"},
-      {"update_required", "UnavailableUpdateRequired"}, {"updating", "UnavailableUpdating"},
+      {"disabled", "UnavailableDisabled"},
+      {"invalid", "UnavailableInvalid"},
+      {"missing", "UnavailableMissing"},
+      {"permission", "UnavailablePermission"},
+      {"update_required", "UnavailableUpdateRequired"},
+      {"updating", "UnavailableUpdating"},
       {"other", "UnavailableOther"},
   };
   for (auto [word, name] : cases) {
@@ -39,7 +42,8 @@ TEST_F(FirebaseManagerTest, UnavailableDependenciesLogTheStatusAndNeverStoreATok
     log.Clear();
     Reconfigure({std::string("sdk.firebase_status=") + word});
     InitAndSettle();
-    EXPECT_EQ(log.texts(), std::vector<std::string>{std::string("Could not resolve all Firebase dependencies: ") + name});
+    EXPECT_EQ(log.texts(),
+              std::vector<std::string>{std::string("Could not resolve all Firebase dependencies: ") + name});
     EXPECT_EQ(log.entries().at(0).level, engine::LogLevel::Error);
     EXPECT_EQ(sdk::FirebaseMessaging::tokenHandlerCount(), 0u);
     EXPECT_FALSE(sdk::FirebaseApp::DefaultInstanceExists());
@@ -115,8 +119,8 @@ TEST_F(FirebaseManagerTest, ARefreshedTokenReplacesTheStoredOneForTheNextSend) {
   Step();
   EXPECT_EQ(FirebaseManager::tokenStr(), "second token");
   FirebaseManager::SendTokenToServer();
-  EXPECT_EQ(sent, (std::vector<Sent>{{"got_device_token", kTokenSent},
-                                     {"got_device_token", "token=second%20token&GCM=1"}}));
+  EXPECT_EQ(sent,
+            (std::vector<Sent>{{"got_device_token", kTokenSent}, {"got_device_token", "token=second%20token&GCM=1"}}));
   ExpectNotLogged("second token");
 }
 
@@ -126,10 +130,9 @@ TEST_F(FirebaseManagerTest, MessagesLogTheirErrorAndEveryDataPairInOrder) {
   sdk::FirebaseMessaging::SimulateMessage({"sender", "m1", "", {{"title", "Hi"}, {"body", "Spin now"}}});
   sdk::FirebaseMessaging::SimulateMessage({"sender", "m2", "quota exceeded", {{"k", "v"}}});
   Step();
-  EXPECT_EQ(log.texts(), (std::vector<std::string>{"Received a new message : titlevalue Hi",
-                                                   "Received a new message : bodyvalue Spin now",
-                                                   "Received a Error : quota exceeded",
-                                                   "Received a new message : kvalue v"}));
+  EXPECT_EQ(log.texts(), (std::vector<std::string>{
+                             "Received a new message : titlevalue Hi", "Received a new message : bodyvalue Spin now",
+                             "Received a Error : quota exceeded", "Received a new message : kvalue v"}));
   for (const auto& e : log.entries()) EXPECT_EQ(e.level, engine::LogLevel::Warning);
 }
 

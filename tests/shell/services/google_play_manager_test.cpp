@@ -8,10 +8,10 @@
 
 #include "services_fixture.h"
 
+using sdk::PlayGamesPlatform;
 using servicestest::kPlayerId;
 using servicestest::Sent;
 using shell::GooglePlayManager;
-using sdk::PlayGamesPlatform;
 
 namespace {
 

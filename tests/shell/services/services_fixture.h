@@ -37,10 +37,8 @@ class ServicesTest : public testsupport::PlatformTest {
  protected:
   explicit ServicesTest(const std::vector<std::string>& overrides = {}) : PlatformTest(overrides) {
     ForgetAll();
-    shell::SetServiceActionSender(
-        [this](shell::WebRequestManager&, const std::string& action, const std::string& params) {
-          sent.emplace_back(action, params);
-        });
+    shell::SetServiceActionSender([this](shell::WebRequestManager&, const std::string& action,
+                                         const std::string& params) { sent.emplace_back(action, params); });
   }
   ~ServicesTest() override {
     ForgetAll();
@@ -63,8 +61,7 @@ class ServicesTest : public testsupport::PlatformTest {
 
   // No log line may carry `secret`.
   void ExpectNotLogged(const std::string& secret) const {
-    for (const auto& line : log.texts())
-      EXPECT_EQ(line.find(secret), std::string::npos) << "logged: " << line;
+    for (const auto& line : log.texts()) EXPECT_EQ(line.find(secret), std::string::npos) << "logged: " << line;
   }
 
   size_t IndexOf(const std::string& text) const {

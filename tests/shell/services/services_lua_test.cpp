@@ -6,8 +6,8 @@
 #include "lua/engine_view/engine_view.h"
 #include "lua/lua_test.h"
 #include "services_fixture.h"
-#include "shell/install.h"
 #include "shell/bindings.h"
+#include "shell/install.h"
 #include "shell/services/thinking_analytics_manager.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "engine/scene_object.h"
 #include "engine/templates/component_registry.h"
-#include "script_bound_fixture.h"
 #include "engine/ui/events/event_trigger.h"
+#include "script_bound_fixture.h"
 #include "shell/ui/lua_fields.h"
 #include "shell/ui/text/ui_text.h"
 
@@ -67,8 +67,8 @@ TEST_F(ComponentFacesTest, EveryTemplateFieldIsReachableFromScriptsUnderItsName)
     if (!type->canCreate()) continue;  // abstract: its fields are checked on the types made from it
     auto* go = engine::SceneObject::Create("Probe" + type->name(), true);
     go->transform()->SetParent(canvas->transform(), false);
-    const std::string get = "local c = SceneObject.Find('Canvas/Probe" + type->name() +
-                            "'):GetComponent('" + type->name() + "')\n";
+    const std::string get =
+        "local c = SceneObject.Find('Canvas/Probe" + type->name() + "'):GetComponent('" + type->name() + "')\n";
     if (type->name() != "UiRect" && type->name() != "Transform") go->AddComponent(type->Create());
     ASSERT_EQ(Error(get + "assert(c ~= nil, 'no component')"), "") << type->name();
     for (const FieldInfo& field : type->fields()) {
@@ -81,8 +81,7 @@ TEST_F(ComponentFacesTest, EveryTemplateFieldIsReachableFromScriptsUnderItsName)
       if (HoldsListeners(field.type))
         EXPECT_NE(written.find("property '" + field.name + "' of " + type->name() + " is read-only"), std::string::npos)
             << written;
-      else
-        EXPECT_EQ(written, "");
+      else EXPECT_EQ(written, "");
       ++checked;
     }
   }

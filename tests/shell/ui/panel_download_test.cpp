@@ -192,8 +192,11 @@ TEST_F(PanelDownloadTest, ABundleWithoutThePopupMakesNothing) {
 }
 
 TEST_F(PanelDownloadTest, NonAsciiCapitalsAreLowerCasedInTheBundleName) {
-  Serve("\xc3\xbc" "berpop.unity3d", {{"UberPop", Screen("UberPop")}});  // überpop
-  Run(R"(pm:CreatePop("\xc3\x9c" .. "BERPOP", "UberPop"))");                 // ÜBERPOP
+  Serve(
+      "\xc3\xbc"
+      "berpop.unity3d",
+      {{"UberPop", Screen("UberPop")}});                      // überpop
+  Run(R"(pm:CreatePop("\xc3\x9c" .. "BERPOP", "UberPop"))");  // ÜBERPOP
   ASSERT_TRUE(Arrives("UI/PopContent/UberPop")) << luatest::Joined(log);
 }
 

@@ -202,7 +202,7 @@ TEST(ChannelLoginFrameTest, OnlyAJsonObjectWithCmdLoginIsALogin) {
   using devtools::ChannelEndpoint;
   EXPECT_TRUE(ChannelEndpoint::IsLoginFrame(kLogin));
   EXPECT_TRUE(ChannelEndpoint::IsLoginFrame(R"({"cmd":"login"})"));
-  for (const char* frame : {kHeartbeat, R"({"cmd":"Login"})", R"({"cmd":["login"]})", R"(["login"])",
-                            R"("login")", "{\"cmd\":\"login\"", "", R"({"data":{"cmd":"login"}})"})
+  for (const char* frame : {kHeartbeat, R"({"cmd":"Login"})", R"({"cmd":["login"]})", R"(["login"])", R"("login")",
+                            "{\"cmd\":\"login\"", "", R"({"data":{"cmd":"login"}})"})
     EXPECT_FALSE(ChannelEndpoint::IsLoginFrame(frame)) << frame;
 }

@@ -1,5 +1,7 @@
 // The command line of appcradle-devserver, and the program itself: the ready
 // line a script reads, TLS through the CA it names, a clean stop on SIGTERM.
+#include "tools/devserver/dev_server_cli.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,7 +13,6 @@
 #include <nlohmann/json.hpp>
 
 #include "devserver_test_support.h"
-#include "tools/devserver/dev_server_cli.h"
 #include "tools/devserver/greetings.h"
 
 extern char** environ;
@@ -43,11 +44,37 @@ class DevServerCliTest : public ::testing::Test {
 
 TEST_F(DevServerCliTest, ReadsEveryOption) {
   std::string error;
-  auto cl = ParseDevServerCommandLine({"--settings", settings, "--set", "app.version=2.0.0", "--port=8443",
-                                       "--content", "c", "--graphics", "g", "--fixtures", fixtures, "--record", "r.jsonl", "--certs",
-                                       "certs", "--ready-file", "ready", "--delay", "/a=1.5", "--drop", "/b",
-                                       "--status", "/c*=503", "--slow", "/d=2048", "--keep-alive", "0", "--quiet", "--greetings",
-                                       greetings, "--pubsub-hold=0.25"},
+  auto cl = ParseDevServerCommandLine({"--settings",
+                                       settings,
+                                       "--set",
+                                       "app.version=2.0.0",
+                                       "--port=8443",
+                                       "--content",
+                                       "c",
+                                       "--graphics",
+                                       "g",
+                                       "--fixtures",
+                                       fixtures,
+                                       "--record",
+                                       "r.jsonl",
+                                       "--certs",
+                                       "certs",
+                                       "--ready-file",
+                                       "ready",
+                                       "--delay",
+                                       "/a=1.5",
+                                       "--drop",
+                                       "/b",
+                                       "--status",
+                                       "/c*=503",
+                                       "--slow",
+                                       "/d=2048",
+                                       "--keep-alive",
+                                       "0",
+                                       "--quiet",
+                                       "--greetings",
+                                       greetings,
+                                       "--pubsub-hold=0.25"},
                                       &error);
   ASSERT_TRUE(cl) << error;
   const auto& o = cl->options;
@@ -98,8 +125,7 @@ TEST_F(DevServerCliTest, BadArgumentsAreOneClearLine) {
       {{"--settings", settings, "--status", "/a=42"}, "--status /a: not an HTTP status (100-599): '42'"},
       {{"--settings", settings, "--drop", "a"}, "--drop: the path must start with '/' ('a')"},
       {{"--settings", settings, "--slow", "/a=0"}, "--slow /a: not a number of bytes a second (at least 1): '0'"},
-      {{"--settings", settings, "--slow", "/a=fast"},
-       "--slow /a: not a number of bytes a second (at least 1): 'fast'"},
+      {{"--settings", settings, "--slow", "/a=fast"}, "--slow /a: not a number of bytes a second (at least 1): 'fast'"},
       {{"--settings", settings, "--keep-alive", "-1"}, "--keep-alive takes whole seconds (0-3600), not '-1'"},
       {{"--settings", settings, "--set", "app.version"}, "--set takes SECTION.KEY=VALUE, not 'app.version'"},
       {{"--settings", settings, "--quiet=yes"}, "--quiet takes no value"},
@@ -215,8 +241,8 @@ TEST_F(DevServerCliTest, HelpNeedsNoSettings) {
 TEST_F(DevServerCliTest, TheProgramServesUntilSigterm) {
   dir.Write("content/1.0.0/files.txt", "a.lua|0123\n");
   const std::string ready = dir.str() + "/ready";
-  std::vector<std::string> args = {APPCRADLE_DEVSERVER_BIN, "--settings", settings, "--port", "0",
-                                   "--content", dir.str() + "/content", "--ready-file", ready, "--quiet"};
+  std::vector<std::string> args = {APPCRADLE_DEVSERVER_BIN, "--settings",   settings, "--port", "0", "--content",
+                                   dir.str() + "/content",  "--ready-file", ready,    "--quiet"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -25,8 +25,8 @@ class GraphicsTest : public DevServerTest {
 
 TEST_F(GraphicsTest, ServedUnderEveryGraphicsPathIgnoringTheQuery) {
   Start(GraphicsOptions());
-  for (const char* path : {"/vesperhold/graphics/icons/a.png", "/graphics/icons/a.png?v=2",
-                           "/ann/vesperhold/graphics/icons/a.png"}) {
+  for (const char* path :
+       {"/vesperhold/graphics/icons/a.png", "/graphics/icons/a.png?v=2", "/ann/vesperhold/graphics/icons/a.png"}) {
     auto res = Get(path);
     ASSERT_TRUE(res) << path;
     EXPECT_EQ(res->status, 200) << path;
@@ -40,9 +40,9 @@ TEST_F(GraphicsTest, ServedUnderEveryGraphicsPathIgnoringTheQuery) {
 TEST_F(GraphicsTest, MissingFilesAndPathsLeavingTheFolderAre404) {
   fs::create_symlink(dir.path() / "outside.txt", dir.path() / "graphics/link.txt");
   Start(GraphicsOptions());
-  for (const char* path : {"/graphics/icons/b.png", "/graphics/icons", "/graphics/../outside.txt",
-                           "/vesperhold/graphics/%2e%2e/outside.txt", "/graphics/link.txt", "/graphics//icons/a.png",
-                           "/graphics/"}) {
+  for (const char* path :
+       {"/graphics/icons/b.png", "/graphics/icons", "/graphics/../outside.txt",
+        "/vesperhold/graphics/%2e%2e/outside.txt", "/graphics/link.txt", "/graphics//icons/a.png", "/graphics/"}) {
     auto res = Get(path);
     ASSERT_TRUE(res) << path;
     EXPECT_EQ(res->status, 404) << path;

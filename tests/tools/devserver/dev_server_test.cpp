@@ -70,9 +70,9 @@ TEST_F(DevServerTest, MissingFilesFoldersAndPathsLeavingTheFolderAre404) {
   const char* paths[] = {
       "/graphics/unityasset/android/1.0.0/missing.lua",
       "/graphics/unityasset/android/3.0.0/files.txt",
-      "/graphics/unityasset/android/1.0.0/lua",          // a folder
-      "/graphics/unityasset/android/",                   // the content folder itself
-      "/graphics/unityasset/android/../outside.txt",     // raw ".."
+      "/graphics/unityasset/android/1.0.0/lua",           // a folder
+      "/graphics/unityasset/android/",                    // the content folder itself
+      "/graphics/unityasset/android/../outside.txt",      // raw ".."
       "/graphics/unityasset/android/%2e%2e/outside.txt",  // escaped ".."
       "/graphics/unityasset/android/1.0.0/../../outside.txt",
       "/ann/vesperhold/graphics/unityasset/android/..%2foutside.txt",
@@ -114,8 +114,8 @@ TEST_F(DevServerTest, TheSignatureIsTheSaltedSha1OfTheBodyAsSent) {
 
 TEST_F(DevServerTest, SignedRequestsAreAnsweredOnEveryServersApiPath) {
   Start();
-  for (const char* path : {"/vesperhold/responder_ios.php", "/ann/vesperhold/responder_ios.php",
-                           "/qa/vesperhold/responder_ios.php"}) {
+  for (const char* path :
+       {"/vesperhold/responder_ios.php", "/ann/vesperhold/responder_ios.php", "/qa/vesperhold/responder_ios.php"}) {
     auto res = PostSigned(path, "action=login&dvId=abc%2Bd");
     ASSERT_TRUE(res) << path;
     EXPECT_EQ(res->status, 200) << path;

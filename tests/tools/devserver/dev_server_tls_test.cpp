@@ -58,8 +58,8 @@ TEST_F(DevServerTlsTest, ASignedFormPostGetsTheFixtureAsItIs) {
   ASSERT_TRUE(server);
   WebRequest::SetExtraCaFile(server->caFile());
   const std::string body = "action=login&dvId=a%2Bb&loc=&noHistoryStack=1&locale=US";
-  auto post = WebRequest::Post(server->Url("/qa/vesperhold/responder_ios.php"), body,
-                               "application/x-www-form-urlencoded");
+  auto post =
+      WebRequest::Post(server->Url("/qa/vesperhold/responder_ios.php"), body, "application/x-www-form-urlencoded");
   post->SetRequestHeader("Accept-Language", "en");
   post->SetRequestHeader("Tinaph", devtools::BodySignature(kSigning, body));
   Run(post);
@@ -67,8 +67,8 @@ TEST_F(DevServerTlsTest, ASignedFormPostGetsTheFixtureAsItIs) {
   EXPECT_EQ(post->responseCode(), 200);
   EXPECT_EQ(post->downloadHandler->text(), "welcome a+b%20c");
 
-  auto unsigned_ = WebRequest::Post(server->Url("/qa/vesperhold/responder_ios.php"), body,
-                                    "application/x-www-form-urlencoded");
+  auto unsigned_ =
+      WebRequest::Post(server->Url("/qa/vesperhold/responder_ios.php"), body, "application/x-www-form-urlencoded");
   Run(unsigned_);
   EXPECT_EQ(unsigned_->result(), WebRequest::Result::ProtocolError);
   EXPECT_EQ(unsigned_->responseCode(), 403);

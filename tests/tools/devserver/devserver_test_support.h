@@ -42,8 +42,8 @@ class DevServerTest : public ::testing::Test {
     o.signing = kSigning;
     std::string error;
     auto fixtures = devtools::Fixtures::Parse(
-        R"({"login": "{\"server_data_url\": \"{{server_url}}/vesperhold\"}", "*": "default for {{action}}"})",
-        "test", &error);
+        R"({"login": "{\"server_data_url\": \"{{server_url}}/vesperhold\"}", "*": "default for {{action}}"})", "test",
+        &error);
     EXPECT_TRUE(fixtures) << error;
     if (fixtures) o.fixtures = *fixtures;
     return o;

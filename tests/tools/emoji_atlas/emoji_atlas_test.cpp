@@ -1,8 +1,7 @@
 // The emoji atlas against FreeType's own colour bitmaps of Debian's emoji
 // font, and the demo's atlas against what the tool makes of the font now.
-#include <gtest/gtest.h>
-
 #include <ft2build.h>
+#include <gtest/gtest.h>
 #include FT_FREETYPE_H
 
 #include <fstream>

@@ -59,11 +59,11 @@ TEST_F(PackTest, FilesListIsSortedRelativeNamesWithMd5AndLfEnds) {
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.out, "wrote " + Path("c/files.txt") + " (6 files)\n");
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(dir.Read("c/files.txt"), std::string("B.unity3d|") + kMd5Empty + "\n" +     //
-                                         "a-b.txt|" + kMd5Abc + "\n" +                 //
-                                         "a.txt|" + kMd5Hello + "\n" +                 //
-                                         "lua/64/Logic/Game.lua|" + kMd5Abc + "\n" +   //
-                                         "lua/64/Main.lua|" + kMd5Hello + "\n" +       //
+  EXPECT_EQ(dir.Read("c/files.txt"), std::string("B.unity3d|") + kMd5Empty + "\n" +   //
+                                         "a-b.txt|" + kMd5Abc + "\n" +                //
+                                         "a.txt|" + kMd5Hello + "\n" +                //
+                                         "lua/64/Logic/Game.lua|" + kMd5Abc + "\n" +  //
+                                         "lua/64/Main.lua|" + kMd5Hello + "\n" +      //
                                          "sub/files.txt|" + kMd5Empty + "\n");
   // Written through a temporary file that is gone afterwards.
   size_t entries = 0;
@@ -105,8 +105,7 @@ TEST_F(PackTest, ASymbolicLinkInTheSourceFolderIsRefused) {
   for (const Case& c : cases) {
     PackRun run = Pack(c.args);
     EXPECT_EQ(run.code, 1) << c.link;
-    EXPECT_EQ(run.err,
-              "appcradle-pack: " + c.link + " is a symbolic link (only files inside the folder are packed)\n");
+    EXPECT_EQ(run.err, "appcradle-pack: " + c.link + " is a symbolic link (only files inside the folder are packed)\n");
   }
   EXPECT_FALSE(fs::exists(dir.path() / "c/files.txt"));
   EXPECT_FALSE(fs::exists(dir.path() / "c.unity3d"));
@@ -124,8 +123,7 @@ TEST_F(PackTest, BundlesAndManifestRoundTripThroughTheEngine) {
   ASSERT_EQ(common.code, 0) << common.err;
   PackRun ui = Pack({"bundle", "ui.unity3d", Path("src/ui"), Path("out/ui.unity3d"), "--depends", "common.unity3d"});
   ASSERT_EQ(ui.code, 0) << ui.err;
-  EXPECT_EQ(ui.out.rfind("wrote " + Path("out/ui.unity3d") + " (bundle ui.unity3d, 2 files, hash ", 0), 0u)
-      << ui.out;
+  EXPECT_EQ(ui.out.rfind("wrote " + Path("out/ui.unity3d") + " (bundle ui.unity3d, 2 files, hash ", 0), 0u) << ui.out;
 
   std::string error;
   auto uiBundle = AssetBundle::LoadFromFile(Path("out/ui.unity3d"), &error);

@@ -23,12 +23,9 @@ float AnimationCurve::Evaluate(float time) const {
   if (!(span > 0)) return b.value;
   const float s = (time - a.time) / span;
   switch (interpolation_) {
-    case Interpolation::Constant:
-      return a.value;
-    case Interpolation::Linear:
-      return a.value + (b.value - a.value) * s;
-    case Interpolation::Hermite:
-      break;
+    case Interpolation::Constant: return a.value;
+    case Interpolation::Linear: return a.value + (b.value - a.value) * s;
+    case Interpolation::Hermite: break;
   }
   // A tangent too steep to follow steps, as an authoring tool writes a jump.
   if (!std::isfinite(a.outTangent) || !std::isfinite(b.inTangent)) return a.value;

@@ -80,12 +80,8 @@ void Write(const AnimationClip& clip, const AnimationClip::CurveGroup& group, Sc
       if (auto* graphic = target.GetComponent<Graphic>())
         WriteColor(*graphic, WithCurves(graphic->color(), clip, group, time));
       break;
-    case Target::Alpha:
-      WriteAlpha(target, First(clip, group, time));
-      break;
-    case Target::Active:
-      target.SetActive(First(clip, group, time) >= 0.5f);
-      break;
+    case Target::Alpha: WriteAlpha(target, First(clip, group, time)); break;
+    case Target::Active: target.SetActive(First(clip, group, time) >= 0.5f); break;
   }
 }
 

@@ -29,10 +29,8 @@ void CrossRepeating(const std::vector<AnimationEvent>& events, WrapMode mode, do
   double low = std::floor(std::min(t0, t1) / length) - 1;
   double high = std::floor(std::max(t0, t1) / length) + 1;
   if (high - low > static_cast<double>(kMaxPasses)) {
-    if (forward)
-      low = high - static_cast<double>(kMaxPasses);
-    else
-      high = low + static_cast<double>(kMaxPasses);
+    if (forward) low = high - static_cast<double>(kMaxPasses);
+    else high = low + static_cast<double>(kMaxPasses);
   }
   const size_t n = events.size();
   // Counted, not stepped: past 2^53 adding 1 to a double changes nothing.
@@ -74,8 +72,7 @@ double SampleTime(WrapMode mode, double length, double time) {
       return m <= length ? m : 2 * length - m;
     }
     case WrapMode::Once:
-    case WrapMode::HoldLast:
-      break;
+    case WrapMode::HoldLast: break;
   }
   return std::clamp(time, 0.0, std::max(length, 0.0));
 }

@@ -59,10 +59,8 @@ char32_t Validate(ContentType type, std::string_view text, size_t caret, char32_
   if (c == 0 || IsControl(c)) return 0;
   switch (type) {
     case ContentType::Standard:
-    case ContentType::Password:
-      return c;
-    case ContentType::Pin:
-      return IsDigit(c) ? c : 0;
+    case ContentType::Password: return c;
+    case ContentType::Pin: return IsDigit(c) ? c : 0;
     case ContentType::IntegerNumber:
     case ContentType::DecimalNumber:
       if (IsDigit(c)) return (caret == 0 && Contains(text, '-')) ? 0 : c;
@@ -70,12 +68,9 @@ char32_t Validate(ContentType type, std::string_view text, size_t caret, char32_
       if (c == U'.' && type == ContentType::DecimalNumber)
         return Contains(text, '.') || (caret == 0 && Contains(text, '-')) ? 0 : c;
       return 0;
-    case ContentType::Alphanumeric:
-      return IsAsciiLetter(c) || IsDigit(c) ? c : 0;
-    case ContentType::Name:
-      return Name(text, caret, c);
-    case ContentType::EmailAddress:
-      return Email(text, caret, c);
+    case ContentType::Alphanumeric: return IsAsciiLetter(c) || IsDigit(c) ? c : 0;
+    case ContentType::Name: return Name(text, caret, c);
+    case ContentType::EmailAddress: return Email(text, caret, c);
   }
   return 0;
 }

@@ -229,10 +229,8 @@ void Dropdown::Close(bool hideNow) {
 
 void Dropdown::OnPointerClick(PointerEvent& event) {
   if (event.button != PointerButton::Left || !AcceptsInput()) return;
-  if (isShown())
-    Hide();
-  else
-    Show();
+  if (isShown()) Hide();
+  else Show();
 }
 
 void Dropdown::OnSubmit(UiEvent&) { Show(); }
@@ -248,10 +246,8 @@ void DropdownItem::OnPointerClick(PointerEvent& event) {
   if (event.button != PointerButton::Left) return;
   Dropdown* dropdown = owner.Get();
   if (!dropdown) return;
-  if (index < 0)
-    dropdown->Hide();
-  else
-    dropdown->Choose(index);
+  if (index < 0) dropdown->Hide();
+  else dropdown->Choose(index);
 }
 
 }  // namespace engine

@@ -22,14 +22,10 @@ std::string_view CutToCharacters(std::string_view s, int limit) {
 ScreenKeyboard::Type KeyboardFor(ContentType type) {
   switch (type) {
     case ContentType::IntegerNumber:
-    case ContentType::DecimalNumber:
-      return ScreenKeyboard::Type::NumberPad;
-    case ContentType::Pin:
-      return ScreenKeyboard::Type::Pin;
-    case ContentType::EmailAddress:
-      return ScreenKeyboard::Type::EmailAddress;
-    default:
-      return ScreenKeyboard::Type::Default;
+    case ContentType::DecimalNumber: return ScreenKeyboard::Type::NumberPad;
+    case ContentType::Pin: return ScreenKeyboard::Type::Pin;
+    case ContentType::EmailAddress: return ScreenKeyboard::Type::EmailAddress;
+    default: return ScreenKeyboard::Type::Default;
   }
 }
 
@@ -58,9 +54,7 @@ void InputField::SetText(std::string_view value) {
 
 void InputField::SetTextWithoutNotify(std::string_view value) { Assign(value); }
 
-void InputField::SetCaretPosition(int position) {
-  caret_ = std::clamp(position, 0, static_cast<int>(length()));
-}
+void InputField::SetCaretPosition(int position) { caret_ = std::clamp(position, 0, static_cast<int>(length())); }
 
 std::string InputField::displayText() const {
   if (!ContentRules::Masked(contentType_)) return text_;

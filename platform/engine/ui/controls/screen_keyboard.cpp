@@ -2,8 +2,7 @@
 
 namespace engine {
 
-std::shared_ptr<ScreenKeyboard> ScreenKeyboard::Open(std::string_view text, Type type, bool multiLine,
-                                                     bool secure) {
+std::shared_ptr<ScreenKeyboard> ScreenKeyboard::Open(std::string_view text, Type type, bool multiLine, bool secure) {
   auto keyboard = std::make_shared<ScreenKeyboard>();
   keyboard->name = "ScreenKeyboard";
   keyboard->text = std::string(text);

@@ -19,8 +19,8 @@ class ScreenKeyboard : public Object {
 
   // A keyboard shown for `text`. Open keyboards are not tracked: the field
   // that opened one keeps it.
-  static std::shared_ptr<ScreenKeyboard> Open(std::string_view text, Type type = Type::Default,
-                                              bool multiLine = false, bool secure = false);
+  static std::shared_ptr<ScreenKeyboard> Open(std::string_view text, Type type = Type::Default, bool multiLine = false,
+                                              bool secure = false);
 
   std::string text;
   Type type = Type::Default;

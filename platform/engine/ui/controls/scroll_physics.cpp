@@ -30,8 +30,7 @@ float AxisOffset(float viewMin, float viewMax, float min, float max) {
 
 Vector2 OffsetToCover(const Bounds& view, const Bounds& content, Vector2 delta, bool horizontal, bool vertical) {
   Vector2 offset;
-  if (horizontal)
-    offset.x = AxisOffset(view.min.x, view.max.x, content.min.x + delta.x, content.max.x + delta.x);
+  if (horizontal) offset.x = AxisOffset(view.min.x, view.max.x, content.min.x + delta.x, content.max.x + delta.x);
   if (vertical) offset.y = AxisOffset(view.min.y, view.max.y, content.min.y + delta.y, content.max.y + delta.y);
   return offset;
 }

@@ -18,7 +18,8 @@ float Along(const Vector2& v, bool horizontal) { return horizontal ? v.x : v.y; 
 float Scrollbar::Snap(float v) const {
   if (std::isnan(v)) v = 0;
   v = MathUtil::Clamp01(v);
-  if (numberOfSteps_ > 1) v = std::round(v * static_cast<float>(numberOfSteps_ - 1)) / static_cast<float>(numberOfSteps_ - 1);
+  if (numberOfSteps_ > 1)
+    v = std::round(v * static_cast<float>(numberOfSteps_ - 1)) / static_cast<float>(numberOfSteps_ - 1);
   return v;
 }
 

@@ -15,10 +15,7 @@ namespace engine {
 
 class UiRect;
 
-class Scrollbar : public Control,
-                  public InitialisePotentialDragHandler,
-                  public BeginDragHandler,
-                  public DragHandler {
+class Scrollbar : public Control, public InitialisePotentialDragHandler, public BeginDragHandler, public DragHandler {
   APPCRADLE_OBJECT(Scrollbar, Control)
 
  public:

@@ -14,10 +14,8 @@ void SetComponent(Vector2& v, int axis, float value) { (axis == 0 ? v.x : v.y) =
 
 float Slider::Clamp(float v) const {
   if (std::isnan(v)) v = minValue_;
-  if (v < minValue_)
-    v = minValue_;
-  else if (v > maxValue_)
-    v = maxValue_;
+  if (v < minValue_) v = minValue_;
+  else if (v > maxValue_) v = maxValue_;
   return wholeNumbers_ ? std::nearbyint(v) : v;
 }
 
@@ -79,10 +77,8 @@ void Slider::UpdateVisuals() {
   const float t = normalizedValue();
   if (UiRect* fill = fillRect.Get()) {
     Vector2 min{0, 0}, max{1, 1};
-    if (reversed())
-      SetComponent(min, a, 1 - t);
-    else
-      SetComponent(max, a, t);
+    if (reversed()) SetComponent(min, a, 1 - t);
+    else SetComponent(max, a, t);
     if (fill->anchorMin() != min) fill->SetAnchorMin(min);
     if (fill->anchorMax() != max) fill->SetAnchorMax(max);
   }

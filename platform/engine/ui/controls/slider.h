@@ -17,9 +17,7 @@ namespace engine {
 
 class UiRect;
 
-class Slider : public Control,
-               public DragHandler,
-               public InitialisePotentialDragHandler {
+class Slider : public Control, public DragHandler, public InitialisePotentialDragHandler {
   APPCRADLE_OBJECT(Slider, Control)
 
  public:

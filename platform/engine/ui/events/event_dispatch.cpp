@@ -33,35 +33,24 @@ bool Dispatch(Component* c, EventKind kind, UiEvent* data) {
       return Send<PointerExitHandler, PointerEvent, &PointerExitHandler::OnPointerExit>(c, data);
     case EventKind::PointerDown:
       return Send<PointerDownHandler, PointerEvent, &PointerDownHandler::OnPointerDown>(c, data);
-    case EventKind::PointerUp:
-      return Send<PointerUpHandler, PointerEvent, &PointerUpHandler::OnPointerUp>(c, data);
+    case EventKind::PointerUp: return Send<PointerUpHandler, PointerEvent, &PointerUpHandler::OnPointerUp>(c, data);
     case EventKind::PointerClick:
       return Send<PointerClickHandler, PointerEvent, &PointerClickHandler::OnPointerClick>(c, data);
-    case EventKind::Drag:
-      return Send<DragHandler, PointerEvent, &DragHandler::OnDrag>(c, data);
-    case EventKind::Drop:
-      return Send<DropHandler, PointerEvent, &DropHandler::OnDrop>(c, data);
-    case EventKind::Scroll:
-      return Send<ScrollHandler, PointerEvent, &ScrollHandler::OnScroll>(c, data);
+    case EventKind::Drag: return Send<DragHandler, PointerEvent, &DragHandler::OnDrag>(c, data);
+    case EventKind::Drop: return Send<DropHandler, PointerEvent, &DropHandler::OnDrop>(c, data);
+    case EventKind::Scroll: return Send<ScrollHandler, PointerEvent, &ScrollHandler::OnScroll>(c, data);
     case EventKind::UpdateSelected:
       return Send<UpdateSelectedHandler, UiEvent, &UpdateSelectedHandler::OnUpdateSelected>(c, data);
-    case EventKind::Select:
-      return Send<SelectHandler, UiEvent, &SelectHandler::OnSelect>(c, data);
-    case EventKind::Deselect:
-      return Send<DeselectHandler, UiEvent, &DeselectHandler::OnDeselect>(c, data);
-    case EventKind::Move:
-      return Send<MoveHandler, AxisEvent, &MoveHandler::OnMove>(c, data);
+    case EventKind::Select: return Send<SelectHandler, UiEvent, &SelectHandler::OnSelect>(c, data);
+    case EventKind::Deselect: return Send<DeselectHandler, UiEvent, &DeselectHandler::OnDeselect>(c, data);
+    case EventKind::Move: return Send<MoveHandler, AxisEvent, &MoveHandler::OnMove>(c, data);
     case EventKind::InitialisePotentialDrag:
       return Send<InitialisePotentialDragHandler, PointerEvent,
                   &InitialisePotentialDragHandler::OnInitialisePotentialDrag>(c, data);
-    case EventKind::BeginDrag:
-      return Send<BeginDragHandler, PointerEvent, &BeginDragHandler::OnBeginDrag>(c, data);
-    case EventKind::EndDrag:
-      return Send<EndDragHandler, PointerEvent, &EndDragHandler::OnEndDrag>(c, data);
-    case EventKind::Submit:
-      return Send<SubmitHandler, UiEvent, &SubmitHandler::OnSubmit>(c, data);
-    case EventKind::Cancel:
-      return Send<CancelHandler, UiEvent, &CancelHandler::OnCancel>(c, data);
+    case EventKind::BeginDrag: return Send<BeginDragHandler, PointerEvent, &BeginDragHandler::OnBeginDrag>(c, data);
+    case EventKind::EndDrag: return Send<EndDragHandler, PointerEvent, &EndDragHandler::OnEndDrag>(c, data);
+    case EventKind::Submit: return Send<SubmitHandler, UiEvent, &SubmitHandler::OnSubmit>(c, data);
+    case EventKind::Cancel: return Send<CancelHandler, UiEvent, &CancelHandler::OnCancel>(c, data);
   }
   return false;
 }
@@ -85,8 +74,8 @@ bool Execute(SceneObject* target, EventKind kind, UiEvent& data) {
       handled |= Dispatch(c.get(), kind, &data);
     } catch (const std::exception& e) {
       handled = true;
-      Log::Error(std::string("event ") + std::string(EventKindName(kind)) + " on " + Log::Value(target->name) +
-                 ": " + Log::Value(e.what()));
+      Log::Error(std::string("event ") + std::string(EventKindName(kind)) + " on " + Log::Value(target->name) + ": " +
+                 Log::Value(e.what()));
     }
   }
   return handled;

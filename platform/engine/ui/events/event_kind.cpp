@@ -5,11 +5,23 @@
 namespace engine {
 namespace {
 
-constexpr std::array<std::string_view, kEventKindCount> kNames = {
-    "PointerEnter", "PointerExit", "PointerDown",    "PointerUp", "PointerClick",
-    "Drag",         "Drop",        "Scroll",         "UpdateSelected", "Select",
-    "Deselect",     "Move",        "InitialisePotentialDrag", "BeginDrag", "EndDrag",
-    "Submit",       "Cancel"};
+constexpr std::array<std::string_view, kEventKindCount> kNames = {"PointerEnter",
+                                                                  "PointerExit",
+                                                                  "PointerDown",
+                                                                  "PointerUp",
+                                                                  "PointerClick",
+                                                                  "Drag",
+                                                                  "Drop",
+                                                                  "Scroll",
+                                                                  "UpdateSelected",
+                                                                  "Select",
+                                                                  "Deselect",
+                                                                  "Move",
+                                                                  "InitialisePotentialDrag",
+                                                                  "BeginDrag",
+                                                                  "EndDrag",
+                                                                  "Submit",
+                                                                  "Cancel"};
 
 }  // namespace
 

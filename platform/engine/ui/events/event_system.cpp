@@ -159,7 +159,8 @@ void EventSystem::ProcessTouch(const Touch& touch) {
   const bool pressed = touch.phase == TouchStage::Began;
   const bool released = touch.phase == TouchStage::Ended || touch.phase == TouchStage::Canceled;
   data.button = PointerButton::Left;
-  data.delta = pressed || created ? Vector2{} : Vector2{touch.position.x - data.position.x, touch.position.y - data.position.y};
+  data.delta =
+      pressed || created ? Vector2{} : Vector2{touch.position.x - data.position.x, touch.position.y - data.position.y};
   data.position = touch.position;
   Cast(data);
   if (pressed) {
@@ -204,8 +205,7 @@ void EventSystem::ProcessMouse() {
     if (b == 0) HandleEnterExit(data, data.currentHit.object.Get());
     if (input->mouseButtonDown(b)) ProcessPress(data);
     if (input->mouseButtonUp(b)) ProcessRelease(data, false);
-    if (b == 0 && data.IsScrolling())
-      ExecuteHierarchy(data.currentHit.object.Get(), EventKind::Scroll, data);
+    if (b == 0 && data.IsScrolling()) ExecuteHierarchy(data.currentHit.object.Get(), EventKind::Scroll, data);
     ProcessDrag(data);
   }
 }
@@ -224,10 +224,8 @@ void EventSystem::ProcessPress(PointerEvent& data) {
   SceneObject* pressed = ExecuteHierarchy(over(), EventKind::PointerDown, data);
   if (!pressed) pressed = GetEventHandler(over(), EventKind::PointerClick);
   const double now = Now();
-  if (pressed && pressed == data.lastPress.Get() && now - data.clickTime < kDoubleClickTime)
-    ++data.clickCount;
-  else
-    data.clickCount = 1;
+  if (pressed && pressed == data.lastPress.Get() && now - data.clickTime < kDoubleClickTime) ++data.clickCount;
+  else data.clickCount = 1;
   data.clickTime = now;
   SetPress(data, pressed);
   data.pressHitObject = over();
@@ -240,10 +238,8 @@ void EventSystem::ProcessRelease(PointerEvent& data, bool isTouch) {
   Execute(data.pointerPress.Get(), EventKind::PointerUp, data);
   SceneObject* clickHandler = GetEventHandler(over(), EventKind::PointerClick);
   SceneObject* press = data.pointerPress.Get();
-  if (press && press == clickHandler && data.clickPending)
-    Execute(press, EventKind::PointerClick, data);
-  else if (data.pointerDrag.Get() && data.dragging)
-    ExecuteHierarchy(over(), EventKind::Drop, data);
+  if (press && press == clickHandler && data.clickPending) Execute(press, EventKind::PointerClick, data);
+  else if (data.pointerDrag.Get() && data.dragging) ExecuteHierarchy(over(), EventKind::Drop, data);
   data.clickPending = false;
   SetPress(data, nullptr);
   data.pressHitObject = nullptr;

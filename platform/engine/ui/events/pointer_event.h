@@ -36,7 +36,7 @@ struct AxisEvent : UiEvent {
 struct RaycastHit {
   Ref<SceneObject> object;
   Ref<Graphic> graphic;
-  Ref<Camera> camera;   // the canvas's camera; null for an overlay canvas
+  Ref<Camera> camera;    // the canvas's camera; null for an overlay canvas
   int sortingOrder = 0;  // of the canvas
   int depth = 0;         // drawing order within the canvas: higher is on top
   Vector2 screenPosition{};
@@ -53,17 +53,17 @@ struct PointerEvent : UiEvent {
   Vector2 delta{};          // since the last frame
   Vector2 pressPosition{};  // where the press began
   Vector2 scrollDelta{};
-  int clickCount = 0;       // 1, 2, ... for quick successive clicks
-  double clickTime = 0;     // engine time of the last click (unscaled seconds)
+  int clickCount = 0;    // 1, 2, ... for quick successive clicks
+  double clickTime = 0;  // engine time of the last click (unscaled seconds)
   bool dragging = false;
   bool clickPending = false;
   bool useDragThreshold = true;
 
-  Ref<SceneObject> pointerEnter;     // the object the pointer is over
-  Ref<SceneObject> pointerPress;     // the object that took the press
+  Ref<SceneObject> pointerEnter;    // the object the pointer is over
+  Ref<SceneObject> pointerPress;    // the object that took the press
   Ref<SceneObject> pressHitObject;  // the object hit at the press, handler or not
   Ref<SceneObject> lastPress;
-  Ref<SceneObject> pointerDrag;      // the object being dragged
+  Ref<SceneObject> pointerDrag;  // the object being dragged
   Ref<Camera> pressEventCamera;
   Ref<Camera> enterEventCamera;
   RaycastHit currentHit;

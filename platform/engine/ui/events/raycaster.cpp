@@ -100,7 +100,8 @@ void RaycastCanvas(Canvas& canvas, Vector2 screenPoint, std::vector<RaycastHit>&
   Camera* camera = canvas.eventCamera();
   if (camera && !camera->pixelRect().Contains(screenPoint)) return;
   const size_t first = hits.size();
-  Walk walk{screenPoint, camera, canvas.sortingOrder, 0, &hits, HitFilter::liveCount() > 0 || CanvasGroup::liveCount() > 0};
+  Walk walk{screenPoint, camera, canvas.sortingOrder,
+            0,           &hits,  HitFilter::liveCount() > 0 || CanvasGroup::liveCount() > 0};
   Visit(*canvas.sceneObject(), walk, CanvasGroup::AllowsRaycasts(canvas.sceneObject()));
   std::reverse(hits.begin() + static_cast<std::ptrdiff_t>(first), hits.end());
 }

@@ -25,7 +25,8 @@ Canvas* Graphic::canvas() const {
 void Graphic::SetColor(Color value) { SetMeshSetting(color_, value); }
 
 const std::shared_ptr<Material>& Graphic::defaultGraphicMaterial() {
-  static const auto* material = new std::shared_ptr<Material>(std::make_shared<Material>("UI/Standard", "Standard UI Material"));
+  static const auto* material =
+      new std::shared_ptr<Material>(std::make_shared<Material>("UI/Standard", "Standard UI Material"));
   return *material;
 }
 

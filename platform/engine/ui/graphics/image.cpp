@@ -93,18 +93,10 @@ void Image::BuildMesh(MeshBuilder& builder) {
     return;
   }
   switch (type_) {
-    case Type::Simple:
-      PopulateSimple(builder);
-      break;
-    case Type::Sliced:
-      PopulateSliced(builder, false);
-      break;
-    case Type::Tiled:
-      PopulateSliced(builder, true);
-      break;
-    case Type::Filled:
-      PopulateFilled(builder);
-      break;
+    case Type::Simple: PopulateSimple(builder); break;
+    case Type::Sliced: PopulateSliced(builder, false); break;
+    case Type::Tiled: PopulateSliced(builder, true); break;
+    case Type::Filled: PopulateFilled(builder); break;
   }
 }
 

@@ -93,8 +93,7 @@ void AddRadialFill(MeshBuilder& builder, const RadialFill& fill) {
     if (a > kEpsilon && a < angle - kEpsilon) boundary.emplace_back(a, corner);
   }
   boundary.emplace_back(angle, Exit(sweep.centre, Rotate(sweep.start, sense * angle), box));
-  std::stable_sort(boundary.begin(), boundary.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(boundary.begin(), boundary.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
   auto vertex = [&](Vector2 p) {
     const Vector2 n{p.x / box.x, p.y / box.y};

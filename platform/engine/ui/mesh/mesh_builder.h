@@ -56,7 +56,7 @@ class MeshBuilder {
     MeshVertex* const zeroUv1End = vertices_.data() + std::max(zeroUv1UpTo_, start);
     bool uv1Written = false;
     const auto add = [&out, defaultsEnd, zeroUv1End, &uv1Written](Vector3 position, Rgba8 color, Vector2 uv0,
-                                                                   auto... uv1) {
+                                                                  auto... uv1) {
       static_assert(sizeof...(uv1) <= 1, "add(position, color, uv0[, uv1])");
       if (out >= defaultsEnd) {
         static const MeshVertex kDefault;

@@ -9,21 +9,21 @@
 #include "engine/templates/component_module.h"
 #include "engine/templates/component_registry.h"
 #include "engine/ui/animation/animation_components.h"
-#include "engine/ui/controls/button.h"
 #include "engine/ui/canvas_components.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/controls/button.h"
 #include "engine/ui/controls/control.h"
 #include "engine/ui/controls/control_components.h"
+#include "engine/ui/controls/slider.h"
+#include "engine/ui/controls/toggle.h"
+#include "engine/ui/controls/toggle_group.h"
+#include "engine/ui/events/event_trigger.h"
 #include "engine/ui/graphics/graphic.h"
 #include "engine/ui/graphics/image.h"
 #include "engine/ui/graphics/mask.h"
 #include "engine/ui/graphics/raw_image.h"
-#include "engine/ui/controls/slider.h"
 #include "engine/ui/text/text.h"
 #include "engine/ui/text/text_components.h"
-#include "engine/ui/controls/toggle.h"
-#include "engine/ui/controls/toggle_group.h"
-#include "engine/ui/canvas_group.h"
-#include "engine/ui/events/event_trigger.h"
 #include "engine/ui_rect.h"
 
 namespace engine {
@@ -73,15 +73,18 @@ void RegisterControls() {
       .Enum<Image::FillMethod>("FillMethod");
   RegisterComponent<RawImage, Graphic>()
       .Property("texture", &RawImage::texture, &RawImage::SetTexture)
-      .Property("uvRect", [](const RawImage& r) { return RectToVector(r.uvRect()); },
-                [](RawImage& r, Vector4 v) { r.SetUvRect({v.x, v.y, v.z, v.w}); })
+      .Property(
+          "uvRect", [](const RawImage& r) { return RectToVector(r.uvRect()); },
+          [](RawImage& r, Vector4 v) {
+            r.SetUvRect({v.x, v.y, v.z, v.w});
+          })
       .Method("SetNativeSize", &RawImage::SetNativeSize);
   RegisterComponent<Mask, Behaviour>().Property("showMaskGraphic", &Mask::showMaskGraphic, &Mask::SetShowMaskGraphic);
   RegisterComponent<RectMask, Behaviour>();
   RegisterTextComponents();
 
-  DefineEnum<Control::Transition>("ControlTransition", {{"None", Control::Transition::None},
-                                                        {"ColorTint", Control::Transition::ColorTint}});
+  DefineEnum<Control::Transition>("ControlTransition",
+                                  {{"None", Control::Transition::None}, {"ColorTint", Control::Transition::ColorTint}});
   DefineEnum<Control::State>("ControlState", {{"Normal", Control::State::Normal},
                                               {"Highlighted", Control::State::Highlighted},
                                               {"Pressed", Control::State::Pressed},

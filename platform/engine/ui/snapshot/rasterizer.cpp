@@ -172,10 +172,9 @@ void Rasterizer::DrawTriangle(const ScreenVertex& a, const ScreenVertex& b, cons
       } else {
         const float l0 = e0 / area, l1 = e1 / area, l2 = e2 / area;
         auto mix = [&](float q0, float q1, float q2) { return q0 * l0 + q1 * l1 + q2 * l2; };
-        float src[4] = {mix(v[0]->color.r, v[1]->color.r, v[2]->color.r),
-                        mix(v[0]->color.g, v[1]->color.g, v[2]->color.g),
-                        mix(v[0]->color.b, v[1]->color.b, v[2]->color.b),
-                        mix(v[0]->color.a, v[1]->color.a, v[2]->color.a)};
+        float src[4] = {
+            mix(v[0]->color.r, v[1]->color.r, v[2]->color.r), mix(v[0]->color.g, v[1]->color.g, v[2]->color.g),
+            mix(v[0]->color.b, v[1]->color.b, v[2]->color.b), mix(v[0]->color.a, v[1]->color.a, v[2]->color.a)};
         if (texels) {
           int tx, ty;
           if (axis.ok) {

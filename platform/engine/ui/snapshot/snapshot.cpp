@@ -58,8 +58,8 @@ class Painter {
         eye_ = eye;
       }
       if (eye_ && !eye_->Sees(*canvas->sceneObject())) continue;
-      view_ = eye_ ? Scaled(eye_->pixelRect()) : Rect{0, 0, static_cast<float>(target_.width()),
-                                                      static_cast<float>(target_.height())};
+      view_ = eye_ ? Scaled(eye_->pixelRect())
+                   : Rect{0, 0, static_cast<float>(target_.width()), static_cast<float>(target_.height())};
       DrawTree(*canvas->sceneObject(), 1);
     }
   }

@@ -6,13 +6,13 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <limits>
-#include <unordered_map>
-#include <vector>
 #include <map>
 #include <string>
-#include <iterator>
-#include <cstring>
+#include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -58,10 +58,8 @@ struct KerningPairs {
     return it == other.end() ? nullptr : &it->second;
   }
   void Put(char32_t a, char32_t b, float v) {
-    if (a < 128 && b < 128)
-      ascii[a * 128 + b] = v;
-    else
-      other[(static_cast<uint64_t>(a) << 32) | b] = v;
+    if (a < 128 && b < 128) ascii[a * 128 + b] = v;
+    else other[(static_cast<uint64_t>(a) << 32) | b] = v;
   }
 };
 
@@ -178,7 +176,8 @@ void FontFace::Kerning(const char32_t* codepoints, int count, int pixelSize, flo
   for (int i = 0; i + 1 < count; ++i) pairs.Put(codepoints[i], codepoints[i + 1], out[i]);
 }
 
-void FontFace::Shape(const char32_t* codepoints, int count, int pixelSize, float* out) {  if (!impl_->shaper) {
+void FontFace::Shape(const char32_t* codepoints, int count, int pixelSize, float* out) {
+  if (!impl_->shaper) {
     // HarfBuzz's own OpenType functions read the font's tables through the
     // FreeType face: the kerning comes from the font, loading no glyph again.
     impl_->shaper = hb_font_create(impl_->shaping->face);

@@ -25,8 +25,8 @@ std::map<LiveKey, std::weak_ptr<FontGlyphs>>& Live() {
 // no fallback face is looked for, and their absence is not reported.
 bool Unshown(char32_t c) {
   return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || (c >= 0x200B && c <= 0x200F) ||
-         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || (c >= 0xFE00 && c <= 0xFE0F) ||
-         c == 0xFEFF || (c >= 0xE0000 && c <= 0xE0FFF);
+         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF ||
+         (c >= 0xE0000 && c <= 0xE0FFF);
 }
 
 }  // namespace
@@ -75,7 +75,8 @@ uint8_t FontGlyphs::FaceFor(char32_t codepoint) {
     if (reportedMissing_.insert(codepoint).second) {
       char hex[16];
       std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(codepoint));
-      Log::Warning("Font '" + font_->name + "': no installed font has " + hex + "; it is drawn as the missing-glyph box");
+      Log::Warning("Font '" + font_->name + "': no installed font has " + hex +
+                   "; it is drawn as the missing-glyph box");
     }
     return 0;
   }
@@ -104,8 +105,8 @@ const Glyph& FontGlyphs::Load(SizeCache& cache, char32_t codepoint, int pixelSiz
       glyph.width = scratch_.width;
       glyph.height = scratch_.height;
     } else {
-      Log::Error("Font '" + font_->name + "': the font texture is full; a glyph of size " +
-                 std::to_string(pixelSize) + " is not drawn");
+      Log::Error("Font '" + font_->name + "': the font texture is full; a glyph of size " + std::to_string(pixelSize) +
+                 " is not drawn");
     }
     // A listener may lay text out again (adding glyphs): the reference
     // handed back stays valid, unordered_map nodes and size caches do not move.

@@ -31,8 +31,8 @@ namespace engine {
 class Font;
 
 struct Glyph {
-  float advance = 0;        // pixels
-  int left = 0, top = 0;    // bitmap's top-left from the pen on the baseline
+  float advance = 0;      // pixels
+  int left = 0, top = 0;  // bitmap's top-left from the pen on the baseline
   int width = 0, height = 0;
   int atlasX = 0, atlasY = 0;  // bottom-left texel in the atlas
   uint8_t face = 0;            // FontGlyphs::face(): 0 the font's own, else a fallback

@@ -76,8 +76,7 @@ void LineBreaks::Attach() {
   Shared& s = TheShared();
   if (s.owner == this && s.version == version_) return;
   UErrorCode status = U_ZERO_ERROR;
-  ubrk_setText(s.iterator, reinterpret_cast<const UChar*>(utf16_.data()), static_cast<int32_t>(utf16_.size()),
-               &status);
+  ubrk_setText(s.iterator, reinterpret_cast<const UChar*>(utf16_.data()), static_cast<int32_t>(utf16_.size()), &status);
   s.owner = this;
   s.version = version_;
 }

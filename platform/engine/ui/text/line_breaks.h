@@ -31,7 +31,7 @@ class LineBreaks {
  private:
   void Attach();
   std::vector<uint16_t> utf16_;
-  std::vector<uint32_t> charAt_;   // UTF-16 offset -> character index (one past the end too)
+  std::vector<uint32_t> charAt_;    // UTF-16 offset -> character index (one past the end too)
   std::vector<uint32_t> offsetOf_;  // character index -> UTF-16 offset
   std::vector<char32_t> plain_;     // when ICU is missing
   uint64_t version_ = 0;

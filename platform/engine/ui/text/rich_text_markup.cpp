@@ -38,7 +38,8 @@ std::string Narrow(const std::u32string& s, size_t from, size_t to) {
 }
 
 std::string Unquoted(std::string v) {
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) return v.substr(1, v.size() - 2);
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    return v.substr(1, v.size() - 2);
   return v;
 }
 
@@ -63,7 +64,9 @@ std::optional<Tag> ReadTag(const std::string& inner, const MarkupOptions& option
   } else if (name == "size") {
     tag.kind = TagKind::Size;
     if (!tag.closing) {
-      if (value.empty() || value.size() > 4 || !std::all_of(value.begin(), value.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) return std::nullopt;
+      if (value.empty() || value.size() > 4 ||
+          !std::all_of(value.begin(), value.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+        return std::nullopt;
       tag.size = std::atoi(value.c_str());
       if (tag.size <= 0) return std::nullopt;
     }
@@ -124,17 +127,16 @@ std::optional<Rgba8> ParseMarkupColor(std::string_view v) {
     uint32_t rgb;
   };
   static constexpr Named kNames[] = {
-      {"aqua", 0x00ffff},   {"black", 0x000000},     {"blue", 0x0000ff},   {"brown", 0xa52a2a},
-      {"cyan", 0x00ffff},   {"darkblue", 0x0000a0},  {"fuchsia", 0xff00ff}, {"green", 0x008000},
-      {"grey", 0x808080},   {"gray", 0x808080},      {"lightblue", 0xadd8e6}, {"lime", 0x00ff00},
-      {"magenta", 0xff00ff}, {"maroon", 0x800000},   {"navy", 0x000080},   {"olive", 0x808000},
-      {"orange", 0xffa500}, {"purple", 0x800080},    {"red", 0xff0000},    {"silver", 0xc0c0c0},
-      {"teal", 0x008080},   {"white", 0xffffff},     {"yellow", 0xffff00},
+      {"aqua", 0x00ffff},      {"black", 0x000000},   {"blue", 0x0000ff},    {"brown", 0xa52a2a},  {"cyan", 0x00ffff},
+      {"darkblue", 0x0000a0},  {"fuchsia", 0xff00ff}, {"green", 0x008000},   {"grey", 0x808080},   {"gray", 0x808080},
+      {"lightblue", 0xadd8e6}, {"lime", 0x00ff00},    {"magenta", 0xff00ff}, {"maroon", 0x800000}, {"navy", 0x000080},
+      {"olive", 0x808000},     {"orange", 0xffa500},  {"purple", 0x800080},  {"red", 0xff0000},    {"silver", 0xc0c0c0},
+      {"teal", 0x008080},      {"white", 0xffffff},   {"yellow", 0xffff00},
   };
   for (const auto& n : kNames)
     if (n.name == v)
       return Rgba8{static_cast<uint8_t>(n.rgb >> 16), static_cast<uint8_t>(n.rgb >> 8), static_cast<uint8_t>(n.rgb),
-                     255};
+                   255};
   return std::nullopt;
 }
 
@@ -240,8 +242,8 @@ void ParseMarkup(const std::u32string& text, const MarkupOptions& options, Marku
           out.links.push_back({tag.id, {}});
         }
         const float rise = tag.kind != TagKind::VerticalOffset ? 0.f
-                           : tag.em                              ? tag.amount * static_cast<float>(emSize(active))
-                                                                 : tag.amount;
+                           : tag.em                            ? tag.amount * static_cast<float>(emSize(active))
+                                                               : tag.amount;
         active.push_back({tag.kind, tag.size, tag.color, link, rise, tag.partner < 0});
         bold += tag.kind == TagKind::Bold;
         italic += tag.kind == TagKind::Italic;

@@ -36,11 +36,10 @@ struct StyledChar {
   FontStyle style = FontStyle::Normal;
   bool hasColor = false;
   Rgba8 color{};
-  int link = -1;  // index into MarkupResult::links
+  int link = -1;    // index into MarkupResult::links
   float rise = 0;   // points above the baseline
   float space = 0;  // points of advance of a <space> tag
 };
-
 
 struct MarkupLink {
   std::string id;

@@ -64,16 +64,18 @@ void RegisterTextComponents() {
       .ScriptProperty("linkCount", [](const RichTextLabel& l) { return const_cast<RichTextLabel&>(l).linkCount(); })
       .Method("SetText", [](RichTextLabel& l, const std::string& s) { l.SetText(s); })
       // 0-based like the hit test; nil outside the list.
-      .Method("GetLinkID", [](RichTextLabel& l, int index) -> std::optional<std::string> {
-        const auto& links = l.linkInfo();
-        if (index < 0 || index >= static_cast<int>(links.size())) return std::nullopt;
-        return links[static_cast<size_t>(index)].id;
-      })
-      .Method("GetLinkText", [](RichTextLabel& l, int index) -> std::optional<std::string> {
-        const auto& links = l.linkInfo();
-        if (index < 0 || index >= static_cast<int>(links.size())) return std::nullopt;
-        return links[static_cast<size_t>(index)].text;
-      })
+      .Method("GetLinkID",
+              [](RichTextLabel& l, int index) -> std::optional<std::string> {
+                const auto& links = l.linkInfo();
+                if (index < 0 || index >= static_cast<int>(links.size())) return std::nullopt;
+                return links[static_cast<size_t>(index)].id;
+              })
+      .Method("GetLinkText",
+              [](RichTextLabel& l, int index) -> std::optional<std::string> {
+                const auto& links = l.linkInfo();
+                if (index < 0 || index >= static_cast<int>(links.size())) return std::nullopt;
+                return links[static_cast<size_t>(index)].text;
+              })
       .Method("FindIntersectingLink", [](RichTextLabel& l, float x, float y, Camera* camera) {
         return l.FindIntersectingLink({x, y, 0}, camera);
       });

@@ -42,8 +42,12 @@ void TextGraphic::SetText(std::string_view value) {
 void TextGraphic::SetFontSize(int value) { SetMeshSetting(fontSize_, value, kChangesLayout); }
 void TextGraphic::SetAlignment(TextAlign value) { SetMeshSetting(alignment_, value, kChangesLayout); }
 void TextGraphic::SetLineSpacing(float value) { SetMeshSetting(lineSpacing_, value, kChangesLayout); }
-void TextGraphic::SetHorizontalOverflow(HorizontalWrapMode value) { SetMeshSetting(horizontalOverflow_, value, kChangesLayout); }
-void TextGraphic::SetVerticalOverflow(VerticalWrapMode value) { SetMeshSetting(verticalOverflow_, value, kChangesLayout); }
+void TextGraphic::SetHorizontalOverflow(HorizontalWrapMode value) {
+  SetMeshSetting(horizontalOverflow_, value, kChangesLayout);
+}
+void TextGraphic::SetVerticalOverflow(VerticalWrapMode value) {
+  SetMeshSetting(verticalOverflow_, value, kChangesLayout);
+}
 
 void TextGraphic::SetFont(std::shared_ptr<Font> font) {
   if (font == font_) return;

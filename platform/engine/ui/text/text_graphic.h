@@ -11,8 +11,8 @@
 
 #include "engine/ui/graphics/graphic.h"
 #include "engine/ui/text/font_texture_listener.h"
-#include "engine/ui/text/text_settings.h"
 #include "engine/ui/text/text_layouter.h"
+#include "engine/ui/text/text_settings.h"
 
 namespace engine {
 

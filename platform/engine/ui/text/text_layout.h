@@ -30,7 +30,7 @@ struct TextCharacterInfo {
 
 struct TextLinkInfo {
   std::string id;
-  std::string text;  // visible text inside the tag
+  std::string text;             // visible text inside the tag
   int firstCharacterIndex = 0;  // codepoint index in the text
   int characterCount = 0;       // visible characters (tags left out)
 };

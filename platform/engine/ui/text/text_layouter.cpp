@@ -43,7 +43,6 @@ bool TextLayouter::UseFont(const TextSettings& settings) {
   return glyphs_ != nullptr;
 }
 
-
 // Glyphs and pixel sizes of every character at base size `size`.
 void TextLayouter::Measure(const TextSettings& settings, int size) {
   MarkupOptions options;
@@ -120,8 +119,8 @@ void TextLayouter::ApplyKerning(size_t from, size_t to, size_t writeEnd) {
       runText_.resize(end - i);
       runKerning_.resize(end - i);
       for (size_t k = i; k < end; ++k) runText_[k - i] = chars[k].codepoint;
-      glyphs_->face(glyphOf_[i]->face)->Kerning(runText_.data(), static_cast<int>(end - i), pixelSizeOf_[i],
-                                                 runKerning_.data());
+      glyphs_->face(glyphOf_[i]->face)
+          ->Kerning(runText_.data(), static_cast<int>(end - i), pixelSizeOf_[i], runKerning_.data());
       for (size_t k = i; k < end && k < writeEnd; ++k) advanceOf_[k] += runKerning_[k - i];
     }
     i = end;
@@ -137,9 +136,9 @@ void TextLayouter::MeasureChar(size_t i, int px) {
   glyphOf_[i] = &g;
   // A tab is four spaces wide; line breaks take no room.
   advanceOf_[i] = cp == U'\n' || cp == U'\r' ? 0.f
-                  : cp == U'\t'                ? g.advance * 4
-                  : cp == kSpaceTagChar        ? c.space * scale_
-                                               : g.advance;
+                  : cp == U'\t'              ? g.advance * 4
+                  : cp == kSpaceTagChar      ? c.space * scale_
+                                             : g.advance;
   classOf_[i] = static_cast<uint8_t>((cp == U'\n' ? kLineBreak : 0) | (IsWhiteSpace(cp) ? kWhite : 0));
 }
 
@@ -326,7 +325,8 @@ void TextLayouter::Emit(const TextSettings& settings, int shown, float textHeigh
   const bool allShown = shown == static_cast<int>(lines_.size()) ||
                         lines_[static_cast<size_t>(shown)].begin >= static_cast<int>(chars.size());
   layout_.visibleCharacterCount =
-      allShown ? markup_.sourceLength : chars[static_cast<size_t>(lines_[static_cast<size_t>(shown)].begin)].sourceIndex;
+      allShown ? markup_.sourceLength
+               : chars[static_cast<size_t>(lines_[static_cast<size_t>(shown)].begin)].sourceIndex;
   layout_.characters.assign(static_cast<size_t>(layout_.visibleCharacterCount), TextCharacterInfo{});
   layout_.lines.resize(static_cast<size_t>(shown));
   const int shownEnd = shown == 0 ? 0 : lines_[static_cast<size_t>(shown - 1)].end;

@@ -18,8 +18,8 @@
 
 #include "engine/ui/text/line_breaks.h"
 #include "engine/ui/text/rich_text_markup.h"
-#include "engine/ui/text/text_settings.h"
 #include "engine/ui/text/text_layout.h"
+#include "engine/ui/text/text_settings.h"
 
 namespace engine {
 

@@ -28,8 +28,7 @@ bool RegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
 // Makes [at, at + oldCount) of `v` hold `newCount` elements, the rest moved.
 template <class T>
 void Splice(std::vector<T>& v, size_t at, size_t oldCount, size_t newCount) {
-  if (newCount > oldCount)
-    v.insert(v.begin() + static_cast<ptrdiff_t>(at + oldCount), newCount - oldCount, T{});
+  if (newCount > oldCount) v.insert(v.begin() + static_cast<ptrdiff_t>(at + oldCount), newCount - oldCount, T{});
   else if (newCount < oldCount)
     v.erase(v.begin() + static_cast<ptrdiff_t>(at + newCount), v.begin() + static_cast<ptrdiff_t>(at + oldCount));
 }
@@ -38,8 +37,8 @@ void Splice(std::vector<T>& v, size_t at, size_t oldCount, size_t newCount) {
 
 int TextLayouter::Resync::OldLineAt(int begin) const {
   const int target = begin - shift;
-  const auto it = std::lower_bound(old->begin(), old->end(), target,
-                                   [](const Line& line, int b) { return line.begin < b; });
+  const auto it =
+      std::lower_bound(old->begin(), old->end(), target, [](const Line& line, int b) { return line.begin < b; });
   return it != old->end() && it->begin == target ? static_cast<int>(it - old->begin()) : -1;
 }
 
@@ -87,8 +86,9 @@ bool TextLayouter::Relayout() {
   const int shift = static_cast<int>(m) - static_cast<int>(n);
 
   // The characters: the changed middle measured, the rest moved.
-  const int px = pixelSizeOf_.empty() ? std::max(1, static_cast<int>(std::lround(static_cast<float>(baseSize_) * scale_)))
-                                      : pixelSizeOf_[0];
+  const int px = pixelSizeOf_.empty()
+                     ? std::max(1, static_cast<int>(std::lround(static_cast<float>(baseSize_) * scale_)))
+                     : pixelSizeOf_[0];
   const float oldMidEnd = prefix_[p + oldMid];
   Splice(markup_.chars, p, oldMid, newMid);
   Splice(glyphOf_, p, oldMid, newMid);
@@ -148,7 +148,8 @@ bool TextLayouter::Relayout() {
   // another height, the lines around it move too.
   bool sameHeights = goesOn >= 0 && static_cast<size_t>(goesOn) == broken - first;
   for (size_t k = 0; sameHeights && k < broken - first; ++k)
-    sameHeights = lines_[first + k].height == oldLines_[k].height && lines_[first + k].ascender == oldLines_[k].ascender;
+    sameHeights =
+        lines_[first + k].height == oldLines_[k].height && lines_[first + k].ascender == oldLines_[k].ascender;
   if (!sameHeights || lines_.size() != oldCount || shown != static_cast<int>(lines_.size())) {
     Emit(settings_, shown, textHeight);
     plain_ = shown == static_cast<int>(lines_.size());

@@ -48,8 +48,8 @@ struct TextSettings {
   int bestFitMinSize = 10;
   int bestFitMaxSize = 40;
   float scaleFactor = 1;
-  bool pixelSnap = true;     // line and glyph origins on whole pixels
-  bool kerning = true;       // pairs of characters set closer or apart as the font says
+  bool pixelSnap = true;      // line and glyph origins on whole pixels
+  bool kerning = true;        // pairs of characters set closer or apart as the font says
   bool updateBounds = false;  // fill TextLayout::bounds
   bool labelTags = false;     // <link>, <space>, <voffset>, <sup> (rich-text labels)
 

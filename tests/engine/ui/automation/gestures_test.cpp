@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "../events/ui_scene.h"
 #include "engine/ui/automation/find_objects.h"
 #include "engine/ui/controls/button.h"
 #include "engine/ui/events/event_system.h"
 #include "engine/ui/text/text.h"
-#include "../events/ui_scene.h"
 
 using namespace engine;
 
@@ -59,13 +59,30 @@ TEST_F(GesturesTest, EachGestureIsASequenceOfFrames) {
     std::vector<std::string> frames;
   };
   const Case cases[] = {
-      {"click", [](Gestures& g) { return g.Click({10, 20}); }, {"B@10,20", "E@10,20"}},
-      {"long press 0.25 s", [](Gestures& g) { return g.LongPress({10, 20}, 0.25); },
+      {"click",
+       [](Gestures& g) {
+         return g.Click({10, 20});
+       },
+       {"B@10,20", "E@10,20"}},
+      {"long press 0.25 s",
+       [](Gestures& g) {
+         return g.LongPress({10, 20}, 0.25);
+       },
        {"B@10,20", "S@10,20", "S@10,20", "E@10,20"}},
-      {"drag 0.2 s", [](Gestures& g) { return g.Drag({0, 0}, {100, 50}, 0.2); },
+      {"drag 0.2 s",
+       [](Gestures& g) {
+         return g.Drag({0, 0}, {100, 50}, 0.2);
+       },
        {"B@0,0", "M@50,25", "M@100,50", "E@100,50"}},
-      {"drag at once", [](Gestures& g) { return g.Drag({0, 0}, {100, 0}, 0); }, {"B@0,0", "M@100,0", "E@100,0"}},
-      {"pinch", [](Gestures& g) { return g.Pinch({500, 500}, 100, 300, 0.1); },
+      {"drag at once",
+       [](Gestures& g) {
+         return g.Drag({0, 0}, {100, 0}, 0);
+       },
+       {"B@0,0", "M@100,0", "E@100,0"}},
+      {"pinch",
+       [](Gestures& g) {
+         return g.Pinch({500, 500}, 100, 300, 0.1);
+       },
        {"B@450,500+B@550,500", "M@350,500+M@650,500", "E@350,500+E@650,500"}},
   };
   for (const Case& c : cases) {

@@ -21,14 +21,10 @@ namespace {
 std::string How(const ScreenKeyboard* k) {
   if (!k) return " (none)";
   switch (k->status()) {
-    case ScreenKeyboard::Status::Done:
-      return " (done)";
-    case ScreenKeyboard::Status::Canceled:
-      return " (canceled)";
-    case ScreenKeyboard::Status::LostFocus:
-      return " (lost)";
-    case ScreenKeyboard::Status::Visible:
-      break;
+    case ScreenKeyboard::Status::Done: return " (done)";
+    case ScreenKeyboard::Status::Canceled: return " (canceled)";
+    case ScreenKeyboard::Status::LostFocus: return " (lost)";
+    case ScreenKeyboard::Status::Visible: break;
   }
   return " (open)";
 }
@@ -137,8 +133,13 @@ TEST_F(InputFieldInputTest, EscapeCancelsTheEditBackToItsStart) {
 TEST_F(InputFieldInputTest, TheCharacterLimitCountsCodePoints) {
   field->characterLimit = 3;
   TapField();
-  Type("\xF0\x9F\x98\x80" "ab" "cd");
-  EXPECT_EQ(field->text(), "\xF0\x9F\x98\x80" "ab");
+  Type(
+      "\xF0\x9F\x98\x80"
+      "ab"
+      "cd");
+  EXPECT_EQ(field->text(),
+            "\xF0\x9F\x98\x80"
+            "ab");
   EXPECT_EQ(changes.size(), 3u);
 }
 

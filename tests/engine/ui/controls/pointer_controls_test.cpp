@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../events/ui_scene.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/controls/button.h"
 #include "engine/ui/controls/slider.h"
@@ -11,7 +12,6 @@
 #include "engine/ui/controls/toggle_group.h"
 #include "engine/ui/events/event_system.h"
 #include "engine/ui/events/event_trigger.h"
-#include "../events/ui_scene.h"
 
 using namespace engine;
 

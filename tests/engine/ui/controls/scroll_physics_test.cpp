@@ -97,12 +97,12 @@ TEST(ScrollPhysicsTest, NormalizedPositionRunsFromTheLowEdgeToTheHighEdge) {
     float viewMin, viewSize, contentMin, contentSize, expected;
   };
   const Case cases[] = {
-      {0, 100, 0, 400, 0},        // low edges together
-      {0, 100, -300, 400, 1},     // high edges together
-      {0, 100, -150, 400, 0.5f},  // half way
+      {0, 100, 0, 400, 0},             // low edges together
+      {0, 100, -300, 400, 1},          // high edges together
+      {0, 100, -150, 400, 0.5f},       // half way
       {0, 100, 20, 400, -20.f / 300},  // pulled past the low edge: below 0
-      {0, 100, 0, 100, 0},        // nothing hidden, not moved
-      {0, 100, -10, 100, 1},      // nothing hidden, sticking out low
+      {0, 100, 0, 100, 0},             // nothing hidden, not moved
+      {0, 100, -10, 100, 1},           // nothing hidden, sticking out low
   };
   for (const Case& c : cases) {
     EXPECT_NEAR(SP::NormalizedPosition(c.viewMin, c.viewSize, c.contentMin, c.contentSize), c.expected, 1e-5f)

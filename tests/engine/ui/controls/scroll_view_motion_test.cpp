@@ -90,12 +90,9 @@ TEST_F(ScrollViewMotionTest, AnEdgeSpringsBackClampsOrLetsGoByMovementType) {
     float pulledTo, settlesAt;
   };
   const Case cases[] = {
-      {ScrollView::MovementType::Elastic, -100, 0},
-      {ScrollView::MovementType::Elastic, 3300, 3200},
-      {ScrollView::MovementType::Clamped, -100, 0},
-      {ScrollView::MovementType::Clamped, 3300, 3200},
-      {ScrollView::MovementType::Unrestricted, -100, -100},
-      {ScrollView::MovementType::Unrestricted, 3300, 3300},
+      {ScrollView::MovementType::Elastic, -100, 0},         {ScrollView::MovementType::Elastic, 3300, 3200},
+      {ScrollView::MovementType::Clamped, -100, 0},         {ScrollView::MovementType::Clamped, 3300, 3200},
+      {ScrollView::MovementType::Unrestricted, -100, -100}, {ScrollView::MovementType::Unrestricted, 3300, 3300},
   };
   for (const Case& c : cases) {
     view->movementType = c.type;
@@ -124,7 +121,7 @@ TEST_F(ScrollViewMotionTest, AGlideIntoAClampedEdgeStopsThere) {
 }
 
 TEST_F(ScrollViewMotionTest, NormalizedPositionReadsAndMovesTheContent) {
-  EXPECT_FLOAT_EQ(view->verticalNormalizedPosition(), 1);  // top edges together
+  EXPECT_FLOAT_EQ(view->verticalNormalizedPosition(), 1);    // top edges together
   EXPECT_FLOAT_EQ(view->horizontalNormalizedPosition(), 0);  // nothing hidden sideways
   struct Case {
     float value, y;

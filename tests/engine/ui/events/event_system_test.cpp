@@ -10,10 +10,10 @@
 #include "engine/log.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas_group.h"
-#include "engine/ui/screen_point.h"
-#include "engine/ui/hit_filter.h"
 #include "engine/ui/events/raycaster.h"
 #include "engine/ui/graphics/mask.h"
+#include "engine/ui/hit_filter.h"
+#include "engine/ui/screen_point.h"
 #include "ui_scene.h"
 
 using namespace engine;
@@ -105,8 +105,7 @@ TEST_F(EventSystemTest, SkipsWhatCannotBeHit) {
       {"inactive parent", [](SceneObject*, SceneObject* p) { p->SetActive(false); }, false},
       {"disabled graphic", [](SceneObject* b, SceneObject*) { b->GetComponent<Image>()->SetEnabled(false); }, false},
       {"not a target", [](SceneObject* b, SceneObject*) { b->GetComponent<Image>()->hitTarget = false; }, false},
-      {"group blocks",
-       [](SceneObject*, SceneObject* p) { p->AddComponent<CanvasGroup>()->blocksHits = false; }, false},
+      {"group blocks", [](SceneObject*, SceneObject* p) { p->AddComponent<CanvasGroup>()->blocksHits = false; }, false},
       {"group not interactable still hit",
        [](SceneObject*, SceneObject* p) { p->AddComponent<CanvasGroup>()->interactable = false; }, true},
       {"inner group ignores the blocking parent",
@@ -116,8 +115,8 @@ TEST_F(EventSystemTest, SkipsWhatCannotBeHit) {
        },
        true},
       {"filter refuses", [](SceneObject*, SceneObject* p) { p->AddComponent<LeftHalfOnly>(); }, false},
-      {"disabled filter",
-       [](SceneObject*, SceneObject* p) { p->AddComponent<LeftHalfOnly>()->SetEnabled(false); }, true},
+      {"disabled filter", [](SceneObject*, SceneObject* p) { p->AddComponent<LeftHalfOnly>()->SetEnabled(false); },
+       true},
   };
   for (const Case& c : cases) {
     SceneObject* panel = SceneObject::Create("Panel", true);
@@ -140,8 +139,10 @@ TEST_F(EventSystemTest, MasksHideWhatTheyClipFromTaps) {
     Log outside;  // a tap on the row's part outside the viewport
   };
   for (const Case& c : {Case{"Mask", true, {}}, Case{"RectMask", true, {}},
-                        Case{"Mask", false, {"Row:PointerEnter", "Row:PointerDown", "Row:InitialisePotentialDrag",
-                                             "Row:PointerUp", "Row:PointerClick", "Row:PointerExit"}}}) {
+                        Case{"Mask",
+                             false,
+                             {"Row:PointerEnter", "Row:PointerDown", "Row:InitialisePotentialDrag", "Row:PointerUp",
+                              "Row:PointerClick", "Row:PointerExit"}}}) {
     SCOPED_TRACE(std::string(c.mask) + (c.enabled ? " on" : " off"));
     SceneObject* viewport = MakeBox(canvas, "Viewport", 100, 100, 200, 200);
     Behaviour* mask = std::string(c.mask) == "Mask" ? static_cast<Behaviour*>(viewport->AddComponent<Mask>())
@@ -187,8 +188,7 @@ TEST_F(EventSystemTest, ReleasedElsewhereGivesNoClick) {
   Step();
   Input::InjectTouchEnded(0, {250, 50});  // lifted over B
   Step();
-  EXPECT_EQ(log, (Log{"A:PointerEnter", "A:PointerDown", "A:InitialisePotentialDrag", "A:PointerUp",
-                      "A:PointerExit"}));
+  EXPECT_EQ(log, (Log{"A:PointerEnter", "A:PointerDown", "A:InitialisePotentialDrag", "A:PointerUp", "A:PointerExit"}));
 }
 
 TEST_F(EventSystemTest, DragStartsPastTheThresholdAndDropsOnTheTarget) {
@@ -251,8 +251,8 @@ TEST_F(EventSystemTest, DraggingTheParentCancelsTheChildsPress) {
   list->AddComponent<DragOnly>(&log);
   Step();
   Drag({50, 50}, {50, 90}, 2);
-  EXPECT_EQ(log, (Log{"Item:PointerDown", "List:BeginDrag", "Item:PointerUp", "List:Drag", "List:Drag",
-                      "List:EndDrag"}));
+  EXPECT_EQ(log,
+            (Log{"Item:PointerDown", "List:BeginDrag", "Item:PointerUp", "List:Drag", "List:Drag", "List:EndDrag"}));
 }
 
 TEST_F(EventSystemTest, QuickClicksCountUpOnTheEngineClock) {

@@ -54,8 +54,16 @@ TEST_F(GraphicPropertiesTest, ChangesRebuildWhatTheyTouchOnceAndSameValuesNothin
     int meshes, materials;
   };
   const Case cases[] = {
-      {"colour", [&] { image->SetColor({1, 0, 0, 1}); }, 1, 0},
-      {"same colour", [&] { image->SetColor({1, 0, 0, 1}); }, 0, 0},
+      {"colour",
+       [&] {
+         image->SetColor({1, 0, 0, 1});
+       },
+       1, 0},
+      {"same colour",
+       [&] {
+         image->SetColor({1, 0, 0, 1});
+       },
+       0, 0},
       {"sprite", [&] { image->SetSprite(sprite); }, 1, 1},
       {"same sprite", [&] { image->SetSprite(sprite); }, 0, 0},
       {"material", [&] { image->SetMaterial(material); }, 0, 1},

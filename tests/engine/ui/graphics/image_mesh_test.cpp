@@ -6,12 +6,12 @@
 #include <cmath>
 #include <memory>
 
+#include "../near.h"
 #include "engine/assets/asset_types.h"
 #include "engine/scene_object.h"
 #include "engine/ui/graphics/image.h"
 #include "engine/ui/graphics/raw_image.h"
 #include "engine/ui_rect.h"
-#include "../near.h"
 #include "support/test_player.h"
 
 using namespace engine;
@@ -124,8 +124,8 @@ TEST_F(ImageMeshTest, FilledShowsItsAmount) {
       {M::Radial360, 0, true, 0, 0},          {M::Radial90, 1, true, 1, 20000},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "method " << static_cast<int>(c.method) << " origin " << c.origin
-                                    << " amount " << c.amount);
+    SCOPED_TRACE(testing::Message() << "method " << static_cast<int>(c.method) << " origin " << c.origin << " amount "
+                                    << c.amount);
     image->SetFillMethod(c.method);
     image->SetFillOrigin(c.origin);
     image->SetFillClockwise(c.clockwise);

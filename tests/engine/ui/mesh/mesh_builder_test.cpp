@@ -1,10 +1,10 @@
 // The builder keeps its storage across Clear(): what a new mesh reads back
 // must never be left over from the last one.
+#include "engine/ui/mesh/mesh_builder.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "engine/ui/mesh/mesh_builder.h"
 
 using namespace engine;
 
@@ -75,17 +75,23 @@ TEST(MeshBuilderTest, QuadsAddedInOneGoAfterAnyKindOfChangeHoldTheDefaults) {
   const Change changes[] = {
       {"SetVertex", [](MeshBuilder& b) { b.SetVertex(2, Marked(2)); }},
       {"AddVertex", [](MeshBuilder& b) { b.AddVertex(Marked(4)); }},
-      {"AddQuad", [](MeshBuilder& b) { b.AddQuad({Marked(0), Marked(1), Marked(2), Marked(3)}); }},
-      {"SetTriangleStream", [](MeshBuilder& b) {
+      {"AddQuad",
+       [](MeshBuilder& b) {
+         b.AddQuad({Marked(0), Marked(1), Marked(2), Marked(3)});
+       }},
+      {"SetTriangleStream",
+       [](MeshBuilder& b) {
          const std::vector<MeshVertex> stream = {Marked(0), Marked(1), Marked(2)};
          b.SetTriangleStream(stream);
        }},
-      {"AddQuads with uv1", [](MeshBuilder& b) {
+      {"AddQuads with uv1",
+       [](MeshBuilder& b) {
          b.AddQuads(1, [](size_t, const auto& add) {
            for (int corner = 0; corner < 4; ++corner) add(Vector3{}, Rgba8{}, Vector2{}, Vector2{9, 9});
          });
        }},
-      {"AddVerticesAndTriangles", [](MeshBuilder& b) {
+      {"AddVerticesAndTriangles",
+       [](MeshBuilder& b) {
          const std::vector<MeshVertex> v = {Marked(0), Marked(1), Marked(2), Marked(3), Marked(4)};
          const std::vector<uint32_t> i = {0, 1, 2};
          b.AddVerticesAndTriangles(v, i);
@@ -100,7 +106,8 @@ TEST(MeshBuilderTest, QuadsAddedInOneGoAfterAnyKindOfChangeHoldTheDefaults) {
       builder.Clear();
       addQuad(builder);
       addQuad(builder);
-      for (int i = 0; i < builder.vertexCount(); ++i) ExpectDefaultBesides(builder.GetVertex(i), {1, 2, 0}, {5, 6, 7, 8}, {3, 4});
+      for (int i = 0; i < builder.vertexCount(); ++i)
+        ExpectDefaultBesides(builder.GetVertex(i), {1, 2, 0}, {5, 6, 7, 8}, {3, 4});
     }
   }
 }

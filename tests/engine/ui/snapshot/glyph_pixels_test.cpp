@@ -1,16 +1,14 @@
 // A glyph drawn in a snapshot has exactly FreeType's own bitmap of it, at
 // whole and half pixel positions, regular and bold, also after a bold
 // glyph whose advance is a fraction of a pixel.
-#include <gtest/gtest.h>
-
 #include <ft2build.h>
+#include <gtest/gtest.h>
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 
 #include <string>
 #include <vector>
 
-#include "engine/utf8.h"
 #include "engine/assets/asset_types.h"
 #include "engine/scene_object.h"
 #include "engine/ui/canvas.h"
@@ -19,6 +17,7 @@
 #include "engine/ui/text/rich_text_markup.h"
 #include "engine/ui/text/text.h"
 #include "engine/ui_rect.h"
+#include "engine/utf8.h"
 #include "support/platform_fixture.h"
 
 using namespace engine;
@@ -97,9 +96,12 @@ TEST_F(GlyphPixelsTest, AGlyphIsFreeTypesBitmapAtAnyPosition) {
     Vector2 offset;
     bool bold;
   } cases[] = {
-      {"whole pixel", {0, 0}, false},   {"half pixel across", {0.5f, 0}, false},
-      {"half pixel up", {0, 0.5f}, false}, {"half pixel both ways", {0.5f, 0.5f}, false},
-      {"bold", {0, 0}, true},           {"bold, half pixel across", {0.5f, 0}, true},
+      {"whole pixel", {0, 0}, false},
+      {"half pixel across", {0.5f, 0}, false},
+      {"half pixel up", {0, 0.5f}, false},
+      {"half pixel both ways", {0.5f, 0.5f}, false},
+      {"bold", {0, 0}, true},
+      {"bold, half pixel across", {0.5f, 0}, true},
   };
   for (const Case& c : cases) {
     for (char32_t glyph : {U'T', U'g', U'W'}) {

@@ -16,9 +16,9 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphics/drawing_features.h"
 #include "engine/ui/graphics/image.h"
-#include "engine/ui/mesh/mesh_builder.h"
 #include "engine/ui/graphics/mask.h"
 #include "engine/ui/graphics/raw_image.h"
+#include "engine/ui/mesh/mesh_builder.h"
 #include "engine/ui/render_texture.h"
 #include "engine/ui_rect.h"
 #include "support/expect_png.h"
@@ -145,7 +145,7 @@ TEST_F(SnapshotTest, CanvasesBySortingOrderThenHierarchyOrder) {
   Step();
   auto picture = Picture();
   ASSERT_TRUE(picture);
-  EXPECT_EQ(picture->GetPixel(12, 16), kRed);    // the higher sorting order, made first
+  EXPECT_EQ(picture->GetPixel(12, 16), kRed);  // the higher sorting order, made first
   EXPECT_EQ(picture->GetPixel(6, 16), kGreen);
   EXPECT_EQ(picture->GetPixel(36, 16), kRed);    // a child over its parent
   EXPECT_EQ(picture->GetPixel(41, 16), kGreen);  // a later sibling over both
@@ -235,10 +235,10 @@ TEST_F(SnapshotTest, CanvasGroupsFadeTheirSubtrees) {
   Step();
   auto picture = Picture();
   ASSERT_TRUE(picture);
-  EXPECT_EQ(picture->GetPixel(2, 2), (Rgba8{128, 0, 0, 255}));     // the panel at half
-  EXPECT_EQ(picture->GetPixel(12, 24), (Rgba8{96, 64, 0, 255}));   // a quarter green over it
-  EXPECT_EQ(picture->GetPixel(12, 8), kBlue);                        // its own group: opaque
-  EXPECT_EQ(picture->GetPixel(36, 16), kBlack);                      // alpha 0 draws nothing
+  EXPECT_EQ(picture->GetPixel(2, 2), (Rgba8{128, 0, 0, 255}));    // the panel at half
+  EXPECT_EQ(picture->GetPixel(12, 24), (Rgba8{96, 64, 0, 255}));  // a quarter green over it
+  EXPECT_EQ(picture->GetPixel(12, 8), kBlue);                     // its own group: opaque
+  EXPECT_EQ(picture->GetPixel(36, 16), kBlack);                   // alpha 0 draws nothing
 }
 
 TEST_F(SnapshotTest, AtlasTexelsGiveCoverageAndVertexColoursTheTint) {

@@ -1,10 +1,10 @@
 // The font atlas: coverage in the alpha of white texels, rows bottom-up,
 // growth that keeps every glyph in place.
+#include "engine/ui/text/font_atlas.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "engine/ui/text/font_atlas.h"
 
 using namespace engine;
 

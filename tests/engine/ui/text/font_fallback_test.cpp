@@ -107,8 +107,7 @@ TEST_F(FontFallbackTest, ACharacterNoFaceHasIsTheBoxAndReportedOnce) {
   glyphs->GetGlyph(unassigned, 20, FontStyle::Normal);
   ASSERT_EQ(log.texts().size(), 1u);
   EXPECT_EQ(log.entries()[0].level, LogLevel::Warning);
-  EXPECT_EQ(log.texts()[0],
-            "Font 'DejaVuSans': no installed font has U+10FFF0; it is drawn as the missing-glyph box");
+  EXPECT_EQ(log.texts()[0], "Font 'DejaVuSans': no installed font has U+10FFF0; it is drawn as the missing-glyph box");
 }
 
 // A line drawn in a fallback face is as tall as that face needs; the

@@ -1,19 +1,18 @@
 // Kerning: each character's advance is FreeType's hinted one plus the pair
 // adjustment HarfBuzz shapes for it; ligatures stay off, so every visible
 // character keeps its own quad; the settings can turn kerning off.
-#include <gtest/gtest.h>
-
 #include <ft2build.h>
+#include <gtest/gtest.h>
 #include FT_FREETYPE_H
 #include <hb.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/utf8.h"
 #include "engine/ui/text/default_fonts.h"
 #include "engine/ui/text/rich_text_markup.h"
 #include "engine/ui/text/text_layouter.h"
+#include "engine/utf8.h"
 
 using namespace engine;
 
@@ -48,7 +47,8 @@ std::vector<float> ReferencePens(const std::u32string& text, bool kerning) {
     pens.push_back(pen);
     FT_Load_Char(ft, text[i], FT_LOAD_DEFAULT);
     const float hinted = static_cast<float>(ft->glyph->advance.x) / 64.f;
-    const float kern = static_cast<float>(pos[i].x_advance - hb_font_get_glyph_h_advance(font, info[i].codepoint)) / 64.f;
+    const float kern =
+        static_cast<float>(pos[i].x_advance - hb_font_get_glyph_h_advance(font, info[i].codepoint)) / 64.f;
     pen += hinted + (kerning ? kern : 0);
   }
   hb_buffer_destroy(buffer);
@@ -70,7 +70,8 @@ std::vector<float> LaidOutPens(const std::string& text, bool kerning, int* quads
   TextLayouter g;
   g.Populate(text, s);
   std::vector<float> pens;
-  for (const TextCharacterInfo& c : g.layout().characters) pens.push_back(c.cursorPos.x - g.layout().characters[0].cursorPos.x);
+  for (const TextCharacterInfo& c : g.layout().characters)
+    pens.push_back(c.cursorPos.x - g.layout().characters[0].cursorPos.x);
   *quads = g.layout().quadCount();
   return pens;
 }

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/utf8.h"
 #include "engine/ui/text/default_fonts.h"
 #include "engine/ui/text/rich_text_markup.h"
 #include "engine/ui/text/text_layouter.h"
+#include "engine/utf8.h"
 
 using namespace engine;
 

@@ -1,5 +1,7 @@
 // The rich-text label: links found by screen point, their ids and visible
 // texts, and the shared and instance font materials.
+#include "engine/ui/text/rich_text_label.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/assets/asset_types.h"
@@ -8,7 +10,6 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/screen_point.h"
 #include "engine/ui/text/default_fonts.h"
-#include "engine/ui/text/rich_text_label.h"
 #include "engine/ui_rect.h"
 #include "support/platform_fixture.h"
 

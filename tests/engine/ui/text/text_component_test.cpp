@@ -84,7 +84,10 @@ TEST_F(TextComponentTest, LaysOutAgainOnlyWhenTextOrSettingsChange) {
       {"rich text", [&] { t->SetSupportRichText(false); }},
       {"overflow", [&] { t->SetHorizontalOverflow(HorizontalWrapMode::Overflow); }},
       {"best fit", [&] { t->SetBestFit(true); }},
-      {"rect", [&] { t->uiRect()->SetSizeDelta({200, 80}); }},
+      {"rect",
+       [&] {
+         t->uiRect()->SetSizeDelta({200, 80});
+       }},
       {"scale factor", [&] { canvas->SetScaleFactor(2); }},
   };
   int64_t expected = 1;

@@ -1,5 +1,7 @@
 // Real layouts of DejaVu Sans (and the installed CJK faces) at fixed
 // sizes, read back through what the generator hands its users.
+#include "engine/ui/text/text_layouter.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "engine/log.h"
 #include "engine/ui/text/default_fonts.h"
 #include "engine/ui/text/font_glyphs.h"
-#include "engine/ui/text/text_layouter.h"
 
 using namespace engine;
 
@@ -167,9 +168,9 @@ TEST_F(TextLayouterTest, AlignmentPlacesLinesAtItsAnchorPivot) {
     Vector2 pivot;
   };
   const Case cases[] = {
-      {TextAlign::UpperLeft, {0, 1}},   {TextAlign::UpperCenter, {0.5f, 1}}, {TextAlign::UpperRight, {1, 1}},
+      {TextAlign::UpperLeft, {0, 1}},     {TextAlign::UpperCenter, {0.5f, 1}},     {TextAlign::UpperRight, {1, 1}},
       {TextAlign::MiddleLeft, {0, 0.5f}}, {TextAlign::MiddleCenter, {0.5f, 0.5f}}, {TextAlign::MiddleRight, {1, 0.5f}},
-      {TextAlign::LowerLeft, {0, 0}},   {TextAlign::LowerCenter, {0.5f, 0}}, {TextAlign::LowerRight, {1, 0}},
+      {TextAlign::LowerLeft, {0, 0}},     {TextAlign::LowerCenter, {0.5f, 0}},     {TextAlign::LowerRight, {1, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.align));
@@ -193,9 +194,9 @@ TEST_F(TextLayouterTest, RichTagsStyleTheirTextAndUnknownOrUnclosedTagsAreText) 
     int quads;
   };
   const Case asText[] = {
-      {"<b>bold", 7},          // unclosed
-      {"bold</b>", 8},         // never opened
-      {"<u>x</u>", 8},         // unknown
+      {"<b>bold", 7},   // unclosed
+      {"bold</b>", 8},  // never opened
+      {"<u>x</u>", 8},  // unknown
       {"<size=abc>x</size>", 18},
       {"<color=#12>x</color>", 20},
       {"<color=nocolour>x</color>", 25},

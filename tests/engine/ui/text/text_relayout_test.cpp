@@ -39,8 +39,9 @@ void ExpectSameLayout(const TextLayout& a, const TextLayout& b) {
 
 // Words, white space, line breaks, CJK and now and then a tag.
 std::string RandomPiece(std::mt19937& rng) {
-  static const char* kPieces[] = {"reel", "jackpot", "Spin", "x2", " ", "  ", "\n", "\t", ", ",
-                                  "\xe4\xbd\xa0\xe5\xa5\xbd", "99%", "W", "<b>", "</b>", "<color=red>", "</color>"};
+  static const char* kPieces[] = {
+      "reel", "jackpot", "Spin", "x2",   " ",           "  ",      "\n", "\t", ", ", "\xe4\xbd\xa0\xe5\xa5\xbd",
+      "99%",  "W",       "<b>",  "</b>", "<color=red>", "</color>"};
   return kPieces[rng() % std::size(kPieces)];
 }
 
@@ -78,8 +79,8 @@ TEST(TextRelayoutTest, AnEditedTextLaysOutAsIfLaidOutAfresh) {
   const Case cases[] = {
       {"wrap, overflow, upper left", HorizontalWrapMode::Wrap, VerticalWrapMode::Overflow, TextAlign::UpperLeft, false,
        true, false, 1},
-      {"wrap, truncate, centred, bounds", HorizontalWrapMode::Wrap, VerticalWrapMode::Truncate,
-       TextAlign::MiddleCenter, false, true, true, 1.2f},
+      {"wrap, truncate, centred, bounds", HorizontalWrapMode::Wrap, VerticalWrapMode::Truncate, TextAlign::MiddleCenter,
+       false, true, true, 1.2f},
       {"no wrap, lower right", HorizontalWrapMode::Overflow, VerticalWrapMode::Overflow, TextAlign::LowerRight, false,
        false, true, 1},
       {"best fit", HorizontalWrapMode::Wrap, VerticalWrapMode::Truncate, TextAlign::UpperCenter, true, true, false, 1},

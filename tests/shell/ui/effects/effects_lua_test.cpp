@@ -68,7 +68,8 @@ TEST_F(EffectsLuaTest, ScriptsGreyAPanelAndBringItBack) {
   for (SceneObject* go : {panel, buy, label})
     EXPECT_EQ(go->GetComponent<Graphic>()->materialForRendering()->shaderName, "UI/Grey") << go->name;
   Run(R"(SceneObject.Find("Shop"):GetComponent("VHGreyImageAndText"):setGrey(false))");
-  for (SceneObject* go : {panel, buy, label}) EXPECT_EQ(go->GetComponent<Graphic>()->customMaterial(), nullptr) << go->name;
+  for (SceneObject* go : {panel, buy, label})
+    EXPECT_EQ(go->GetComponent<Graphic>()->customMaterial(), nullptr) << go->name;
 }
 
 TEST_F(EffectsLuaTest, AFittedTextReachesScriptsAsAText) {

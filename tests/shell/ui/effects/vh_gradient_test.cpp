@@ -39,9 +39,10 @@ TEST_F(VHGradientTest, AnImageQuadWithTheDefaultsIsWhiteAtTheTopAndBlackAtTheBot
 }
 
 TEST_F(VHGradientTest, EachVertexTakesTheIntegerPartOfTheColourAtItsHeight) {
-  shell::VHGradient* gradient = Add<Image>(canvas, "Bar", {0, 0}, {4, 4})->sceneObject()->AddComponent<shell::VHGradient>();
-  gradient->topColor = {1, 0.5f, 0, 1};         // 255, 128, 0, 255 (0.5 x 255 rounds to even)
-  gradient->bottomColor = {0, 0, 1, 0.5f};      // 0, 0, 255, 128
+  shell::VHGradient* gradient =
+      Add<Image>(canvas, "Bar", {0, 0}, {4, 4})->sceneObject()->AddComponent<shell::VHGradient>();
+  gradient->topColor = {1, 0.5f, 0, 1};                  // 255, 128, 0, 255 (0.5 x 255 rounds to even)
+  gradient->bottomColor = {0, 0, 1, 0.5f};               // 0, 0, 255, 128
   MeshBuilder mesh = Column({0, 100, 25, 50, -20, 75});  // the lowest not first
   gradient->ModifyMesh(mesh);
   struct Case {
@@ -50,20 +51,22 @@ TEST_F(VHGradientTest, EachVertexTakesTheIntegerPartOfTheColourAtItsHeight) {
   };
   // From y = -20 to 100: t = (y + 20) / 120.
   const Case cases[] = {
-      {4, {0, 0, 255, 128}},      // t 0
-      {0, {42, 21, 212, 149}},    // t 1/6: 42.5, 21.33, 212.5, 149.17
-      {2, {95, 48, 159, 175}},    // t 0.375: 95.6, 48, 159.4, 175.6
-      {3, {148, 74, 106, 202}},   // t 7/12
-      {5, {201, 101, 53, 228}},   // t 19/24
-      {1, {255, 128, 0, 255}},    // t 1
+      {4, {0, 0, 255, 128}},     // t 0
+      {0, {42, 21, 212, 149}},   // t 1/6: 42.5, 21.33, 212.5, 149.17
+      {2, {95, 48, 159, 175}},   // t 0.375: 95.6, 48, 159.4, 175.6
+      {3, {148, 74, 106, 202}},  // t 7/12
+      {5, {201, 101, 53, 228}},  // t 19/24
+      {1, {255, 128, 0, 255}},   // t 1
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.vertex);
     const MeshVertex v = mesh.GetVertex(c.vertex);
     const float t = (v.position.y + 20) / 120;
-    const auto part = [t](int a, int b) { return static_cast<int>(static_cast<float>(a) + static_cast<float>(b - a) * t); };
+    const auto part = [t](int a, int b) {
+      return static_cast<int>(static_cast<float>(a) + static_cast<float>(b - a) * t);
+    };
     EXPECT_EQ(v.color, (Rgba8{static_cast<uint8_t>(part(0, 255)), static_cast<uint8_t>(part(0, 128)),
-                                static_cast<uint8_t>(part(255, 0)), static_cast<uint8_t>(part(128, 255))}));
+                              static_cast<uint8_t>(part(255, 0)), static_cast<uint8_t>(part(128, 255))}));
     EXPECT_EQ(v.color, c.color);
     EXPECT_EQ(v.uv0, (Vector2{0.25f, v.position.y}));  // the rest stays
     EXPECT_EQ(v.position.x, 3);
@@ -71,7 +74,8 @@ TEST_F(VHGradientTest, EachVertexTakesTheIntegerPartOfTheColourAtItsHeight) {
 }
 
 TEST_F(VHGradientTest, AMeshWithoutHeightTakesTheTopColour) {
-  shell::VHGradient* gradient = Add<Image>(canvas, "Bar", {0, 0}, {4, 4})->sceneObject()->AddComponent<shell::VHGradient>();
+  shell::VHGradient* gradient =
+      Add<Image>(canvas, "Bar", {0, 0}, {4, 4})->sceneObject()->AddComponent<shell::VHGradient>();
   gradient->topColor = {0, 1, 0, 1};
   MeshBuilder flat = Column({7, 7, 7});
   gradient->ModifyMesh(flat);
@@ -100,7 +104,7 @@ TEST_F(VHGradientTest, ATextIsColouredAsAWholeSoItsLowerLineIsDarker) {
     const MeshVertex& v = vertices[i];
     const int expected = static_cast<int>(255.f * ((v.position.y - bottom) / (top - bottom)));
     EXPECT_EQ(v.color, (Rgba8{static_cast<uint8_t>(expected), static_cast<uint8_t>(expected),
-                                static_cast<uint8_t>(expected), 255}))
+                              static_cast<uint8_t>(expected), 255}))
         << i;
     if (i < 7 * 4) firstLineDarkest = std::min<int>(firstLineDarkest, v.color.r);
     else secondLineBrightest = std::max<int>(secondLineBrightest, v.color.r);

@@ -72,8 +72,9 @@ TEST_F(VHGreyImageAndTextTest, WithoutTheGreyMaterialNothingChanges) {
   EXPECT_EQ(grey->grey(), nullptr);
   EXPECT_EQ(icon->customMaterial(), custom);
   EXPECT_EQ(panel->customMaterial(), nullptr);
-  EXPECT_EQ(log.texts(), (std::vector<std::string>{
-                             "VHGreyImageAndText 'Panel': no built-in material \"Material/uigrey\"; nothing is greyed"}));
+  EXPECT_EQ(log.texts(),
+            (std::vector<std::string>{
+                "VHGreyImageAndText 'Panel': no built-in material \"Material/uigrey\"; nothing is greyed"}));
   grey->setGrey(false);  // needs no material
   EXPECT_EQ(icon->customMaterial(), nullptr);
 }

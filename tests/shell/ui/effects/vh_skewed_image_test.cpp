@@ -22,7 +22,9 @@ TEST_F(VHSkewedImageTest, TheRectanglesEdgesMoveBySkewVector) {
   // A 40 x 20 rectangle centred on its pivot.
   const Case cases[] = {
       {"none", {0, 0}, {{-20, -10, 0}, {-20, 10, 0}, {20, 10, 0}, {20, -10, 0}}},
-      {"x: the top edge right, the bottom edge left", {10, 0}, {{-30, -10, 0}, {-10, 10, 0}, {30, 10, 0}, {10, -10, 0}}},
+      {"x: the top edge right, the bottom edge left",
+       {10, 0},
+       {{-30, -10, 0}, {-10, 10, 0}, {30, 10, 0}, {10, -10, 0}}},
       {"y: the right edge up, the left edge down", {0, 5}, {{-20, -15, 0}, {-20, 5, 0}, {20, 15, 0}, {20, -5, 0}}},
   };
   auto* image = Add<shell::VHSkewedImage>(canvas, "Banner", {0, 0}, {40, 20});

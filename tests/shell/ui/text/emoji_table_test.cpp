@@ -40,8 +40,8 @@ TEST(EmojiTableRead, SplitsAtCarriageReturnsWhenThereAreAny) {
       {"h\r\n1F600\t[1]\ta\t0\t0\t1\r\n2764\t[2]\tb\t0\t0\t1\r\n", 2},  // CR LF: the LF is dropped
       {"h\r1F600\t[1]\ta\t0\t0\t1\r2764\t[2]\tb\t0\t0\t1", 2},          // CR alone
       {"h\n1F600\t[1]\ta\t0\t0\t1\n2764\t[2]\tb\t0\t0\t1\n", 2},        // LF alone
-      {"1F600\t[1]\ta\t0\t0\t1\n2764\t[2]\tb\t0\t0\t1", 1},             // the first line is the header, whatever it holds
-      {"h\n\nno tab here\n2764\t[2]\tb\t0.5\t0.5\t0.125\n", 1},         // lines without a tab are skipped
+      {"1F600\t[1]\ta\t0\t0\t1\n2764\t[2]\tb\t0\t0\t1", 1},      // the first line is the header, whatever it holds
+      {"h\n\nno tab here\n2764\t[2]\tb\t0.5\t0.5\t0.125\n", 1},  // lines without a tab are skipped
       {"", 0},
   };
   for (const Case& c : cases) {

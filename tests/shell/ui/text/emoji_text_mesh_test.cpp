@@ -36,8 +36,7 @@ class EmojiMeshTest : public emojitest::EmojiTest {
   const TextQuad& Glyph(int q) { return Layout().quads[static_cast<size_t>(q)]; }
   std::vector<int> IndexedQuads() {
     std::vector<shell::EmojiAt> at;
-    shell::BuildEmojiVisibleIndex(text->text(), Layout().characters, shell::EmojiTable::Shared(),
-                                  at);
+    shell::BuildEmojiVisibleIndex(text->text(), Layout().characters, shell::EmojiTable::Shared(), at);
     std::vector<int> quads;
     for (const auto& e : at) quads.push_back(e.quad);
     return quads;
@@ -82,8 +81,8 @@ class EmojiMeshTest : public emojitest::EmojiTest {
 TEST_F(EmojiMeshTest, ATokenBecomesOneSquareAndTheGlyphsAfterItCloseUp) {
   Show("ab \U0001F600cd");
   ASSERT_EQ(text->text(), "ab [12]cd");
-  ASSERT_EQ(Layout().quadCount(), 8);                 // a b [ 1 2 ] c d
-  EXPECT_EQ(IndexedQuads(), std::vector<int>{2});     // the space has no quad; 'c' is quad 6
+  ASSERT_EQ(Layout().quadCount(), 8);              // a b [ 1 2 ] c d
+  EXPECT_EQ(IndexedQuads(), std::vector<int>{2});  // the space has no quad; 'c' is quad 6
   ASSERT_EQ(MeshQuads(), 5);
   ExpectGlyph(0, 0, 0);
   ExpectGlyph(1, 1, 0);

@@ -20,12 +20,12 @@ TEST(EmojiTokens, EmojiCharactersBecomeTheirTokens) {
     const char* input;
     const char* stored;
   } cases[] = {
-      {"\U0001F600", "[12]"},                             // beyond the basic plane: two units
+      {"\U0001F600", "[12]"},  // beyond the basic plane: two units
       {"ab \U0001F600cd", "ab [12]cd"},
-      {"\U0001F1FA\U0001F1F8!", "[us]!"},                 // a flag: four units, before its first letter alone
+      {"\U0001F1FA\U0001F1F8!", "[us]!"},  // a flag: four units, before its first letter alone
       {"\U0001F1FA!", "[u]!"},
-      {"\u263A\u263A", "[smile][smile]"},                 // one unit
-      {"\u2764\uFE0F", "[2]\uFE0F"},                      // the variation selector stays
+      {"\u263A\u263A", "[smile][smile]"},                  // one unit
+      {"\u2764\uFE0F", "[2]\uFE0F"},                       // the variation selector stays
       {"\U0001F601 and \u00e9", "\U0001F601 and \u00e9"},  // not in the table
       {"[12] typed", "[12] typed"},
       {"", ""},
@@ -42,9 +42,9 @@ TEST(EmojiTokens, OnlyAWellFormedListedTokenIsRead) {
     size_t start;
     int length;
   } cases[] = {
-      {"[12]", 0, 4},     {"x[12]y", 1, 4},   {"[smile]", 0, 7}, {"[]", 0, 0},     {"[1 2]", 0, 0},
-      {"[12", 0, 0},      {"[nope]", 0, 0},   {"[1[12]", 0, 0},  {"[1[12]", 2, 4}, {"[<b>12]", 0, 0},
-      {"x[12]", 0, 0},    {"[12]", 4, 0},     {"[US]", 0, 0},    // tokens match case
+      {"[12]", 0, 4},  {"x[12]y", 1, 4}, {"[smile]", 0, 7}, {"[]", 0, 0},     {"[1 2]", 0, 0},
+      {"[12", 0, 0},   {"[nope]", 0, 0}, {"[1[12]", 0, 0},  {"[1[12]", 2, 4}, {"[<b>12]", 0, 0},
+      {"x[12]", 0, 0}, {"[12]", 4, 0},   {"[US]", 0, 0},  // tokens match case
   };
   for (const Case& c : cases) {
     const std::string_view text = c.text;

@@ -76,7 +76,11 @@ TEST_F(UITextTest, BestFitTakesTheLargestSizeAtWhichEveryCharacterShows) {
       {"a short text fits at the maximum", "Win!", {300, 155}, 40, 1},
       {"a paragraph fits only at 27", kParagraph, {300, 155}, 27, 14},
       {"a paragraph that never fits ends at the minimum", kParagraph, {300, 60}, 20, 21},
-      {"rich-text tags count as characters of the text", "<b>Jackpot</b> <color=#ff0000>now</color>", {300, 155}, 40, 1},
+      {"rich-text tags count as characters of the text",
+       "<b>Jackpot</b> <color=#ff0000>now</color>",
+       {300, 155},
+       40,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -78,8 +78,7 @@ class CircularListTest : public scriptbound::ScriptBoundTest {
       fills.emplace_back(go, index);
       const auto& cells = view->cellInfos();
       if (index < 1 || index > static_cast<int>(cells.size()) || cells[index - 1].obj.Get() != go) ++fillsNotHeld;
-    }))
-        << luatest::Joined(log);
+    })) << luatest::Joined(log);
   }
 
   // The indices the fill callback got since the last call, "1,2,3".

@@ -49,21 +49,22 @@ TEST_F(CircularFailureTest, BadCountsAndIndicesAreRefusedWithALine) {
   view->m_Row = 0;
   view->ShowList(5);
   view->m_Row = 1;
-  view->ShowList(100000000);   // cells are records held up front: not gigabytes of them
+  view->ShowList(100000000);  // cells are records held up front: not gigabytes of them
   view->ShowList(2147483647);
   view->UpdateCell(0);
   view->UpdateCell(6);
   EXPECT_EQ(Fills(), "");
   EXPECT_EQ(Held(), "0-4");  // the list shown before stays
-  EXPECT_EQ(log.texts(),
-            (std::vector<std::string>{
-                "CircularScrollView on List: ShowList(-1) with m_Row 1: the count must be at least 0 and m_Row at least 1",
-                "CircularScrollView on List: ShowList(5) with m_Row 0: the count must be at least 0 and m_Row at least 1",
-                "CircularScrollView on List: ShowList(100000000) is more than 1000000 cells",
-                "CircularScrollView on List: ShowList(2147483647) is more than 1000000 cells",
-                "CircularScrollView on List: UpdateCell(0) is outside the list of 5 cells",
-                "CircularScrollView on List: UpdateCell(6) is outside the list of 5 cells",
-            }));
+  EXPECT_EQ(
+      log.texts(),
+      (std::vector<std::string>{
+          "CircularScrollView on List: ShowList(-1) with m_Row 1: the count must be at least 0 and m_Row at least 1",
+          "CircularScrollView on List: ShowList(5) with m_Row 0: the count must be at least 0 and m_Row at least 1",
+          "CircularScrollView on List: ShowList(100000000) is more than 1000000 cells",
+          "CircularScrollView on List: ShowList(2147483647) is more than 1000000 cells",
+          "CircularScrollView on List: UpdateCell(0) is outside the list of 5 cells",
+          "CircularScrollView on List: UpdateCell(6) is outside the list of 5 cells",
+      }));
 }
 
 TEST_F(CircularFailureTest, CellObjectsDestroyedOrRenamedByScriptsAreReplacedOrSkipped) {
@@ -88,8 +89,9 @@ TEST_F(CircularFailureTest, CellObjectsDestroyedOrRenamedByScriptsAreReplacedOrS
   log.Clear();
   view->ShowList(25);
   EXPECT_EQ(Held(), "1-10");
-  EXPECT_EQ(log.texts(), (std::vector<std::string>{
-                             "CircularScrollView on List: the cell template is gone, no cell object to copy"}));
+  EXPECT_EQ(
+      log.texts(),
+      (std::vector<std::string>{"CircularScrollView on List: the cell template is gone, no cell object to copy"}));
 }
 
 TEST_F(CircularFailureTest, CallbacksMayChangeTheListMoveTheContentOrDestroyTheView) {
@@ -102,7 +104,10 @@ TEST_F(CircularFailureTest, CallbacksMayChangeTheListMoveTheContentOrDestroyTheV
   const Case cases[] = {
       {"a new list", 13, [](ListParts& t) { t.view->ShowList(8); }},
       {"a new longer list", 12, [](ListParts& t) { t.view->ShowList(40); }},
-      {"the content moved", 12, [](ListParts& t) { t.content->SetAnchoredPosition({0, 400}); }},
+      {"the content moved", 12,
+       [](ListParts& t) {
+         t.content->SetAnchoredPosition({0, 400});
+       }},
       {"a range check inside", 12,
        [](ListParts& t) {
          t.content->SetAnchoredPosition({0, 300});

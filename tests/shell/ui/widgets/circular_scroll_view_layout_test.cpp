@@ -189,7 +189,8 @@ TEST_F(CircularLayoutTest, TheRangeTestAllowsACellHeightBeforeTheViewAndNothingA
   Prepare(Direction::Vertical);
   for (const Case& c : cases) {
     view->m_Direction = c.direction;
-    content->SetAnchoredPosition(c.direction == Direction::Vertical ? Vector2{0, c.contentAt} : Vector2{c.contentAt, 0});
+    content->SetAnchoredPosition(c.direction == Direction::Vertical ? Vector2{0, c.contentAt}
+                                                                    : Vector2{c.contentAt, 0});
     EXPECT_EQ(view->IsOutRange(c.pos), c.out) << c.contentAt << " " << c.pos;
   }
 }

@@ -205,7 +205,8 @@ TEST_P(CircularAgainstFullWalkTest, RandomScrollsCallBackAsAWalkOverEveryCell) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDirections, CircularAgainstFullWalkTest,
-                         ::testing::Values(Direction::Vertical, Direction::Horizontal),
-                         [](const auto& info) { return info.param == Direction::Vertical ? "Vertical" : "Horizontal"; });
+                         ::testing::Values(Direction::Vertical, Direction::Horizontal), [](const auto& info) {
+                           return info.param == Direction::Vertical ? "Vertical" : "Horizontal";
+                         });
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "support/expect_png.h"
 #include "engine/scene_object.h"
 #include "engine/templates/instantiate.h"
 #include "engine/templates/object_template.h"
@@ -16,6 +15,7 @@
 #include "engine/ui_rect.h"
 #include "shell/install.h"
 #include "shell/ui/widgets/circular_scroll_view.h"
+#include "support/expect_png.h"
 #include "support/platform_fixture.h"
 
 namespace {
