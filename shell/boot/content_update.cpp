@@ -21,6 +21,7 @@
 #include "shell/boot/file_list.h"
 #include "shell/boot/game_manager.h"
 #include "shell/boot/names.h"
+#include "shell/common/seconds_text.h"
 #include "shell/common/util.h"
 #include "shell/net/bridge_project.h"
 #include "shell/net/vh_const.h"
@@ -49,13 +50,6 @@ std::string Md5OrEmpty(const std::string& path, std::string* why) {
 std::string SizeText(uint64_t bytes) {
   if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
   return std::to_string(bytes) + " bytes";
-}
-
-std::string SecondsText(float seconds) {
-  if (seconds == std::floor(seconds)) return std::to_string(static_cast<long long>(seconds));
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", seconds);
-  return buf;
 }
 
 // Keeps the body in memory up to a limit; past it the transfer stops.

@@ -17,6 +17,7 @@
 #include "framework/resource_manager.h"
 #include "shell/boot/content_files.h"
 #include "shell/boot/names.h"
+#include "shell/common/seconds_text.h"
 #include "shell/common/util.h"
 #include "shell/content/cache_paths.h"
 #include "shell/content/sprites.h"
@@ -79,13 +80,6 @@ void AddOrRefuse(Map& map, int32_t key, typename Map::mapped_type callback, cons
 void Unregister(int32_t key, uint64_t serial) {
   auto& routines = Reg().RoutineDic;
   if (auto it = routines.find(key); it != routines.end() && it->second.serial == serial) routines.erase(it);
-}
-
-std::string SecondsText(float seconds) {
-  if (seconds == std::floor(seconds)) return std::to_string(static_cast<long long>(seconds));
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", seconds);
-  return buf;
 }
 
 // The bundle's name: the URL's last path segment, its escapes decoded.
