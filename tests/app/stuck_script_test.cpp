@@ -105,7 +105,8 @@ TEST_F(StuckScriptTest, AnInterpretedLoopIsInterruptedAndTheShellShutsDownCleanl
     std::vector<std::string> args;
     int signal;
   } cases[] = {
-      {"--seconds", {"--seconds", "0.5"}, 0},
+      // Long enough for a start-up on a loaded machine to reach the loop first.
+      {"--seconds", {"--seconds", "3"}, 0},
       {"SIGTERM", {}, SIGTERM},
       {"SIGINT", {}, SIGINT},
   };
@@ -123,7 +124,7 @@ TEST_F(StuckScriptTest, AnInterpretedLoopIsInterruptedAndTheShellShutsDownCleanl
 
 TEST_F(StuckScriptTest, ALoopTheJitCompiledEndsTheProcessAfterTheGracePeriod) {
   WriteMain(kCompiledLoop);
-  const Outcome out = Run({"--seconds", "0.5"});
+  const Outcome out = Run({"--seconds", "3"});  // the loop is reached well before the limit
   EXPECT_EQ(out.status, 1) << out.log;
   EXPECT_NE(out.log.find("[error] A Lua script did not return within 5 s of the stop (a loop the JIT compiled "
                          "cannot be interrupted); exiting\n"),
