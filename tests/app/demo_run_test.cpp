@@ -151,6 +151,28 @@ TEST_F(DemoRunTest, TheTourPlaysTheScreensAndTheSecondRunTakesTheDownloadsFromTh
   EXPECT_EQ(GraphicsRequests(), std::vector<std::string>{}) << "the second run fetched again what the cache holds";
 }
 
+// At its maximum the Volume handle sits over the track's far end: a press on
+// the handle's centre still grabs it, so a drag to the left lowers the volume.
+TEST_F(DemoRunTest, TheVolumeHandleAtItsMaximumCanBeGrabbedAtItsCentre) {
+  ASSERT_TRUE(server);
+  const std::string bot = root.Write("volume.lua", R"(
+local card = "Canvas/ViewContent/DemoPanel/Card/"
+Automation.WaitUntil(function() return Automation.Find(card .. "Volume") ~= nil end, 30)
+local slider = Automation.Find(card .. "Volume"):GetComponent("Slider")
+local track = Automation.ScreenPoint(card .. "Volume")
+Automation.Drag(Automation.ScreenPoint(card .. "Volume/Handle Area/Handle"), {x = track.x + 1000, y = track.y}, 0.3)
+assert(slider.value == slider.maxValue, "the drag did not reach the maximum: " .. slider.value)
+local handle = Automation.ScreenPoint(card .. "Volume/Handle Area/Handle")
+Automation.Drag(handle, {x = handle.x - 150, y = handle.y}, 0.3)
+assert(slider.value < slider.maxValue, "the handle at the maximum was not grabbed")
+print("volume: grabbed at the maximum")
+)");
+  engine::LogCapture log;
+  std::string err;
+  EXPECT_EQ(RunDemo(&err, "accept", bot), 0) << err;
+  EXPECT_TRUE(log.Contains("volume: grabbed at the maximum"));
+}
+
 // A player who declines the update still gets a game: the packaged scripts
 // open the packaged lobby, which says it is offline, and the run goes on.
 TEST_F(DemoRunTest, DecliningTheUpdateOpensThePackagedLobbyOffline) {
