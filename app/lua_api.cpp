@@ -65,6 +65,26 @@ std::vector<std::string> Keys(lua_State* L, int ref) {
   return keys;
 }
 
+// The table on top of the stack as an enum: "NAME: A = 0, B = 1" sorted by
+// value, or "" when it is empty or holds anything but names of numbers.
+std::string EnumText(lua_State* L, const std::string& name) {
+  std::vector<std::pair<double, std::string>> values;
+  bool numbers = true;
+  lua_pushnil(L);
+  while (lua_next(L, -2) != 0) {
+    if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TNUMBER)
+      values.emplace_back(lua_tonumber(L, -1), lua_tostring(L, -2));
+    else numbers = false;
+    lua_pop(L, 1);
+  }
+  if (!numbers || values.empty()) return "";
+  std::sort(values.begin(), values.end());
+  std::ostringstream line;
+  line << "enum `" << name << "`:";
+  for (size_t i = 0; i < values.size(); ++i) line << (i ? ", " : " ") << values[i].second << " = " << values[i].first;
+  return line.str();
+}
+
 // Enums: tables of numbers in the class table.
 std::vector<std::string> Enums(lua_State* L, const ClassInfo& cls) {
   std::vector<std::string> lines;
@@ -73,23 +93,8 @@ std::vector<std::string> Enums(lua_State* L, const ClassInfo& cls) {
   lua_pushnil(L);
   while (lua_next(L, -2) != 0) {
     if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TTABLE) {
-      std::vector<std::pair<double, std::string>> values;
-      bool numbers = true;
-      lua_pushnil(L);
-      while (lua_next(L, -2) != 0) {
-        if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TNUMBER)
-          values.emplace_back(lua_tonumber(L, -1), lua_tostring(L, -2));
-        else numbers = false;
-        lua_pop(L, 1);
-      }
-      if (numbers && !values.empty()) {
-        std::sort(values.begin(), values.end());
-        std::ostringstream line;
-        line << "- enum `" << cls.name << "." << lua_tostring(L, -2) << "`:";
-        for (size_t i = 0; i < values.size(); ++i)
-          line << (i ? ", " : " ") << values[i].second << " = " << values[i].first;
-        lines.push_back(line.str());
-      }
+      const std::string text = EnumText(L, cls.name + "." + lua_tostring(L, -2));
+      if (!text.empty()) lines.push_back("- " + text);
     }
     lua_pop(L, 1);
   }
@@ -142,22 +147,9 @@ std::vector<Entry> LuaFunctions(lua_State* L, const ClassInfo& cls) {
 // "enum `TextAlign`: UpperLeft = 0, ..." for a table of numbers, else "table `Name`".
 std::string GlobalTable(lua_State* L, const std::string& name) {
   lua_getglobal(L, name.c_str());
-  std::vector<std::pair<double, std::string>> values;
-  bool numbers = true;
-  lua_pushnil(L);
-  while (lua_next(L, -2) != 0) {
-    if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TNUMBER)
-      values.emplace_back(lua_tonumber(L, -1), lua_tostring(L, -2));
-    else numbers = false;
-    lua_pop(L, 1);
-  }
+  const std::string text = EnumText(L, name);
   lua_pop(L, 1);
-  if (!numbers || values.empty()) return "table `" + name + "`";
-  std::sort(values.begin(), values.end());
-  std::ostringstream line;
-  line << "enum `" << name << "`:";
-  for (size_t i = 0; i < values.size(); ++i) line << (i ? ", " : " ") << values[i].second << " = " << values[i].first;
-  return line.str();
+  return text.empty() ? "table `" + name + "`" : text;
 }
 
 void WriteClass(std::ostream& out, lua_State* L, const ClassInfo& cls) {
