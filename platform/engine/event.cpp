@@ -7,19 +7,6 @@
 
 namespace engine {
 
-std::string ParamType::ToString() const {
-  switch (kind) {
-    case Kind::None: return "none";
-    case Kind::Bool: return "bool";
-    case Kind::Int: return "int";
-    case Kind::Float: return "float";
-    case Kind::String: return "string";
-    case Kind::Object: return objectType.empty() ? "Object" : objectType;
-    case Kind::Vector2: return "Vector2";
-  }
-  return "?";
-}
-
 Object* EventBase::TemplateListenerTarget(int index) const {
   if (index < 0 || index >= TemplateListenerCount()) return nullptr;
   return persistent_[index].target.Get();
@@ -43,7 +30,7 @@ std::string Describe(const Object& target, const std::string& method) {
 }
 }  // namespace
 
-void EventBase::InvokePersistent(const CallArgument& eventArgument) const {
+void EventBase::InvokePersistent(const FieldValue& eventArgument) const {
   if (persistent_.empty()) return;
   // A call may rewire or destroy this event: run a copy, touch nothing after.
   const std::vector<PersistentCall> calls = persistent_;

@@ -29,71 +29,17 @@
 
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/value.h"
+#include "engine/value_conversions.h"
 
 namespace engine {
-
-// The argument a registered method takes (at most one), or an event passes
-// (a Vector2 reaches scripts only: no listener method takes one).
-struct ParamType {
-  enum class Kind { None, Bool, Int, Float, String, Object, Vector2 };
-  Kind kind = Kind::None;
-  std::string objectType;  // Kind::Object: the type name the argument must be
-
-  bool operator==(const ParamType&) const = default;
-  // "none", "bool", "int", "float", "string", "Vector2" or the object type name.
-  std::string ToString() const;
-};
-
-template <class A>
-ParamType ParamTypeOf() {
-  using T = std::remove_cvref_t<A>;
-  if constexpr (std::is_same_v<T, bool>) return {ParamType::Kind::Bool, {}};
-  else if constexpr (std::is_integral_v<T>) return {ParamType::Kind::Int, {}};
-  else if constexpr (std::is_floating_point_v<T>) return {ParamType::Kind::Float, {}};
-  else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view> ||
-                     std::is_same_v<T, const char*>)
-    return {ParamType::Kind::String, {}};
-  else if constexpr (std::is_pointer_v<T> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<T>>>)
-    return {ParamType::Kind::Object, std::remove_cv_t<std::remove_pointer_t<T>>::kTypeName};
-  else if constexpr (std::is_same_v<T, Vector2>) return {ParamType::Kind::Vector2, {}};
-  else return {};
-}
-
-// The value a persistent call passes: nothing, a constant, or the event's
-// argument converted.
-using CallArgument = std::variant<std::monostate, bool, int, float, std::string, Ref<Object>>;
-
-template <class A>
-CallArgument ToCallArgument(const A& value) {
-  using T = std::remove_cvref_t<A>;
-  if constexpr (std::is_same_v<T, bool>) return value;
-  else if constexpr (std::is_integral_v<T>) return static_cast<int>(value);
-  else if constexpr (std::is_floating_point_v<T>) return static_cast<float>(value);
-  else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) return std::string(value);
-  else if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>) return std::string(value ? value : "");
-  else if constexpr (std::is_pointer_v<T> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<T>>>)
-    return Ref<Object>(const_cast<Object*>(static_cast<const Object*>(value)));
-  else return std::monostate{};
-}
-
-// A registered method: bound to a type, called on whichever target a
-// persistent call names.
-using MethodInvoker = std::function<void(Object& target, const CallArgument& argument)>;
-
-struct PersistentCall {
-  Ref<Object> target;  // a SceneObject or a component
-  std::string methodName;
-  MethodInvoker invoke;
-  CallArgument argument;              // the constant argument (monostate: none)
-  bool dynamic = false;               // passes the event's first argument instead
-  std::shared_ptr<Object> keepAlive;  // an asset given as argument stays loaded
-};
 
 class EventBase {
  public:
   virtual ~EventBase() = default;
 
   int TemplateListenerCount() const { return static_cast<int>(persistent_.size()); }
+  bool HasPersistentCalls() const { return !persistent_.empty(); }
   // Null when the index is out of range or the target is gone.
   Object* TemplateListenerTarget(int index) const;
   std::string TemplateListenerMethod(int index) const;
@@ -102,15 +48,15 @@ class EventBase {
   void SetPersistentCalls(std::vector<PersistentCall> calls) { persistent_ = std::move(calls); }
   void AddPersistentCall(PersistentCall call) { persistent_.push_back(std::move(call)); }
 
-  // What Invoke takes, for wiring dynamic persistent calls.
-  virtual std::vector<ParamType> argumentTypes() const = 0;
+  // What Invoke passes listeners, for wiring dynamic persistent calls.
+  virtual std::vector<ValueType> argumentTypes() const = 0;
 
  protected:
   EventBase() = default;
   EventBase(const EventBase&) = default;
   EventBase& operator=(const EventBase&) = default;
   // Runs the persistent calls in order; `eventArgument` feeds dynamic ones.
-  void InvokePersistent(const CallArgument& eventArgument) const;
+  void InvokePersistent(const FieldValue& eventArgument) const;
   static void ReportListenerFailure(const char* what);
 
  private:
@@ -147,8 +93,8 @@ class Event : public EventBase {
     return *this;
   }
 
-  static std::vector<ParamType> ArgumentTypes() { return {ParamTypeOf<Args>()...}; }
-  std::vector<ParamType> argumentTypes() const override { return ArgumentTypes(); }
+  static std::vector<ValueType> ArgumentTypes() { return detail::EventArgumentTypes<Args...>(); }
+  std::vector<ValueType> argumentTypes() const override { return ArgumentTypes(); }
 
   // Run-time listener; the id removes it again. An empty function is ignored (id 0).
   ListenerId AddListener(Listener fn) {
@@ -179,7 +125,7 @@ class Event : public EventBase {
     // The event may be destroyed by a listener (its owner destroyed at once):
     // from here on only the shared state is touched.
     std::shared_ptr<State> state = state_;
-    InvokePersistent(FirstArgument(args...));
+    if (HasPersistentCalls()) InvokePersistent(detail::FirstEventArgument(args...));
     ++state->invoking;
     const size_t n = state->listeners.size();
     for (size_t i = 0; i < n; ++i) {
@@ -226,12 +172,6 @@ class Event : public EventBase {
       nextId = o.nextId;
     }
   };
-
-  static CallArgument FirstArgument() { return std::monostate{}; }
-  template <class First, class... Rest>
-  static CallArgument FirstArgument(const First& first, const Rest&...) {
-    return ToCallArgument(first);
-  }
 
   std::shared_ptr<State> state_;
 };

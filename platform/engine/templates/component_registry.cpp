@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/scene_object.h"
@@ -25,57 +26,10 @@ Registry& Raw() {
 
 }  // namespace
 
-const std::string* EnumTable::NameOf(int value) const {
-  for (auto& [n, v] : values)
-    if (v == value) return &n;
-  return nullptr;
-}
-
-const int* EnumTable::ValueOf(std::string_view valueName) const {
-  for (auto& [n, v] : values)
-    if (n == valueName) return &v;
-  return nullptr;
-}
-
 const FieldInfo* StructTable::Find(std::string_view fieldName) const {
   for (auto& f : fields)
     if (f.name == fieldName) return &f;
   return nullptr;
-}
-
-std::string ValueType::Describe() const {
-  switch (kind) {
-    case Kind::Bool: return "a boolean";
-    case Kind::Int: return "an integer";
-    case Kind::Float: return "a number";
-    case Kind::String: return "a string";
-    case Kind::Vector2: return "a Vector2 [x, y]";
-    case Kind::Vector3: return "a Vector3 [x, y, z]";
-    case Kind::Vector4: return "a Vector4 [x, y, z, w]";
-    case Kind::Quaternion: return "a rotation (Euler degrees [x, y, z] or a quaternion [x, y, z, w])";
-    case Kind::Color: return "a Color [r, g, b, a] or \"#RRGGBBAA\"";
-    case Kind::Enum: return "a " + typeName + " name";
-    case Kind::Reference: return "a reference to a " + typeName + " ({\"ref\": path})";
-    case Kind::Asset: return "a " + typeName + " asset ({\"resource\": path} or {\"asset\": name})";
-    case Kind::List: return "a list";
-    case Kind::Struct: return "a " + typeName + " object";
-    case Kind::Event: return "a list of listeners";
-  }
-  return "?";
-}
-
-void RemapReferences(FieldValue& value, const std::function<Object*(Object*)>& remap) {
-  if (auto* r = std::get_if<Ref<Object>>(&value.value)) {
-    if (Object* o = r->Get()) r->Reset(remap(o));
-  } else if (auto* list = std::get_if<FieldValue::List>(&value.value)) {
-    for (auto& e : *list) RemapReferences(e, remap);
-  } else if (auto* calls = std::get_if<FieldValue::Calls>(&value.value)) {
-    for (auto& call : *calls) {
-      if (Object* t = call.target.Get()) call.target.Reset(remap(t));
-      if (auto* a = std::get_if<Ref<Object>>(&call.argument))
-        if (Object* o = a->Get()) a->Reset(remap(o));
-    }
-  }
 }
 
 ComponentType::ComponentType(std::string name, std::type_index cppType, const ComponentType* base,
@@ -116,7 +70,7 @@ const MethodInfo* ComponentType::FindMessage(std::string_view methodName) const 
   const MethodInfo* plain = nullptr;
   for (auto& m : methods_) {
     if (!m.message || m.name != methodName) continue;
-    if (m.param.kind == ParamType::Kind::String) return &m;
+    if (m.params.size() == 1 && m.params.front().kind == ValueType::Kind::String) return &m;
     plain = plain ? plain : &m;
   }
   return plain;
@@ -237,16 +191,29 @@ std::vector<const ComponentType*> All() {
 
 namespace {
 
-ParamType::Kind KindOf(const CallArgument& a) {
-  switch (a.index()) {
-    case 1: return ParamType::Kind::Bool;
-    case 2: return ParamType::Kind::Int;
-    case 3: return ParamType::Kind::Float;
-    case 4: return ParamType::Kind::String;
-    case 5: return ParamType::Kind::Object;
-    default: return ParamType::Kind::None;
-  }
+using Kind = ValueType::Kind;
+
+// What a constant argument is; nothing when it holds none (or a value no
+// listener method takes).
+std::optional<Kind> KindOf(const FieldValue& a) {
+  if (a.As<bool>()) return Kind::Bool;
+  if (a.As<int>()) return Kind::Int;
+  if (a.As<float>()) return Kind::Float;
+  if (a.As<std::string>()) return Kind::String;
+  if (a.As<Ref<Object>>()) return Kind::Reference;
+  return std::nullopt;
 }
+
+// The one argument a listener method takes, or null when it takes none.
+const ValueType* ParamOf(const MethodInfo& m) { return m.params.empty() ? nullptr : &m.params.front(); }
+
+std::string NameOf(Kind kind) {
+  ValueType t;
+  t.kind = kind;
+  return t.Name();
+}
+
+std::string ParamName(const MethodInfo& m) { return m.params.empty() ? "none" : m.params.front().Name(); }
 
 // True when every object of type `have` is a `want`, as far as the registry
 // knows the type tree.
@@ -261,17 +228,17 @@ std::string TargetTypeName(const Object& target) { return target.GetTypeName(); 
 // A persistent call goes through the method's one call path, its argument
 // (the constant or the event's) as the field value it maps to.
 MethodInvoker ListenerInvoker(const MethodInfo& method) {
-  return [call = method.call, takesOne = method.params.size() == 1](Object& target, const CallArgument& argument) {
+  return [call = method.call, takesOne = method.params.size() == 1](Object& target, const FieldValue& argument) {
     std::vector<FieldValue> arguments;
-    if (takesOne) arguments.push_back(std::visit([](const auto& v) { return FieldValue::Of(v); }, argument));
+    if (takesOne) arguments.push_back(argument);
     call(target, arguments);
   };
 }
 
 }  // namespace
 
-bool MakePersistentCall(const std::vector<ParamType>& eventArguments, Object* target, std::string_view method,
-                        CallArgument argument, bool dynamic, PersistentCall* out, std::string* error) {
+bool MakePersistentCall(const std::vector<ValueType>& eventArguments, Object* target, std::string_view method,
+                        FieldValue argument, bool dynamic, PersistentCall* out, std::string* error) {
   auto fail = [&](std::string why) {
     if (error) *error = std::move(why);
     return false;
@@ -284,46 +251,50 @@ bool MakePersistentCall(const std::vector<ParamType>& eventArguments, Object* ta
   std::erase_if(candidates, [](const MethodInfo* m) { return !m->listenable; });
   if (candidates.empty())
     return fail("method '" + type->name() + "." + std::string(method) + "' takes arguments a listener cannot pass");
+  const std::string full = type->name() + "." + std::string(method);
 
   const MethodInfo* chosen = nullptr;
   if (dynamic) {
     if (eventArguments.empty()) return fail("the event passes no argument to '" + std::string(method) + "'");
-    const ParamType& given = eventArguments.front();
+    const ValueType& given = eventArguments.front();
     for (auto* m : candidates) {
-      if (m->param.kind != given.kind) continue;
-      if (given.kind == ParamType::Kind::Object && !ObjectTypeFits(given.objectType, m->param.objectType)) continue;
+      const ValueType* param = ParamOf(*m);
+      if (!param || param->kind != given.kind) continue;
+      if (given.kind == Kind::Reference && !ObjectTypeFits(given.typeName, param->typeName)) continue;
       chosen = m;
       break;
     }
     if (!chosen)
-      return fail("method '" + type->name() + "." + std::string(method) + "' takes " +
-                  candidates.front()->param.ToString() + ", but the event passes " + given.ToString());
-    argument = std::monostate{};
+      return fail("method '" + full + "' takes " + ParamName(*candidates.front()) + ", but the event passes " +
+                  given.Name());
+    argument = {};
   } else {
-    const ParamType::Kind given = KindOf(argument);
-    for (auto* m : candidates)
-      if (m->param.kind == given) chosen = chosen ? chosen : m;
-    if (!chosen && given == ParamType::Kind::Int) {
+    const std::optional<Kind> given = KindOf(argument);
+    for (auto* m : candidates) {
+      const ValueType* param = ParamOf(*m);
+      if (given ? (param && param->kind == *given) : !param) {
+        chosen = m;
+        break;
+      }
+    }
+    if (!chosen && given == Kind::Int) {
       for (auto* m : candidates)
-        if (m->param.kind == ParamType::Kind::Float) {
+        if (const ValueType* param = ParamOf(*m); param && param->kind == Kind::Float) {
           chosen = m;
-          argument = static_cast<float>(std::get<int>(argument));
+          argument = FieldValue::Of(static_cast<float>(*argument.As<int>()));
           break;
         }
     }
-    const std::string givenName = ParamType{given, {}}.ToString();
-    if (!chosen && given == ParamType::Kind::None)
-      return fail("method '" + type->name() + "." + std::string(method) + "' needs an argument (" +
-                  candidates.front()->param.ToString() + ")");
+    if (!chosen && !given)
+      return fail("method '" + full + "' needs an argument (" + ParamName(*candidates.front()) + ")");
     if (!chosen)
-      return fail("method '" + type->name() + "." + std::string(method) + "' takes " +
-                  candidates.front()->param.ToString() + ", not " +
-                  (given == ParamType::Kind::Object ? "an object" : givenName));
-    if (given == ParamType::Kind::Object) {
-      Object* o = std::get<Ref<Object>>(argument).Get();
-      if (o && !o->IsA(chosen->param.objectType))
-        return fail("method '" + type->name() + "." + std::string(method) + "' takes a " + chosen->param.objectType +
-                    ", not a " + o->GetTypeName());
+      return fail("method '" + full + "' takes " + ParamName(*candidates.front()) + ", not " +
+                  (given == Kind::Reference ? "an object" : NameOf(*given)));
+    if (given == Kind::Reference) {
+      Object* o = argument.As<Ref<Object>>()->Get();
+      const std::string& wanted = ParamOf(*chosen)->typeName;
+      if (o && !o->IsA(wanted))
+        return fail("method '" + full + "' takes a " + wanted + ", not a " + o->GetTypeName());
     }
   }
   if (out) {
@@ -336,7 +307,7 @@ bool MakePersistentCall(const std::vector<ParamType>& eventArguments, Object* ta
   return true;
 }
 
-bool AddPersistentListener(EventBase& event, Object* target, std::string_view method, CallArgument argument,
+bool AddPersistentListener(EventBase& event, Object* target, std::string_view method, FieldValue argument,
                            bool dynamic, std::string* error) {
   PersistentCall call;
   if (!MakePersistentCall(event.argumentTypes(), target, method, std::move(argument), dynamic, &call, error))

@@ -37,7 +37,7 @@
 // base type before the types derived from it; register on the main thread
 // before templates load or Lua states open.
 //
-// The parts: templates/value_model.h (values), value_conversions.h (C++
+// The parts: value.h (values), value_conversions.h (C++
 // values to and from them), component_type.h (the descriptions and the
 // registry), member_traits.h (what the builder makes of a member); this
 // header is the builder, and the one descriptions include.
@@ -53,8 +53,8 @@
 #include "engine/component.h"
 #include "engine/templates/component_type.h"
 #include "engine/templates/member_traits.h"
-#include "engine/templates/value_conversions.h"
-#include "engine/templates/value_model.h"
+#include "engine/value_conversions.h"
+#include "engine/value.h"
 
 namespace engine {
 

@@ -12,7 +12,7 @@
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/object.h"
-#include "engine/templates/value_model.h"
+#include "engine/value.h"
 
 namespace engine {
 
@@ -54,9 +54,8 @@ struct MethodInfo {
   std::vector<ValueType> params;
   std::function<FieldValue(Object& target, const std::vector<FieldValue>& arguments)> call;
   // Persistent listeners may call it: it takes nothing or one bool,
-  // integer, float, string or object pointer, the kind `param` names.
+  // integer, float, string or object pointer (`params`).
   bool listenable = false;
-  ParamType param;       // Kind::None: takes no argument
   bool returns = false;  // has a result
   bool message = false;  // reachable by SendMessage
   const ComponentType* declaredBy = nullptr;
@@ -176,11 +175,11 @@ void RegisterEngineComponents();
 // (a SceneObject or a component of a registered type) with `argument`, or
 // with the event's first argument when `dynamic`. False and an error when
 // the type has no such method or the argument does not fit.
-bool AddPersistentListener(EventBase& event, Object* target, std::string_view method, CallArgument argument = {},
+bool AddPersistentListener(EventBase& event, Object* target, std::string_view method, FieldValue argument = {},
                            bool dynamic = false, std::string* error = nullptr);
 // The call AddPersistentListener adds, for an event taking `eventArguments`.
 // An int argument is passed to a method that takes a float.
-bool MakePersistentCall(const std::vector<ParamType>& eventArguments, Object* target, std::string_view method,
-                        CallArgument argument, bool dynamic, PersistentCall* out, std::string* error);
+bool MakePersistentCall(const std::vector<ValueType>& eventArguments, Object* target, std::string_view method,
+                        FieldValue argument, bool dynamic, PersistentCall* out, std::string* error);
 
 }  // namespace engine

@@ -16,7 +16,7 @@
 
 #include "engine/component.h"
 #include "engine/templates/component_type.h"
-#include "engine/templates/value_conversions.h"
+#include "engine/value_conversions.h"
 
 namespace engine {
 
@@ -167,7 +167,6 @@ MethodInfo MakeMethod(std::string name, M method) {
   };
   info.returns = !std::is_void_v<typename MethodResult<X, M, Args>::Type>;
   info.listenable = ListenerFit<Args>::value;
-  if constexpr (ListenerFit<Args>::value && N == 1) info.param = ParamTypeOf<std::tuple_element_t<0, Args>>();
   return info;
 }
 

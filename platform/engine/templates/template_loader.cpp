@@ -467,29 +467,30 @@ class Loader {
       Fail(where, why);
     }
     const Json& a = *argIt;
-    CallArgument arg;
+    FieldValue arg;
     std::shared_ptr<Object> keep;
-    if (a.is_boolean()) arg = a.get<bool>();
+    if (a.is_boolean()) arg = FieldValue::Of(a.get<bool>());
     else if (a.is_number_integer()) {
       if (a.is_number_unsigned() ? a.get<uint64_t>() > static_cast<uint64_t>(INT_MAX)
                                  : (a.get<int64_t>() < INT_MIN || a.get<int64_t>() > INT_MAX))
         Fail(where, "integer " + a.dump() + " is out of range");
-      arg = a.get<int>();
-    } else if (a.is_number()) arg = a.get<float>();
-    else if (a.is_string()) arg = a.get<std::string>();
-    else if (a.is_null()) arg = Ref<Object>();
-    else if (a.is_object() && a.contains("ref")) arg = Ref<Object>(ResolveReference(a, Object::kTypeName, where));
+      arg = FieldValue::Of(a.get<int>());
+    } else if (a.is_number()) arg = FieldValue::Of(a.get<float>());
+    else if (a.is_string()) arg = FieldValue::Of(a.get<std::string>());
+    else if (a.is_null()) arg = FieldValue::Of(Ref<Object>());
+    else if (a.is_object() && a.contains("ref"))
+      arg = FieldValue::Of(Ref<Object>(ResolveReference(a, Object::kTypeName, where)));
     else if (a.is_object()) {
       // The method's object type tells which kind of asset to make.
       std::string assetType = Object::kTypeName;
       if (const ComponentType* type = ComponentRegistry::FindFor(*target))
         for (auto* m : type->FindMethods(method))
-          if (m->param.kind == ParamType::Kind::Object) {
-            assetType = m->param.objectType;
+          if (m->params.size() == 1 && m->params.front().kind == ValueType::Kind::Reference) {
+            assetType = m->params.front().typeName;
             break;
           }
       keep = ResolveAsset(a, assetType, where);
-      arg = Ref<Object>(keep.get());
+      arg = FieldValue::Of(Ref<Object>(keep.get()));
     } else {
       Fail(where, "\"arg\" must be a boolean, number, string, null or an object, got " + JsonKind(a));
     }

@@ -367,7 +367,7 @@ Described::Run EventGetter(lua_State* L, const char* className, std::function<Ev
 // The handle getter of an event field, or null when scripts have no handle
 // for its arguments.
 Described::Run EventProperty(lua_State* L, const FieldInfo& field) {
-  using P = engine::ParamType::Kind;
+  using P = engine::ValueType::Kind;
   const auto& args = field.type.eventArguments;
   if (args.empty()) return EventGetter<>(L, "UIEvent", field.event);
   if (args.size() != 1) return nullptr;

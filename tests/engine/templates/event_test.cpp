@@ -164,10 +164,10 @@ TEST_F(EventTest, GoneTargetsAreSkipped) {
 TEST_F(EventTest, ObjectAndConstantArguments) {
   Event<> e;
   SceneObject* aim = SceneObject::Create("Aim");
-  ASSERT_TRUE(AddPersistentListener(e, target, "Aim", Ref<Object>(aim)));
-  ASSERT_TRUE(AddPersistentListener(e, target, "SetFlag", true));
-  ASSERT_TRUE(AddPersistentListener(e, target, "SetSpeed", 1.5f));
-  ASSERT_TRUE(AddPersistentListener(e, target->sceneObject(), "SetActive", false));
+  ASSERT_TRUE(AddPersistentListener(e, target, "Aim", FieldValue::Of(Ref<Object>(aim))));
+  ASSERT_TRUE(AddPersistentListener(e, target, "SetFlag", FieldValue::Of(true)));
+  ASSERT_TRUE(AddPersistentListener(e, target, "SetSpeed", FieldValue::Of(1.5f)));
+  ASSERT_TRUE(AddPersistentListener(e, target->sceneObject(), "SetActive", FieldValue::Of(false)));
   ASSERT_TRUE(AddPersistentListener(e, target, "Reset"));
   target->count = 9;
   e.Invoke();
@@ -216,13 +216,13 @@ INSTANTIATE_TEST_SUITE_P(
                       WiringCase{"WrongConstant",
                                  [](Widget* w, std::string* e) {
                                    Event<> ev;
-                                   return AddPersistentListener(ev, w, "SetFlag", 3, false, e);
+                                   return AddPersistentListener(ev, w, "SetFlag", FieldValue::Of(3), false, e);
                                  },
                                  "method 'Widget.SetFlag' takes bool, not int"},
                       WiringCase{"WrongObjectType",
                                  [](Widget* w, std::string* e) {
                                    Event<> ev;
-                                   return AddPersistentListener(ev, w, "Aim", Ref<Object>(w), false, e);
+                                   return AddPersistentListener(ev, w, "Aim", FieldValue::Of(Ref<Object>(w)), false, e);
                                  },
                                  "method 'Widget.Aim' takes a SceneObject, not a Widget"},
                       WiringCase{"DynamicWithoutEventArgument",

@@ -27,7 +27,7 @@ TEST_F(LuaBehaviourLifecycleTest, ButtonsWiredToOnClickCallTheTablesOnClick) {
   SceneObject* play = SceneObject::Find("Play");
   ASSERT_TRUE(AddPersistentListener(play->GetComponent<Button>()->onClick, behaviour, "OnClick"));
   ASSERT_TRUE(AddPersistentListener(SceneObject::Find("Shop")->GetComponent<Button>()->onClick, behaviour,
-                                    "OnClickEvent", Ref<Object>(play)));
+                                    "OnClickEvent", FieldValue::Of(Ref<Object>(play))));
   Run("calls = {}");
   ClickOn(kPlay);
   ClickOn(kShop);

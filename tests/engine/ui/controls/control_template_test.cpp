@@ -100,7 +100,7 @@ TEST_F(ControlTemplateTest, ValueChangedListenersTakeConstantsOnly) {
   std::string error;
   EXPECT_FALSE(AddPersistentListener(view->onValueChanged, other, "SetActive", {}, true, &error));
   EXPECT_EQ(error, "method 'SceneObject.SetActive' takes bool, but the event passes Vector2");
-  EXPECT_TRUE(AddPersistentListener(view->onValueChanged, other, "SetActive", false, false, &error)) << error;
+  EXPECT_TRUE(AddPersistentListener(view->onValueChanged, other, "SetActive", FieldValue::Of(false), false, &error)) << error;
   view->onValueChanged.Invoke({0, 1});
   EXPECT_FALSE(other->activeSelf());
 }

@@ -16,7 +16,7 @@ class CircularLayoutTest : public circulartest::CircularListTest {};
 
 TEST_F(CircularLayoutTest, SetUpMeasuresAndPoolsTheTemplateAndTakesOverTheValueChangedEvent) {
   engine::SceneObject* other = engine::SceneObject::Create("Other", true);
-  ASSERT_TRUE(engine::AddPersistentListener(scroll->onValueChanged, other, "SetActive", true));
+  ASSERT_TRUE(engine::AddPersistentListener(scroll->onValueChanged, other, "SetActive", engine::FieldValue::Of(true)));
   int earlier = 0;
   scroll->onValueChanged.AddListener([&](Vector2) { ++earlier; });
   Prepare(Direction::Vertical);

@@ -1,7 +1,8 @@
 #pragma once
-// The values of component fields as templates, copies and scripts see
-// them: what a field holds (ValueType), its value in one form every field
-// type maps to (FieldValue), and the named enums fields use.
+// The one value vocabulary of fields, methods, events and scripts: what a
+// value is (ValueType), the value in one form every type maps to
+// (FieldValue), the calls templates wire to events (PersistentCall), and
+// the named enums fields use.
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -12,7 +13,6 @@
 #include <variant>
 #include <vector>
 
-#include "engine/event.h"
 #include "engine/math.h"
 #include "engine/object.h"
 
@@ -28,7 +28,7 @@ struct EnumTable {
 struct StructTable;
 class ComponentType;
 
-// What a field holds, as templates and copies see it.
+// What a field holds, a method takes or gives, or an event passes.
 struct ValueType {
   enum class Kind {
     Bool,
@@ -52,11 +52,16 @@ struct ValueType {
   std::shared_ptr<const EnumTable> enumTable;      // Enum
   std::shared_ptr<const ValueType> element;        // List
   std::shared_ptr<const StructTable> structTable;  // Struct
-  std::vector<ParamType> eventArguments;           // Event
+  std::vector<ValueType> eventArguments;           // Event: what it passes its listeners
 
   // For error texts: "an integer", "a reference to a Text", "a list of ...".
   std::string Describe() const;
+  // Short, for listener errors: "bool", "int", "float", "string", "Vector2",
+  // a reference's object type.
+  std::string Name() const;
 };
+
+struct PersistentCall;
 
 // A field's value in a form every field type maps to. Enums are ints;
 // structs are lists of their fields' values in table order; events are
@@ -68,6 +73,7 @@ struct FieldValue {
                std::shared_ptr<Object>, List, Calls>
       value;
 
+  bool IsNone() const { return value.index() == 0; }
   template <class T>
   const T* As() const {
     return std::get_if<T>(&value);
@@ -78,6 +84,21 @@ struct FieldValue {
     f.value.template emplace<T>(std::move(v));
     return f;
   }
+};
+
+// A registered method called with a persistent call's argument (none: a
+// value that holds nothing).
+using MethodInvoker = std::function<void(Object& target, const FieldValue& argument)>;
+
+// A listener a template wires to an event: a method of the target, called
+// with a constant or with the event's own first argument ("dynamic").
+struct PersistentCall {
+  Ref<Object> target;  // a SceneObject or a component
+  std::string methodName;
+  MethodInvoker invoke;
+  FieldValue argument;                // the constant argument (none: takes nothing)
+  bool dynamic = false;               // passes the event's first argument instead
+  std::shared_ptr<Object> keepAlive;  // an asset given as argument stays loaded
 };
 
 // Passes every object reference in `value` (references, persistent call

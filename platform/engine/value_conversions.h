@@ -1,7 +1,8 @@
 #pragma once
 // C++ values to and from FieldValue: a field's type (ValueTypeOf), its
-// value each way, and the wider forms method arguments and results take
-// (numbers of any type, texts, object pointers, optional results).
+// value each way, the wider forms method arguments and results take
+// (numbers of any type, texts, object pointers, optional results), and what
+// an event passes its listeners. The one place a C++ type meets a value.
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,13 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/event.h"
 #include "engine/math.h"
 #include "engine/object.h"
-#include "engine/templates/component_type.h"
-#include "engine/templates/value_model.h"
+#include "engine/value.h"
 
 namespace engine {
+
+class EventBase;
 
 namespace detail {
 template <class>
@@ -88,7 +89,7 @@ ValueType ValueTypeOf() {
     t.kind = K::Struct;
     t.structTable = StructInfo<T>::table;
     if (!t.structTable) detail::ThrowUndescribed("struct", typeid(T).name());
-    t.typeName = t.structTable->name;
+    t.typeName = StructInfo<T>::table->name;  // spelt dependent: StructTable is complete where structs are described
   } else {
     static_assert(detail::kAlwaysFalse<T>, "this type cannot be a field");
   }
@@ -241,6 +242,29 @@ FieldValue ResultValue(const R& r) {
     return ToFieldValue<T>(r);
   }
 }
+
+// What an event passes that a listener can receive: a bool, a number, a
+// text, an object pointer or a Vector2.
+template <class A>
+inline constexpr bool kPassedToListeners =
+    std::is_arithmetic_v<std::remove_cvref_t<A>> || kIsText<A> || kIsObjectPointer<std::remove_cvref_t<A>> ||
+    std::is_same_v<std::remove_cvref_t<A>, Vector2>;
+
+// An event's arguments as values; none when one of them is nothing a
+// listener can receive (a pointer to an input event, say).
+template <class... A>
+std::vector<ValueType> EventArgumentTypes() {
+  if constexpr ((kPassedToListeners<A> && ...)) return {ArgumentTypeOf<A>()...};
+  else return {};
+}
+
+// The value an event's first argument gives a dynamic persistent call.
+template <class First, class... Rest>
+FieldValue FirstEventArgument(const First& first, const Rest&...) {
+  if constexpr ((kPassedToListeners<First> && ... && kPassedToListeners<Rest>)) return ResultValue(first);
+  else return {};
+}
+inline FieldValue FirstEventArgument() { return {}; }
 }  // namespace detail
 
 }  // namespace engine
