@@ -6,6 +6,7 @@
 #include "framework/facade.h"
 #include "framework/lua_manager.h"
 #include "lua/engine_view/snapshot_lua.h"
+#include "lua/engine_view/ui_script_components.h"
 #include "shell/bindings.h"
 #include "shell/boot/boot_console.h"
 #include "shell/boot/start_up.h"
@@ -42,7 +43,7 @@ constexpr engine::ComponentModule kShellModules[] = {
 }  // namespace
 
 void RegisterShellComponents() {
-  engine::RegisterUiComponents();
+  lua::RegisterUiScriptMembers();
   static std::once_flag once;
   engine::RegisterModules(once, kShellModules);
 }
@@ -52,6 +53,7 @@ void Install() {
   // are templates, and each Lua state's classes are made from them.
   engine::RegisterEngineComponents();
   engine::RegisterUiComponents();
+  lua::RegisterUiScriptMembers();
   RegisterShellComponents();
   DeclareDrawingFeatures();
   AppFacade::Install();

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/log.h"
-#include "engine/ui/ui_components.h"
+#include "lua/engine_view/ui_script_components.h"
 #include "framework/facade.h"
 #include "framework/sound_manager.h"
 #include "support/test_player.h"
@@ -16,7 +16,7 @@ namespace {
 class LuaManagerTest : public testsupport::PlayerTest {
  protected:
   LuaManagerTest() {
-    engine::RegisterUiComponents();  // a state's classes are made from the registered types
+    lua::RegisterUiScriptMembers();  // a state's classes are made from the registered types
     LuaManager::AddBinder("test", [](lua::State& s) { s.SetGlobal("bound_by_test", 42); });
     scripts.Write("Main.lua", R"(
       frames, lates, fixeds, lastDt = 0, 0, 0, 0

@@ -8,7 +8,7 @@
 #include "engine/log.h"
 #include "engine/templates/instantiate.h"
 #include "engine/templates/object_template.h"
-#include "engine/ui/ui_components.h"
+#include "lua/engine_view/ui_script_components.h"
 #include "framework/facade.h"
 #include "framework/object_pool.h"
 #include "framework/object_pool_manager.h"
@@ -23,7 +23,7 @@ namespace {
 class ManagersTest : public testsupport::PlayerTest {
  protected:
   ManagersTest() {
-    engine::RegisterUiComponents();  // prefabs and Lua classes need the registered types
+    lua::RegisterUiScriptMembers();  // prefabs and Lua classes need the registered types
     host = engine::SceneObject::Create("GameManager");
   }
   ~ManagersTest() override {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "engine/log.h"
-#include "engine/ui/ui_components.h"
+#include "lua/engine_view/ui_script_components.h"
 #include "lua/class.h"
 #include "support/test_player.h"
 
@@ -38,7 +38,7 @@ template <class Base>
 class LuaFixture : public Base {
  protected:
   // The classes of a state are made from the registered component types.
-  explicit LuaFixture(lua::StateOptions options = {}) : lua((engine::RegisterUiComponents(), std::move(options))) {
+  explicit LuaFixture(lua::StateOptions options = {}) : lua((lua::RegisterUiScriptMembers(), std::move(options))) {
     lua.DoString(kHelpers, "helpers");
   }
 

@@ -3,11 +3,12 @@
 // table's order (a base type before the types derived from it). Each layer
 // keeps one table and one function that runs it once per process:
 // engine::RegisterEngineComponents (the core), engine::RegisterUiComponents
-// (the UI layer) and shell::RegisterShellComponents; shell::Install calls
-// them in that order, and a program or test that loads templates or opens
-// a Lua state without the shell calls the one of the highest layer it
-// uses. Each runs the layers below it first, so the order cannot be got
-// wrong.
+// (the UI layer), lua::RegisterUiScriptMembers (the script layer's members
+// of UI types: what takes Lua functions) and shell::RegisterShellComponents;
+// shell::Install calls them in that order, and a program or test that loads
+// templates or opens a Lua state without the shell calls the one of the
+// highest layer it uses. Each runs the layers below it first, so the order
+// cannot be got wrong.
 #include <mutex>
 #include <span>
 

@@ -161,6 +161,15 @@ ComponentType& BeginType(const char* name, std::type_index cppType, const std::t
   return *raw;
 }
 
+ComponentType& AmendType(const char* name, std::type_index cppType) {
+  auto& r = Raw();
+  std::lock_guard lock(r.mutex);
+  auto it = r.byName.find(name);
+  if (it == r.byName.end() || it->second->cppType() != cppType)
+    throw std::logic_error(std::string("component type '") + name + "': amended before it is registered");
+  return *it->second;
+}
+
 }  // namespace detail
 
 namespace ComponentRegistry {

@@ -204,6 +204,14 @@ ComponentTypeBuilder<C> RegisterComponent() {
       detail::BeginType(C::kTypeName, typeid(C), &typeid(Base), std::move(factory), &detail::CastTo<C>));
 }
 
+// More members for a type registered before, from a layer above the one
+// that registered it: the script layer's methods taking Lua functions on
+// a UI control. Throws std::logic_error when C is not registered yet.
+template <class C>
+ComponentTypeBuilder<C> AmendComponent() {
+  return ComponentTypeBuilder<C>(detail::AmendType(C::kTypeName, typeid(C)));
+}
+
 template <class S>
 class StructBuilder {
  public:

@@ -208,6 +208,8 @@ void* CastTo(Object* o) {
 
 ComponentType& BeginType(const char* name, std::type_index cppType, const std::type_info* base,
                          std::function<std::shared_ptr<Component>()> factory, ObjectCast cast = nullptr);
+// The registered type `name` of class `cppType`; throws when there is none.
+ComponentType& AmendType(const char* name, std::type_index cppType);
 template <class C>
 using DefaultBase = std::conditional_t<std::is_base_of_v<Behaviour, C>, Behaviour, Component>;
 }  // namespace detail

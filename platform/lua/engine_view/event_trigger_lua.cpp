@@ -1,6 +1,6 @@
-// trigger:AddListener(eventID, function(eventData) ... end) appends an
-// entry for the kind (a number 0..16 or EventTriggerType.X). eventData is a
-// table read at the moment of the event, not kept up to date:
+// The table an EventTrigger listener gets (trigger:AddListener, in
+// ui_script_components.cpp), read at the moment of the event, not kept up
+// to date:
 //   pointer kinds: position, delta, pressPosition, scrollDelta ({x=, y=}),
 //     pointerId, button (0 left, 1 right, 2 middle), clickCount, clickTime,
 //     dragging, clickPending, useDragThreshold, and the objects
@@ -11,13 +11,10 @@
 //   every kind: eventID, used.
 #include "lua/engine_view/event_trigger_lua.h"
 
-#include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "engine/scene_object.h"
 #include "engine/ui/camera.h"
-#include "engine/ui/events/event_trigger.h"
 #include "engine/ui/events/pointer_event.h"
 #include "lua/stack.h"
 
@@ -69,23 +66,6 @@ void Stack<EventDataView>::Push(lua_State* L, const EventDataView& view) {
     SetField(L, "moveVector", a->moveVector);
     SetField(L, "moveDir", static_cast<int>(a->moveDirection));
   }
-}
-
-void BindEventTrigger(State& state) {
-  Class<engine::EventTrigger>(state, "EventTrigger")
-      .Method("AddListener",
-              [](engine::EventTrigger& trigger, int eventID, Function fn) {
-                const auto kind = engine::EventKindFromId(eventID);
-                if (!kind)
-                  throw std::invalid_argument("EventTrigger.AddListener: no event kind " + std::to_string(eventID) +
-                                              " (0..16)");
-                if (!fn) throw std::invalid_argument("EventTrigger.AddListener needs a function");
-                auto held = std::make_shared<Function>(std::move(fn));
-                trigger.AddListener(*kind, [held, kind = *kind](engine::UiEvent& e) {
-                  held->TryCall(EventDataView{kind, &e});
-                });
-              })
-      .Method("RemoveAllListeners", &engine::EventTrigger::RemoveAllEntries);
 }
 
 }  // namespace lua

@@ -1,8 +1,7 @@
 #pragma once
-// Script face of EventTrigger: entries with Lua listeners that get the
-// event's data as a table (see event_trigger_lua.cpp).
+// The event data EventTrigger's Lua listeners get, as a table (fields in
+// event_trigger_lua.cpp).
 #include "engine/ui/events/event_kind.h"
-#include "lua/class.h"
 #include "lua/stack.h"
 
 namespace engine {
@@ -24,8 +23,5 @@ template <>
 struct Stack<EventDataView> {
   static void Push(lua_State* L, const EventDataView& view);
 };
-
-// After BindDescribed(state, "EventTrigger").
-void BindEventTrigger(State& state);
 
 }  // namespace lua

@@ -1,10 +1,10 @@
 #include "lua/engine_view/input_field_lua.h"
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "engine/utf8.h"
+#include "lua/class.h"
 
 namespace lua {
 
@@ -24,21 +24,6 @@ engine::InputField::Validator TextValidator(std::shared_ptr<const Function> held
     size_t pos = 0;
     return engine::utf8::Next(answer, pos);
   };
-}
-
-void BindInputFieldValidators(State& state) {
-  Class<engine::InputField>(state, "InputField")
-      .Method("AddValidator",
-              [](engine::InputField& field, Function fn) {
-                if (!fn) throw std::runtime_error("AddValidator needs a function");
-                return static_cast<double>(field.AddValidator(TextValidator(std::move(fn))));
-              })
-      .Method("RemoveValidator",
-              [](engine::InputField& field, double id) {
-                field.RemoveValidator(static_cast<engine::InputField::ValidatorId>(id));
-              })
-      .Method("ClearValidators", &engine::InputField::ClearValidators)
-      .Property("validatorCount", &engine::InputField::validatorCount);
 }
 
 }  // namespace lua

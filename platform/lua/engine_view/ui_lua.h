@@ -1,9 +1,7 @@
 #pragma once
-// Script face of the UI controls beyond their descriptions (their classes
-// are made by BindComponentClasses, described_lua.h): the Lua validators of
-// InputField (input_field_lua.h), EventTrigger's Lua listeners, the
-// AnimationClip assets and the ScreenKeyboard. Bound after the component
-// classes, which these reopen.
+// Script face of the UI layer's objects that are no components: the
+// AnimationClip assets and the ScreenKeyboard (the components' classes are
+// made by BindComponentClasses from their descriptions).
 //
 // Control events are reached as fields and take Lua functions as run-time
 // listeners: button.onClick:AddListener(function() ... end).
