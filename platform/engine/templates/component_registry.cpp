@@ -116,10 +116,10 @@ void ComponentType::AddStaticProperty(FieldInfo property) {
 
 void ComponentType::AddScriptExtra(ScriptExtra extra) { scriptExtras_.push_back(std::move(extra)); }
 
-FieldInfo* ComponentType::FindOwnMember(std::string_view memberName) {
+FieldInfo* ComponentType::FindMember(std::string_view memberName) {
   for (auto* list : {&fields_, &scriptProperties_})
     for (auto& f : *list)
-      if (f.name == memberName && f.declaredBy == this) return &f;
+      if (f.name == memberName) return &f;
   return nullptr;
 }
 

@@ -100,15 +100,16 @@ class ComponentTypeBuilder {
     type_->AddScriptProperty(detail::ScriptPropertyField<C>(std::move(name), getter, setter));
     return *this;
   }
-  // Scripts read the field or script property `name` (registered before)
-  // through `getter` instead: the value in use where templates hold the
-  // setting (a canvas's scale factor).
+  // Scripts read the field or script property `name` (registered before,
+  // here or by a base) through `getter` instead: the value in use where
+  // templates hold the setting (a canvas's scale factor, a fitted size).
   template <class Getter>
   ComponentTypeBuilder& ScriptReads(std::string_view name, Getter getter) {
-    FieldInfo* f = type_->FindOwnMember(name);
+    FieldInfo* f = type_->FindMember(name);
     if (!f)
       throw std::logic_error(type_->name() + ": ScriptReads of '" + std::string(name) + "' before it is registered");
     f->scriptGet = detail::ScriptGetterField<C>(f->name, getter).get;
+    f->declaredBy = type_;  // an inherited one now differs here: this type's class carries it
     return *this;
   }
   // A class-level value scripts read, C.name: a function of no arguments.

@@ -136,9 +136,9 @@ class ComponentType {
   void AddEnum(TypeEnum e);
   void AddStaticProperty(FieldInfo property);
   void AddScriptExtra(ScriptExtra extra);
-  // This type's own field or script property of that name, for the
-  // builder to amend; null when there is none.
-  FieldInfo* FindOwnMember(std::string_view memberName);
+  // This type's field or script property of that name (its own, or its
+  // copy of an inherited one), for the builder to amend; null when none.
+  FieldInfo* FindMember(std::string_view memberName);
 
   ComponentType(std::string name, std::type_index cppType, const ComponentType* base,
                 std::function<std::shared_ptr<Component>()> factory, ObjectCast cast = nullptr);

@@ -25,7 +25,10 @@ void RegisterEffectComponents() {
                                                                      &VHSkewedImage::SetSkewVector);
   engine::RegisterComponent<VHGreyImageAndText, engine::Behaviour>().Method("setGrey", &VHGreyImageAndText::setGrey);
   // Scripts read the line count of the last layout.
-  engine::RegisterComponent<UIText, engine::Text>().ScriptProperty("VisibleLines", &UIText::VisibleLines);
+  // Scripts read the size the text is drawn at; templates keep the set one.
+  engine::RegisterComponent<UIText, engine::Text>()
+      .ScriptProperty("VisibleLines", &UIText::VisibleLines)
+      .ScriptReads("fontSize", &UIText::FittedFontSize);
 }
 
 }  // namespace shell

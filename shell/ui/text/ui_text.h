@@ -17,6 +17,8 @@ class UIText : public engine::Text {
  public:
   // The line count of the last layout that gave a mesh; 0 until then.
   int VisibleLines() const { return visibleLines_; }
+  // The size of the last layout: best fit's, or the set size without it.
+  int FittedFontSize() const { return bestFit() && fitted_.size != 0 ? fitted_.size : fontSize(); }
 
   // Lays the text out into layouter() for the rectangle as it
   // is now. False when nothing was laid out: best fit with its minimum

@@ -89,4 +89,24 @@ TEST_F(EffectsLuaTest, AFittedTextReachesScriptsAsAText) {
   Step();
   EXPECT_EQ(label->GetComponent<shell::UIText>()->layouter().layout().fontSizeUsedForBestFit, 24);
   EXPECT_EQ(label->GetComponent<shell::UIText>()->VisibleLines(), 1);
+
+  // Scripts read the size the text is drawn at; templates and copies keep
+  // the one set.
+  Run(R"(
+    local t = SceneObject.Find("Body"):GetComponent("UIText")
+    t.fontSize = 30
+  )");
+  Step();
+  Run("assert(SceneObject.Find('Body'):GetComponent('UIText').fontSize == 24)");
+  EXPECT_EQ(label->GetComponent<shell::UIText>()->fontSize(), 30);
+
+  Run("SceneObject.Find('Body'):GetComponent('UIText').text = "
+      "'Come back tomorrow for the next round of prizes, the wheel and the reels'");
+  Step();
+  const int fitted = label->GetComponent<shell::UIText>()->layouter().layout().fontSizeUsedForBestFit;
+  EXPECT_LT(fitted, 24);
+  Run("local size = SceneObject.Find('Body'):GetComponent('UIText').fontSize; assert(size == " +
+      std::to_string(fitted) + ", size)");
+  Run("SceneObject.Find('Body'):GetComponent('UIText').bestFit = false");
+  Run("assert(SceneObject.Find('Body'):GetComponent('UIText').fontSize == 30)");
 }
