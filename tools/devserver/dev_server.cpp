@@ -392,7 +392,7 @@ struct DevServer::Impl {
     } else if (fault.status != 0) {
       Text(res, fault.status, "fault: status " + std::to_string(fault.status) + "\n");
     } else {
-      Route(req, res, rec);
+      Route(req, res, rec, fault.bytesPerSecond);
       if (fault.bytesPerSecond > 0 && !res.body.empty()) Throttle(res, fault.bytesPerSecond);
     }
     rec.status = res.status;
@@ -416,7 +416,8 @@ struct DevServer::Impl {
                              });
   }
 
-  void Route(const httplib::Request& req, httplib::Response& res, RecordedRequest& rec) {
+  // `rate`: bytes a second for a served file under a throttle fault (0: as fast as it goes).
+  void Route(const httplib::Request& req, httplib::Response& res, RecordedRequest& rec, double rate) {
     std::string_view name;
     if (IsApiPath(req.path)) {
       if (req.method != "POST") {
@@ -430,14 +431,14 @@ struct DevServer::Impl {
         res.set_header("Allow", "GET, HEAD");
         return Text(res, 405, "content is read with GET\n");
       }
-      return ServeFile(contentRoot, name, req.path, res);
+      return ServeFile(contentRoot, name, req.path, rate, res);
     }
     if (GraphicsName(req.path, &name)) {
       if (req.method != "GET" && req.method != "HEAD") {
         res.set_header("Allow", "GET, HEAD");
         return Text(res, 405, "graphics are read with GET\n");
       }
-      return ServeFile(graphicsRoot, name, req.path, res);
+      return ServeFile(graphicsRoot, name, req.path, rate, res);
     }
     if (IsAdminPath(req.path)) return Admin(req, res);
     if (pubsub && PubSubEndpoint::Owns(req.path)) {
@@ -497,7 +498,10 @@ struct DevServer::Impl {
     Text(res, fixture.status, std::move(body));
   }
 
-  void ServeFile(const std::string& root, std::string_view name, const std::string& path, httplib::Response& res) {
+  // Files are streamed from disk a piece at a time, so a large bundle costs
+  // the server one piece of memory per download, not the whole file.
+  void ServeFile(const std::string& root, std::string_view name, const std::string& path, double rate,
+                 httplib::Response& res) {
     auto notFound = [&] { Text(res, 404, "not found: " + path + "\n"); };
     if (root.empty() || !engine::IsSafeRelativePath(name) || HasControlCharacter(name)) return notFound();
     // A link inside the folder may still point out of it: compare the real path.
@@ -507,13 +511,26 @@ struct DevServer::Impl {
     if (ec || realText.compare(0, root.size() + 1, root + "/") != 0 || !fs::is_regular_file(real, ec))
       return notFound();
     const auto size = fs::file_size(real, ec);
-    std::string bytes(ec ? 0 : size, '\0');
-    std::ifstream in(real, std::ios::binary);
-    if (ec || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
-      return Text(res, 500, "cannot read " + path + "\n");
-    const bool text = real.extension() == ".txt";
+    auto in = std::make_shared<std::ifstream>(real, std::ios::binary);
+    if (ec || !*in) return Text(res, 500, "cannot read " + path + "\n");
+    const char* type = real.extension() == ".txt" ? "text/plain; charset=utf-8" : "application/octet-stream";
     res.status = 200;
-    res.set_content(std::move(bytes), text ? "text/plain; charset=utf-8" : "application/octet-stream");
+    if (size == 0) return res.set_content(std::string(), type);
+    constexpr size_t kPiece = 64 * 1024;
+    const size_t piece = rate > 0 ? std::clamp<size_t>(static_cast<size_t>(rate * 0.02), 1, kPiece) : kPiece;
+    const double tick = rate > 0 ? static_cast<double>(piece) / rate : 0;
+    res.set_content_provider(
+        static_cast<size_t>(size), type,
+        [this, in, piece, tick, buffer = std::make_shared<std::string>()](size_t offset, size_t length,
+                                                                          httplib::DataSink& sink) {
+          if (tick > 0 && !Delay(tick)) return false;
+          buffer->resize(std::min(piece, length));
+          in->clear();
+          in->seekg(static_cast<std::streamoff>(offset));
+          // A file cut short while it is sent ends the answer early: the client sees a short body.
+          if (!in->read(buffer->data(), static_cast<std::streamsize>(buffer->size()))) return false;
+          return sink.write(buffer->data(), buffer->size());
+        });
   }
 };
 

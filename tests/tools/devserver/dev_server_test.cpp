@@ -64,6 +64,28 @@ TEST_F(DevServerTest, ServesEachVersionUnderEveryServerPathIgnoringTheQuery) {
             "text/plain; charset=utf-8");
 }
 
+// Files are streamed in pieces: a file of several pieces, one of none, and
+// HEAD, which gets the length without a body.
+TEST_F(DevServerTest, FilesOfAnySizeArriveWholeAndHeadGetsTheirLength) {
+  std::string big(3 * 64 * 1024 + 17, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
+  dir.Write("content/1.0.0/big.bin", big);
+  dir.Write("content/1.0.0/empty.bin", "");
+  Start();
+  const std::string prefix = "/graphics/unityasset/android/1.0.0/";
+  for (const auto& [name, body] : {std::pair{"big.bin", big}, std::pair{"empty.bin", std::string()}}) {
+    auto res = Get(prefix + name);
+    ASSERT_TRUE(res) << name;
+    EXPECT_EQ(res->status, 200) << name;
+    EXPECT_TRUE(res->body == body) << name << ": " << res->body.size() << " bytes, not " << body.size();
+    auto head = Client()->Head((prefix + name).c_str());
+    ASSERT_TRUE(head) << name;
+    EXPECT_EQ(head->status, 200) << name;
+    EXPECT_EQ(head->get_header_value("Content-Length"), std::to_string(body.size())) << name;
+    EXPECT_TRUE(head->body.empty()) << name;
+  }
+}
+
 TEST_F(DevServerTest, MissingFilesFoldersAndPathsLeavingTheFolderAre404) {
   fs::create_symlink(dir.path() / "outside.txt", dir.path() / "content/1.0.0/link.txt");
   Start();
