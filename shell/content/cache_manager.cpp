@@ -41,6 +41,9 @@ struct Registry {
     uint64_t serial = 0;
   };
   std::map<int32_t, Running> RoutineDic;
+  // Bundles this cache loaded, by the file name they came from: the engine
+  // knows each by the name in its index, which may differ.
+  std::map<std::string, std::weak_ptr<engine::AssetBundle>, std::less<>> bundlesByFile;
   uint64_t nextSerial = 1;
   engine::Ref<CacheManager> cache;
 
@@ -57,6 +60,19 @@ struct Registry {
 Registry& Reg() {
   static Registry registry;
   return registry;
+}
+
+// The loaded bundle a download of the file `bundleName` gives, or null.
+std::shared_ptr<engine::AssetBundle> LoadedBundle(const std::string& bundleName) {
+  if (engine::AssetBundle* loaded = engine::AssetBundle::FindLoaded(bundleName))
+    return std::static_pointer_cast<engine::AssetBundle>(loaded->shared_from_this());
+  auto& byFile = Reg().bundlesByFile;
+  auto it = byFile.find(bundleName);
+  if (it == byFile.end()) return nullptr;
+  auto bundle = it->second.lock();
+  if (bundle && bundle->isLoaded()) return bundle;
+  byFile.erase(it);
+  return nullptr;
 }
 
 // Takes the callback out of its map before it runs, so a callback that asks
@@ -295,10 +311,9 @@ engine::Routine CacheManager::Fetch(int32_t key, ActionType kind, Source source)
   Registry& reg = Reg();
   const std::string bundleName = BundleNameOf(source.remote);
   if (kind == ActionType::Bundle) {
-    if (engine::AssetBundle* loaded = engine::AssetBundle::FindLoaded(bundleName)) {
+    if (auto bundle = LoadedBundle(bundleName)) {
       // Already loaded by the engine: no request, no cache write. Handed
       // over in the next frame like any answer.
-      auto bundle = std::static_pointer_cast<engine::AssetBundle>(loaded->shared_from_this());
       co_await engine::NextFrame{};
       if (!bundle->isLoaded()) co_return;
       if (auto callback = Take(reg.bundleDic, key)) callback(std::move(bundle));
@@ -349,15 +364,12 @@ CacheManager::Loaded CacheManager::LoadItem(ActionType kind, const Source& sourc
       if (!item.clip) *error = "cannot decode the audio clip: " + why;
       break;
     case ActionType::Bundle:
-      if (engine::AssetBundle* loaded = engine::AssetBundle::FindLoaded(bundleName)) {
-        // Loaded meanwhile (by another download of it): that one is the bundle.
-        item.bundle = std::static_pointer_cast<engine::AssetBundle>(loaded->shared_from_this());
-        break;
-      }
+      if ((item.bundle = LoadedBundle(bundleName))) break;  // loaded meanwhile, by another download of it
       if (auto* resources = framework::Facade::Instance().GetManager<framework::ResourceManager>(ManagerName::Resource))
         resources->LoadDependencies(bundleName);
       item.bundle = engine::AssetBundle::LoadFromMemory(bytes, &why);
       if (!item.bundle) *error = "cannot load the asset bundle: " + why;
+      else if (item.bundle->name != bundleName) Reg().bundlesByFile[bundleName] = item.bundle;
       break;
     case ActionType::File: item.text = bytes; break;
   }

@@ -280,6 +280,31 @@ TEST_F(CacheManagerTest, ABundleTheEngineHasLoadedIsHandedOverInALaterFrameWitho
   EXPECT_EQ(CacheManager::PendingCount(), 0u);
 }
 
+// The engine knows a bundle by the name in its index, which may differ from
+// the file it came from: a second download of that file still finds it.
+TEST_F(CacheManagerTest, ABundleNamedOtherwiseThanItsFileIsHandedOverAgainWithoutARequest) {
+  graphics.Write("store-v2.unity3d", Bundle("store.unity3d", {{"a.txt", "a"}}));
+  std::shared_ptr<engine::AssetBundle> first, second;
+  cache()->DownLoad(0, GraphicsUrl("store-v2.unity3d"), "store-v2.unity3d",
+                    CacheManager::BundleCallback([&](auto b) { first = b; }));
+  ASSERT_TRUE(Wait([&] { return first != nullptr; })) << luatest::Joined(log);
+  EXPECT_EQ(first->name, "store.unity3d");
+  const size_t requests = Fetched().size();
+  cache()->DownLoad(1, GraphicsUrl("store-v2.unity3d"), "store-v2.unity3d",
+                    CacheManager::BundleCallback([&](auto b) { second = b; }));
+  ASSERT_TRUE(Wait([&] { return second != nullptr; })) << luatest::Joined(log);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(Fetched().size(), requests);
+  // Unloaded, it is fetched (from the cache) and loaded again.
+  first->Unload(true);
+  first.reset();
+  second.reset();
+  cache()->DownLoad(2, GraphicsUrl("store-v2.unity3d"), "store-v2.unity3d",
+                    CacheManager::BundleCallback([&](auto b) { second = b; }));
+  ASSERT_TRUE(Wait([&] { return second != nullptr; })) << luatest::Joined(log);
+  EXPECT_TRUE(second->isLoaded());
+}
+
 TEST_F(CacheManagerTest, ADownloadedBundleHasItsRecordedDependenciesLoadedFirst) {
   engine::AssetBundleWriter common("common.unity3d");
   common.AddFile("shared.txt", "shared");
