@@ -3,9 +3,11 @@
 // life-cycle hooks, frame routines and schedules. Named messages reach the
 // message methods of a component's registered description
 // (templates/component_registry.h).
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/object.h"
@@ -86,6 +88,17 @@ class Behaviour : public Component {
 
   bool awoken() const { return awoken_; }
 
+  // The per-frame hooks a class overrides, so that frames pass over the
+  // components whose hooks do nothing (most UI components override none).
+  // Set where the class is known: SceneObject::AddComponent<T> and a
+  // registered type's factory; a component made elsewhere runs all three.
+  enum FrameHook : uint8_t { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4, kAllFrameHooks = 7 };
+  template <class T>
+  static constexpr uint8_t FrameHooksOf();
+  uint8_t frameHooks() const { return frameHooks_; }
+  // Before the component is added to its object.
+  void DeclareFrameHooks(uint8_t hooks) { frameHooks_ = hooks; }
+
   // Runs one life-cycle hook of `b`. A hook that throws is logged
   // ("Exception in Type.Hook on 'name': ...") and the engine goes on with
   // the other components: one faulty component must not stop a frame, or
@@ -108,8 +121,28 @@ class Behaviour : public Component {
   bool started_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
   bool destroyHookRan_ = false;
+  uint8_t frameHooks_ = kAllFrameHooks;
   int registryIndex_ = -1;
 };
+
+namespace detail {
+// True unless the class's hook is visibly Behaviour's own: an override, or
+// one this code cannot see (a protected override), counts as its own.
+using PlainHook = void (Behaviour::*)();
+template <class T>
+inline constexpr bool kOwnFixedUpdate = !requires { requires std::is_same_v<decltype(&T::FixedUpdate), PlainHook>; };
+template <class T>
+inline constexpr bool kOwnUpdate = !requires { requires std::is_same_v<decltype(&T::Update), PlainHook>; };
+template <class T>
+inline constexpr bool kOwnLateUpdate = !requires { requires std::is_same_v<decltype(&T::LateUpdate), PlainHook>; };
+}  // namespace detail
+
+template <class T>
+constexpr uint8_t Behaviour::FrameHooksOf() {
+  static_assert(std::is_base_of_v<Behaviour, T>);
+  return (detail::kOwnFixedUpdate<T> ? kFixedUpdateHook : 0) | (detail::kOwnUpdate<T> ? kUpdateHook : 0) |
+         (detail::kOwnLateUpdate<T> ? kLateUpdateHook : 0);
+}
 
 }  // namespace engine
 

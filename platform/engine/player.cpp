@@ -163,12 +163,14 @@ void Player::Register(Behaviour* b) {
   if (b->registryIndex_ >= 0) return;
   b->registryIndex_ = static_cast<int>(behaviours_.size());
   behaviours_.push_back(b);
+  frameHooks_.push_back(b->frameHooks_);
   if (!b->started_) ++unstarted_;
 }
 
 void Player::Unregister(Behaviour* b) {
   if (b->registryIndex_ < 0) return;
   behaviours_[b->registryIndex_] = nullptr;
+  frameHooks_[b->registryIndex_] = 0;
   b->registryIndex_ = -1;
   registryDirty_ = true;
   if (!b->started_) --unstarted_;
@@ -180,18 +182,22 @@ void Player::CompactRegistry() {
   for (size_t r = 0; r < behaviours_.size(); ++r) {
     if (!behaviours_[r]) continue;
     behaviours_[w] = behaviours_[r];
+    frameHooks_[w] = frameHooks_[r];
     behaviours_[w]->registryIndex_ = static_cast<int>(w);
     ++w;
   }
   behaviours_.resize(w);
+  frameHooks_.resize(w);
   registryDirty_ = false;
 }
 
 template <class Fn>
-void Player::ForEachActive(Fn&& fn) {
-  // Behaviours that wake during the pass wait for the next one.
+void Player::ForEachActive(uint8_t hook, Fn&& fn) {
+  // Behaviours that wake during the pass wait for the next one. The hook
+  // flags sit apart, so components that override none are not touched.
   const size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
+    if (!(frameHooks_[i] & hook)) continue;
     Behaviour* b = behaviours_[i];
     if (!b || !b->started_ || !b->isActiveAndEnabled()) continue;
     fn(b);
@@ -226,7 +232,8 @@ void Player::RunFixedSteps() {
   time_.inFixedStep = true;
   while (time_.fixedTime + time_.fixedDeltaTime <= time_.time + 1e-9) {
     time_.fixedTime += time_.fixedDeltaTime;
-    ForEachActive([](Behaviour* b) { Behaviour::RunHook(b, "FixedUpdate", &Behaviour::FixedUpdate); });
+    ForEachActive(Behaviour::kFixedUpdateHook,
+                  [](Behaviour* b) { Behaviour::RunHook(b, "FixedUpdate", &Behaviour::FixedUpdate); });
   }
   time_.inFixedStep = false;
 }
@@ -301,7 +308,7 @@ void Player::RunStartsAndFixedSteps() {
 
 void Player::RunUpdates() {
   RunStarts();
-  ForEachActive([](Behaviour* b) { Behaviour::RunHook(b, "Update", &Behaviour::Update); });
+  ForEachActive(Behaviour::kUpdateHook, [](Behaviour* b) { Behaviour::RunHook(b, "Update", &Behaviour::Update); });
 }
 
 void Player::RunRoutines() {
@@ -310,7 +317,8 @@ void Player::RunRoutines() {
 }
 
 void Player::RunLateUpdates() {
-  ForEachActive([](Behaviour* b) { Behaviour::RunHook(b, "LateUpdate", &Behaviour::LateUpdate); });
+  ForEachActive(Behaviour::kLateUpdateHook,
+                [](Behaviour* b) { Behaviour::RunHook(b, "LateUpdate", &Behaviour::LateUpdate); });
 }
 
 void Player::RunEndOfFrameRoutines() { routines_.ResumeEndOfFrame(); }

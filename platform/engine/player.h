@@ -139,7 +139,7 @@ class Player {
   void RunStarts();
   void RunFixedSteps();
   template <class Fn>
-  void ForEachActive(Fn&& fn);
+  void ForEachActive(uint8_t hook, Fn&& fn);
   void RunSchedules();
   void RunDestroys();
   void CompactRegistry();
@@ -159,6 +159,7 @@ class Player {
   RoutineScheduler routines_;
 
   std::vector<Behaviour*> behaviours_;
+  std::vector<uint8_t> frameHooks_;  // per behaviour, the same index: Behaviour::FrameHook flags
   bool registryDirty_ = false;
   size_t unstarted_ = 0;  // registered behaviours whose Start has not run
 

@@ -50,6 +50,7 @@ class SceneObject final : public Object {
     static_assert(std::is_base_of_v<Component, T>);
     auto component = std::make_shared<T>(std::forward<Args>(args)...);
     T* raw = component.get();
+    if constexpr (std::is_base_of_v<Behaviour, T>) raw->DeclareFrameHooks(T::template FrameHooksOf<T>());
     AddComponent(std::move(component));
     return raw;
   }

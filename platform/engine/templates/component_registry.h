@@ -200,7 +200,11 @@ ComponentTypeBuilder<C> RegisterComponent() {
   static_assert(std::is_base_of_v<Base, C> && !std::is_same_v<Base, C>, "Base must be a base class of C");
   std::function<std::shared_ptr<Component>()> factory;
   if constexpr (!std::is_abstract_v<C> && std::is_default_constructible_v<C>)
-    factory = [] { return std::static_pointer_cast<Component>(std::make_shared<C>()); };
+    factory = [] {
+      auto made = std::make_shared<C>();
+      if constexpr (std::is_base_of_v<Behaviour, C>) made->DeclareFrameHooks(Behaviour::FrameHooksOf<C>());
+      return std::static_pointer_cast<Component>(std::move(made));
+    };
   return ComponentTypeBuilder<C>(
       detail::BeginType(C::kTypeName, typeid(C), &typeid(Base), std::move(factory), &detail::CastTo<C>));
 }

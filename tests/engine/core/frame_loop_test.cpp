@@ -159,3 +159,50 @@ TEST_F(FrameLoopTest, AServiceAddedOrRemovedWhileItsPhaseRunsTakesEffectNextFram
   Step();
   EXPECT_EQ(trace, (std::vector<std::string>{"first", "first"}));  // removed before its turn
 }
+
+// Frames pass over components whose class overrides no per-frame hook; an
+// override any way it is written (here, below, protected, made by AddComponent
+// or by hand) still runs every frame.
+namespace {
+struct Counts {
+  int fixed = 0, update = 0, late = 0;
+};
+struct NoHooks : Behaviour {
+  Counts* c = nullptr;
+};
+struct UpdateOnly : Behaviour {
+  Counts* c = nullptr;
+  void Update() override { ++c->update; }
+};
+struct BelowUpdateOnly : UpdateOnly {};
+struct ProtectedHooks : Behaviour {
+  Counts* c = nullptr;
+
+ protected:
+  void FixedUpdate() override { ++c->fixed; }
+  void LateUpdate() override { ++c->late; }
+};
+}  // namespace
+
+static_assert(Behaviour::FrameHooksOf<NoHooks>() == 0);
+static_assert(Behaviour::FrameHooksOf<UpdateOnly>() == Behaviour::kUpdateHook);
+static_assert(Behaviour::FrameHooksOf<BelowUpdateOnly>() == Behaviour::kUpdateHook);
+static_assert(Behaviour::FrameHooksOf<ProtectedHooks>() ==
+              (Behaviour::kFixedUpdateHook | Behaviour::kLateUpdateHook));  // unseen: counted as its own
+
+TEST_F(FrameLoopTest, EachOverriddenFrameHookRunsWhateverHowItIsDeclaredOrMade) {
+  Counts counts;
+  auto* object = SceneObject::Create("o");
+  object->AddComponent<NoHooks>()->c = &counts;
+  object->AddComponent<UpdateOnly>()->c = &counts;
+  object->AddComponent<BelowUpdateOnly>()->c = &counts;
+  object->AddComponent<ProtectedHooks>()->c = &counts;
+  auto byHand = std::make_shared<UpdateOnly>();  // made without AddComponent<T>: every hook is tried
+  byHand->c = &counts;
+  object->AddComponent(byHand);
+  player().SetTargetFrameRate(50);
+  player().StepFrames(4, 0.02f);
+  EXPECT_EQ(counts.update, 3 * 4);
+  EXPECT_EQ(counts.late, 4);
+  EXPECT_GE(counts.fixed, 3);  // fixed steps follow the scaled clock
+}
