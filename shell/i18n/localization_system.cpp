@@ -142,15 +142,22 @@ std::string LocalizationSystem::ReplaceString(std::string_view key, std::string 
   // An empty entry stays empty (the caller then shows the key) rather than
   // turning into the bare parameters.
   if (text.empty()) return text;
-  // Matches come from the text as it was; each is replaced in the text as it is now.
-  const std::vector<std::string_view> matches = FindPlaceholders(text);
-  if (matches.size() > parameters.size()) {
+  // Locals, not members: a parameter's text may itself be a lookup with
+  // parameters, which comes back here.
+  std::vector<std::string_view> placeholders;
+  ForEachPlaceholder(text, [&](std::string_view match) { placeholders.push_back(match); });
+  const size_t matches = placeholders.size();
+  if (matches > parameters.size()) {
     engine::Log::Error(kParameterCountError);
     return text;
   }
-  std::string current;
-  bool changed = false;
-  for (std::string_view match : matches) {
+  // Each parameter's text once, as the placeholders ask for it.
+  std::vector<std::optional<std::string>> texts(parameters.size());
+  auto textOf = [&](size_t n) -> const std::string& {
+    if (!texts[n]) texts[n] = GetParameterString(parameters[n]);
+    return *texts[n];
+  };
+  auto numberOf = [&](std::string_view match) {
     const std::optional<int> n = PlaceholderNumber(match);
     // A placeholder may hold any white space, a line feed too: both texts
     // are escaped like log values so that the error stays one line.
@@ -161,15 +168,44 @@ std::string LocalizationSystem::ReplaceString(std::string_view key, std::string 
       throw std::runtime_error("localization: placeholder '" + engine::Log::Value(match) + "' in the text of '" +
                                engine::Log::Value(key) + "' has no parameter (" + std::to_string(parameters.size()) +
                                " given)");
-    const std::string replacement = GetParameterString(parameters[static_cast<size_t>(*n)]);
-    const std::string& now = changed ? current : text;
-    if (now.find(match) != std::string::npos) {
-      current = engine::ReplaceAll(now, match, replacement);
-      changed = true;
+    return static_cast<size_t>(*n);
+  };
+  // Each match replaces its text everywhere in the text as it is by then.
+  // Where every brace of the text is a placeholder's and no parameter text
+  // holds one, no replacement can make or hide another's text: one pass
+  // into one output gives the same.
+  size_t braces = 0;
+  for (char c : text) braces += (c == '{') + (c == '}');
+  bool onePass = braces == 2 * matches;
+  std::string out;
+  if (onePass) {
+    size_t length = text.size();
+    for (std::string_view match : placeholders) {
+      const std::string& replacement = textOf(numberOf(match));
+      if (replacement.find_first_of("{}") != std::string::npos) onePass = false;
+      length += replacement.size();
+    }
+    if (onePass) {
+      out.reserve(length);
+      size_t done = 0;
+      for (std::string_view match : placeholders) {
+        const size_t start = static_cast<size_t>(match.data() - text.data());
+        out.append(text, done, start - done);
+        out += textOf(numberOf(match));
+        done = start + match.size();
+      }
+      out.append(text, done);
     }
   }
-  std::string out = changed ? std::move(current) : std::move(text);
-  for (size_t i = matches.size(); i < parameters.size(); ++i) out += GetParameterString(parameters[i]);
+  if (!onePass) {
+    std::string current = text;
+    for (std::string_view match : placeholders) {
+      const std::string& replacement = textOf(numberOf(match));
+      if (current.find(match) != std::string::npos) current = engine::ReplaceAll(current, match, replacement);
+    }
+    out = std::move(current);
+  }
+  for (size_t i = matches; i < parameters.size(); ++i) out += textOf(i);
   return out;
 }
 
