@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/assets/asset_types.h"
 
@@ -100,14 +101,19 @@ void Rasterizer::ResetClip() {
   clip_ = {0, 0, static_cast<float>(target_.width()), static_cast<float>(target_.height())};
 }
 
+namespace {
+// `count` pixels from `d` become the bytes of `rgba`, a whole pixel at a time.
+void FillPixels(uint8_t* d, size_t count, const uint8_t rgba[4]) {
+  uint32_t word;
+  std::memcpy(&word, rgba, 4);
+  for (size_t i = 0; i < count; ++i) std::memcpy(d + i * 4, &word, 4);
+}
+}  // namespace
+
 void Rasterizer::Clear(Rgba8 color) {
   auto& px = target_.pixels();
-  for (size_t i = 0; i + 3 < px.size(); i += 4) {
-    px[i] = color.r;
-    px[i + 1] = color.g;
-    px[i + 2] = color.b;
-    px[i + 3] = color.a;
-  }
+  const uint8_t rgba[4] = {color.r, color.g, color.b, color.a};
+  FillPixels(px.data(), px.size() / 4, rgba);
 }
 
 void Rasterizer::DrawTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
@@ -159,17 +165,51 @@ void Rasterizer::DrawTriangle(const ScreenVertex& a, const ScreenVertex& b, cons
     if (flatColor[3] == 0) return;
   }
 
+  // Along a row each edge function only grows or only falls (every float
+  // step of it is monotonic in x), so the centres inside one edge are a
+  // prefix or a suffix of the row and those inside all three one span: found
+  // by halving with the very test a pixel would get, so the span holds
+  // exactly the pixels the test admits.
+  const Vector2 edges[3][2] = {{p1, p2}, {p2, p0}, {p0, p1}};
+  const bool topLeft[3] = {tl0, tl1, tl2};
+  auto insideEdge = [&](int k, float px, float py) {
+    const float e = Edge(edges[k][0], edges[k][1], {px, py});
+    return e > 0 || (e == 0 && topLeft[k]);
+  };
   for (int y = y0; y < y1; ++y) {
     uint8_t* row = out.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
-    for (int x = x0; x < x1; ++x) {
-      const Vector2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
-      const float e0 = Edge(p1, p2, p), e1 = Edge(p2, p0, p), e2 = Edge(p0, p1, p);
-      if (e0 < 0 || e1 < 0 || e2 < 0) continue;
-      if ((e0 == 0 && !tl0) || (e1 == 0 && !tl1) || (e2 == 0 && !tl2)) continue;
+    const float py = static_cast<float>(y) + 0.5f;
+    int spanBegin = x0, spanEnd = x1;
+    for (int k = 0; k < 3 && spanBegin < spanEnd; ++k) {
+      const float dy = edges[k][1].y - edges[k][0].y;  // the edge function falls along x by dy a pixel
+      auto in = [&](int x) { return insideEdge(k, static_cast<float>(x) + 0.5f, py); };
+      if (dy == 0) {
+        if (!in(spanBegin)) spanEnd = spanBegin;
+        continue;
+      }
+      // Halving for the boundary: `in` is false then true along x (the edge rises) or true then false.
+      int lo = spanBegin, hi = spanEnd;
+      const bool risesAlongX = dy < 0;
+      while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (in(mid) == risesAlongX) hi = mid;
+        else lo = mid + 1;
+      }
+      if (risesAlongX) spanBegin = lo;
+      else spanEnd = lo;
+    }
+    if (spanBegin >= spanEnd) continue;
+    if (flat && flatColor[3] == 255) {
+      FillPixels(row + static_cast<size_t>(spanBegin) * 4, static_cast<size_t>(spanEnd - spanBegin), flatColor);
+      continue;
+    }
+    for (int x = spanBegin; x < spanEnd; ++x) {
+      const Vector2 p{static_cast<float>(x) + 0.5f, py};
       uint8_t s[4];
       if (flat) {
         s[0] = flatColor[0], s[1] = flatColor[1], s[2] = flatColor[2], s[3] = flatColor[3];
       } else {
+        const float e0 = Edge(p1, p2, p), e1 = Edge(p2, p0, p), e2 = Edge(p0, p1, p);
         const float l0 = e0 / area, l1 = e1 / area, l2 = e2 / area;
         auto mix = [&](float q0, float q1, float q2) { return q0 * l0 + q1 * l1 + q2 * l2; };
         float src[4] = {
