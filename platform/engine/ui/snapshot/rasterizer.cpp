@@ -203,6 +203,26 @@ void Rasterizer::DrawTriangle(const ScreenVertex& a, const ScreenVertex& b, cons
       FillPixels(row + static_cast<size_t>(spanBegin) * 4, static_cast<size_t>(spanEnd - spanBegin), flatColor);
       continue;
     }
+    if (flat) {  // one translucent colour: the blend below, byte by byte, its constant parts taken out
+      // Alpha too: sa + (d * keep + 127) / 255 == (255 * sa + 127 + d * keep) / 255. Every sum stays
+      // below 65,536, so 16-bit lanes hold it and the loop vectorises.
+      const uint16_t keep = static_cast<uint16_t>(255 - flatColor[3]), sa = flatColor[3];
+      const uint16_t pre[4] = {static_cast<uint16_t>(flatColor[0] * sa + 127),
+                               static_cast<uint16_t>(flatColor[1] * sa + 127),
+                               static_cast<uint16_t>(flatColor[2] * sa + 127), static_cast<uint16_t>(255 * sa + 127)};
+      uint16_t block[16];  // four pixels' worth, so that the inner loop is one vector wide
+      for (int j = 0; j < 16; ++j) block[j] = pre[j & 3];
+      auto blend = [keep](uint16_t constant, uint8_t was) {
+        return static_cast<uint8_t>(static_cast<uint16_t>(constant + static_cast<uint16_t>(was * keep)) / 255);
+      };
+      uint8_t* d = row + static_cast<size_t>(spanBegin) * 4;
+      const size_t bytes = static_cast<size_t>(spanEnd - spanBegin) * 4;
+      size_t i = 0;
+      for (; i + 16 <= bytes; i += 16)
+        for (int j = 0; j < 16; ++j) d[i + j] = blend(block[j], d[i + j]);
+      for (; i < bytes; ++i) d[i] = blend(pre[i & 3], d[i]);
+      continue;
+    }
     for (int x = spanBegin; x < spanEnd; ++x) {
       const Vector2 p{static_cast<float>(x) + 0.5f, py};
       uint8_t s[4];
