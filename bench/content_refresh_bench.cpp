@@ -1,7 +1,8 @@
 // The refresh after an application upgrade over 2,000 packaged files that
 // are all current (GameManager reads the packaged list, hashes every local
 // file and finds nothing to copy), against hashing the same 2,000 files with
-// OpenSSL in the same run. Prints both times and their ratio.
+// OpenSSL on one thread in the same run. Prints both times and their ratio,
+// and the threads the check hashed on.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include "engine/log.h"
 #include "engine/player.h"
 #include "engine/scene_object.h"
+#include "engine/worker_pool.h"
 #include "engine/ui/ui_frame_services.h"
 #include "framework/facade.h"
 #include "shell/boot/game_manager.h"
@@ -160,9 +162,13 @@ int main(int argc, char** argv) {
   engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
   return benchsupport::RunBenchmarks(argc, argv, [](const benchsupport::SummaryReporter& runs) {
     const double base = runs.Seconds("BM_OpenSslHashing"), mine = runs.Seconds("BM_RefreshCheck");
+    // The check hashes on the worker pool; the baseline on one thread. The
+    // goal assumes four free cores.
+    const size_t threads = engine::WorkerPool::DefaultThreads() + 1;
     if (base > 0 && mine > 0)
-      std::printf("refresh check / OpenSSL hashing time ratio over %d files: %.3f (goal: at most 1.10)\n", kFiles,
-                  mine / base);
-    if (base > 0 && mine > 0) benchsupport::Goal("content refresh check / OpenSSL hashing", mine / base, 1.10);
+      std::printf("refresh check (%zu threads) / OpenSSL hashing on one thread, time ratio over %d files: %.3f\n",
+                  threads, kFiles, mine / base);
+    if (base > 0 && mine > 0 && threads >= 4)
+      benchsupport::Goal("content refresh check / OpenSSL hashing", mine / base, 0.35);
   });
 }

@@ -12,6 +12,7 @@
 #include "engine/device/application.h"
 #include "engine/device/preferences.h"
 #include "engine/log.h"
+#include "engine/worker_pool.h"
 #include "engine/net/download_handler.h"
 #include "engine/net/web_request.h"
 #include "engine/time.h"
@@ -177,6 +178,47 @@ engine::Routine ContentUpdate::CopyPackaged(std::string source, std::string name
   co_await engine::EndOfFrame{};
 }
 
+engine::Routine ContentUpdate::HashCurrentFiles(const std::vector<std::string>& lines, std::vector<std::string>* sums,
+                                                std::vector<std::string>* errors) {
+  // Which lines name a file to check; the main pass logs what the others are.
+  const std::string dataPath = Util::DataPath();
+  std::vector<size_t> items;
+  std::vector<std::string> targets;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    std::string why;
+    auto entry = lines[k].empty() ? std::nullopt : FileList::ParseLine(lines[k], true, &why);
+    if (!entry || !FileList::Refusal(entry->name).empty()) continue;
+    items.push_back(k);
+    targets.push_back(dataPath + entry->name);
+  }
+  sums->assign(lines.size(), std::string());
+  errors->assign(lines.size(), std::string());
+  if (items.empty()) co_return;
+  // On the pool's threads, a batch a frame: a batch ends at a fixed number
+  // of bytes or files, so a run takes the same frames on any machine, and
+  // no frame waits long.
+  constexpr uint64_t kBatchBytes = 8u << 20;
+  constexpr size_t kBatchFiles = 256;
+  engine::WorkerPool pool(engine::WorkerPool::DefaultThreads());
+  size_t done = 0;
+  while (done < items.size()) {
+    size_t end = done;
+    uint64_t bytes = 0;
+    for (; end < items.size() && end - done < kBatchFiles && bytes < kBatchBytes; ++end) {
+      std::error_code ec;
+      const auto size = fs::file_size(targets[end], ec);
+      bytes += ec ? 0 : size;
+    }
+    pool.Run(end - done, [&, first = done](size_t i) {
+      const size_t item = first + i;
+      (*sums)[items[item]] = Md5OrEmpty(targets[item], &(*errors)[items[item]]);
+    });
+    done = end;
+    host_.SetProgress(static_cast<float>(done) / static_cast<float>(items.size()));
+    co_await engine::NextFrame{};
+  }
+}
+
 engine::Routine ContentUpdate::Extract(bool refresh) {
   const std::string dataPath = Util::DataPath();
   const std::string content = Util::AppContentPath();
@@ -225,9 +267,12 @@ engine::Routine ContentUpdate::Extract(bool refresh) {
     lines = FileList::Lines(listBytes);
     keep.assign(lines.size(), true);
     host_.SetCaption("Extracting...");
+    // A refresh checks every current file: hashed first, on worker threads.
+    std::vector<std::string> sums, hashErrors;
+    if (refresh) co_await HashCurrentFiles(lines, &sums, &hashErrors);
     const size_t count = lines.size();
     for (size_t k = 1; k <= count && failure.empty(); ++k) {
-      host_.SetProgress(static_cast<float>(k) / static_cast<float>(count));
+      if (!refresh) host_.SetProgress(static_cast<float>(k) / static_cast<float>(count));
       const std::string& line = lines[k - 1];
       if (line.empty()) continue;
       std::string why;
@@ -241,13 +286,12 @@ engine::Routine ContentUpdate::Extract(bool refresh) {
       const std::string source = content + entry->name;
       const std::string target = dataPath + entry->name;
       if (refresh) {
-        // Hashed first and looked for only when that fails: most files are
-        // there and current, and a second path look-up per file shows.
-        std::string hashError;
-        const std::string md5 = Md5OrEmpty(target, &hashError);
+        // Looked for only when the hash failed: most files are there and
+        // current, and a second path look-up per file shows.
+        const std::string& md5 = sums[k - 1];
         if (!md5.empty() && md5 == entry->md5) continue;
         if (md5.empty() && Exists(target))
-          engine::Log::Warning("Cannot check " + target + " (" + hashError + "): replacing it");
+          engine::Log::Warning("Cannot check " + target + " (" + hashErrors[k - 1] + "): replacing it");
       }
       host_.SendUpdateMessage("正在解包文件:>" + entry->name);
       engine::Log::Info("正在解包文件:>" + source);

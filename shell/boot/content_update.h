@@ -59,6 +59,10 @@ class ContentUpdate {
   engine::Routine Start();
   // Full extraction (refresh = false) or the refresh after an upgrade.
   engine::Routine Extract(bool refresh);
+  // The MD5 of every current file the list names, by line (empty: not
+  // checked, or the hash failed and `errors` says why).
+  engine::Routine HashCurrentFiles(const std::vector<std::string>& lines, std::vector<std::string>* sums,
+                                   std::vector<std::string>* errors);
   // Fetches the server's list; prompts when it differs from "files.txt".
   engine::Routine CheckServerList();
   // Downloads the files of the server's list that are missing or differ.
