@@ -5,7 +5,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "engine/audio/audio_mixer.h"
 #include "engine/component.h"
 #include "engine/io_wait.h"
 #include "engine/log.h"
@@ -23,8 +22,6 @@ Player::Player(std::unique_ptr<Clock> clock, std::span<const FrameServiceOffer> 
   startRealClock_ = clock_->RealNow();
   activeScene_ = std::make_unique<Scene>("Untitled");
   keptScene_ = std::make_unique<Scene>("KeepAcrossScenes");
-  // The mix catches up with the frame's time before anything can start a sound.
-  AddService(FramePhase::Transfers, -1, std::make_unique<AudioMixer>());
   AddEngineStep(FramePhase::FixedUpdate, &Player::RunStartsAndFixedSteps);
   AddEngineStep(FramePhase::Update, &Player::RunUpdates);
   AddEngineStep(FramePhase::Routines, &Player::RunRoutines);

@@ -6,7 +6,7 @@
 // -> event system -> fixed steps -> Start/Update -> schedules and routines
 // -> LateUpdate -> animation and tweens -> canvas update -> end of frame ->
 // deferred destruction. The engine's own steps are services of their phase
-// like any other, registered first; the audio mixer (engine/audio) is one.
+// like any other, registered first.
 #include <atomic>
 #include <cstdint>
 #include <functional>

@@ -9,7 +9,7 @@
 
 #include "engine/assets/asset_bundle.h"
 #include "engine/assets/asset_types.h"
-#include "engine/audio/audio_decoder.h"
+#include "engine/assets/audio_decoder.h"
 #include "engine/log.h"
 #include "engine/net/web_request.h"
 #include "engine/scene_object.h"

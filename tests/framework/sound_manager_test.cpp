@@ -12,6 +12,7 @@
 #include "engine/audio/audio_sink.h"
 #include "engine/device/preferences.h"
 #include "engine/log.h"
+#include "engine/ui/ui_components.h"
 #include "framework/facade.h"
 #include "framework/lua_manager.h"
 #include "support/audio_probe.h"
@@ -185,6 +186,7 @@ TEST_F(SoundManagerTest, WhatTheManagerStartedEndsWithIt) {
 }
 
 TEST_F(SoundManagerTest, ScriptsPlayWithVolumesAndReadTheSwitch) {
+  engine::RegisterUiComponents();  // a state's classes are made from the registered types
   auto* lua = Facade::Instance().AddManager<LuaManager>(ManagerName::Lua);
   Facade::Instance().AddManager<SoundManager>(ManagerName::Sound);
   engine::LogCapture log;

@@ -7,7 +7,7 @@
 #include "engine/ascii.h"
 #include "engine/assets/asset_bundle.h"
 #include "engine/assets/asset_types.h"
-#include "engine/audio/audio_decoder.h"
+#include "engine/assets/audio_decoder.h"
 
 namespace engine {
 namespace {

@@ -18,7 +18,7 @@
 //      "pixelsPerUnit": 100,
 //      "border": [left, bottom, right, top] ([0, 0, 0, 0])}
 // - AudioClip: RIFF WAVE, PCM 8/16/24/32-bit integer or 32-bit float, any
-//   channel count; or Ogg Vorbis (.ogg, engine/audio/audio_decoder.h);
+//   channel count; or Ogg Vorbis (.ogg, engine/assets/audio_decoder.h);
 //   samples kept as floats in -1..1.
 // - TextResource: .txt .json .xml .bytes .csv .lua .html .htm .yaml .yml .fnt .md
 // - Material: ".mat", JSON (all keys optional):

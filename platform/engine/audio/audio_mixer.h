@@ -27,7 +27,8 @@ class AudioMixer final : public FrameService {
   static constexpr int kChannels = 2;
   using VoiceId = uint64_t;  // 0 is no voice
 
-  // The running Player's mixer (every Player makes one); null without a Player.
+  // The running Player's mixer; null without a Player or when it was made
+  // without the frame services that offer it (UiFrameServices).
   static AudioMixer* Current();
   // The first frame of the mix at engine time `seconds` since the Player started.
   static int64_t FrameAt(double seconds);

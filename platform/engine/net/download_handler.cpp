@@ -5,7 +5,7 @@
 #include "engine/assets/asset_bundle.h"
 #include "engine/assets/asset_types.h"
 #include "engine/atomic_file.h"
-#include "engine/audio/audio_decoder.h"
+#include "engine/assets/audio_decoder.h"
 
 namespace engine {
 

@@ -10,7 +10,7 @@
 
 #include "engine/assets/asset_limits.h"
 #include "engine/assets/asset_types.h"
-#include "engine/audio/audio_decoder.h"
+#include "engine/assets/audio_decoder.h"
 #include "engine/audio/wav_file_writer.h"
 #include "engine/log.h"
 #include "support/test_player.h"

@@ -1,4 +1,4 @@
-#include "engine/audio/audio_decoder.h"
+#include "engine/assets/audio_decoder.h"
 
 #include <sndfile.h>
 
