@@ -1,6 +1,6 @@
 #include "engine/assets/audio_decoder.h"
 
-#include <sndfile.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <climits>
@@ -12,35 +12,45 @@
 namespace engine {
 namespace {
 
-// libsndfile reads the bytes in memory through these callbacks.
+// libvorbisfile reads the bytes in memory through these callbacks.
 struct MemoryFile {
   std::string_view bytes;
-  sf_count_t at = 0;
+  size_t at = 0;
 };
 
-sf_count_t Length(void* user) { return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes.size()); }
-
-sf_count_t Seek(sf_count_t offset, int whence, void* user) {
+size_t Read(void* out, size_t size, size_t count, void* user) {
   auto* f = static_cast<MemoryFile*>(user);
-  const auto size = static_cast<sf_count_t>(f->bytes.size());
-  sf_count_t base = whence == SEEK_CUR ? f->at : whence == SEEK_END ? size : 0;
-  // Past either end is refused rather than wrapped.
-  if ((offset > 0 && base > size - offset) || base + offset < 0) return -1;
-  f->at = base + offset;
-  return f->at;
-}
-
-sf_count_t Read(void* out, sf_count_t count, void* user) {
-  auto* f = static_cast<MemoryFile*>(user);
-  const auto size = static_cast<sf_count_t>(f->bytes.size());
-  const sf_count_t n = std::clamp<sf_count_t>(size - f->at, 0, std::max<sf_count_t>(count, 0));
-  if (n > 0) std::memcpy(out, f->bytes.data() + f->at, static_cast<size_t>(n));
-  f->at += n;
+  if (size == 0) return 0;
+  const size_t n = std::min(count, (f->bytes.size() - f->at) / size);
+  std::memcpy(out, f->bytes.data() + f->at, n * size);
+  f->at += n * size;
   return n;
 }
 
-sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
-sf_count_t Tell(void* user) { return static_cast<MemoryFile*>(user)->at; }
+int Seek(void* user, ogg_int64_t offset, int whence) {
+  auto* f = static_cast<MemoryFile*>(user);
+  const auto size = static_cast<ogg_int64_t>(f->bytes.size());
+  const ogg_int64_t base = whence == SEEK_CUR ? static_cast<ogg_int64_t>(f->at) : whence == SEEK_END ? size : 0;
+  // Past either end is refused rather than wrapped.
+  if ((offset > 0 && base > size - offset) || (offset < 0 && base + offset < 0)) return -1;
+  f->at = static_cast<size_t>(base + offset);
+  return 0;
+}
+
+long Tell(void* user) { return static_cast<long>(static_cast<MemoryFile*>(user)->at); }
+
+const char* ReasonOf(int code) {
+  switch (code) {
+    case OV_ENOTVORBIS: return "not Vorbis audio";
+    case OV_EBADHEADER: return "bad Vorbis headers";
+    case OV_EVERSION: return "unsupported Vorbis version";
+    case OV_EREAD: return "cannot be read";
+    case OV_EFAULT: return "the decoder failed";
+    case OV_EBADLINK: return "damaged audio data";
+    case OV_EINVAL: return "headers cannot be read";
+    default: return "cannot be decoded";
+  }
+}
 
 bool StartsWith(std::string_view bytes, std::string_view magic) { return bytes.substr(0, magic.size()) == magic; }
 
@@ -53,34 +63,44 @@ std::shared_ptr<AudioClip> DecodeOggVorbis(std::string_view bytes, std::string n
   };
   if (!StartsWith(bytes, "OggS")) return fail("not an Ogg file");
   MemoryFile file{bytes};
-  SF_VIRTUAL_IO io{Length, Seek, Read, Write, Tell};
-  SF_INFO info{};
-  SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &file);
-  if (!sf) return fail(sf_strerror(nullptr));
+  OggVorbis_File vf;
+  const ov_callbacks callbacks{Read, Seek, nullptr, Tell};
+  if (const int opened = ov_open_callbacks(&file, &vf, nullptr, 0, callbacks); opened < 0)
+    return fail(ReasonOf(opened));  // the library has cleared `vf`
   struct Closer {
-    SNDFILE* sf;
-    ~Closer() { sf_close(sf); }
-  } closer{sf};
-  if ((info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_VORBIS) return fail("not Vorbis audio");
-  if (info.channels <= 0 || info.samplerate <= 0) return fail("no channels or no sample rate");
+    OggVorbis_File* vf;
+    ~Closer() { ov_clear(vf); }
+  } closer{&vf};
+  const vorbis_info* info = ov_info(&vf, -1);
+  if (!info || info->channels <= 0 || info->rate <= 0 || info->rate > INT_MAX)
+    return fail("no channels or no sample rate");
+  const int channels = info->channels;
+  const int rate = static_cast<int>(info->rate);
 
-  // Decoded in blocks: the frame count in the header is not to be trusted.
+  // Decoded in blocks: the length in the headers is not to be trusted.
   const uint64_t maxFloats = AssetLimits::Current().maxZipEntryBytes / sizeof(float);
-  const auto channels = static_cast<size_t>(info.channels);
   std::vector<float> data;
-  std::vector<float> block(4096 * channels);
   for (;;) {
-    const sf_count_t got = sf_readf_float(sf, block.data(), 4096);
-    if (got <= 0) break;
-    const size_t n = static_cast<size_t>(got) * channels;
+    float** pcm = nullptr;
+    int link = 0;
+    const long got = ov_read_float(&vf, &pcm, 4096, &link);
+    if (got == 0) break;
+    if (got == OV_HOLE) continue;  // a gap in the data: what follows still plays
+    if (got < 0) return fail(ReasonOf(static_cast<int>(got)));
+    const vorbis_info* now = ov_info(&vf, link);
+    if (!now || now->channels != channels || now->rate != info->rate)
+      return fail("its streams change the channel count or the sample rate");
+    const size_t n = static_cast<size_t>(got) * static_cast<size_t>(channels);
     if (data.size() + n > maxFloats)
       return fail("decodes to more than " + std::to_string(maxFloats * sizeof(float)) + " bytes");
-    data.insert(data.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
+    const size_t at = data.size();
+    data.resize(at + n);
+    for (long i = 0; i < got; ++i)
+      for (int c = 0; c < channels; ++c) data[at + static_cast<size_t>(i) * channels + c] = pcm[c][i];
   }
-  if (sf_error(sf) != SF_ERR_NO_ERROR) return fail(sf_strerror(sf));
-  const size_t frames = data.size() / channels;
+  const size_t frames = data.size() / static_cast<size_t>(channels);
   if (frames > static_cast<size_t>(INT_MAX)) return fail("too many samples");
-  auto clip = AudioClip::Create(std::move(name), static_cast<int>(frames), info.channels, info.samplerate);
+  auto clip = AudioClip::Create(std::move(name), static_cast<int>(frames), channels, rate);
   if (!clip) return fail("cannot be made");
   clip->SetData(data, 0);
   return clip;

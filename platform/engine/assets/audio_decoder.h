@@ -1,6 +1,6 @@
 #pragma once
 // Audio files to clips: RIFF WAVE through the engine's own reader
-// (AudioClip::FromWav), Ogg Vorbis through libsndfile. The kind is told by
+// (AudioClip::FromWav), Ogg Vorbis through libvorbisfile. The kind is told by
 // the file's first bytes, not its name, so a download without a telling
 // URL decodes too.
 #include <memory>

@@ -1,6 +1,6 @@
-// Audio files in and out: Ogg Vorbis decoded through libsndfile, the WAV
-// reader and the --audio-out writer held against libsndfile's own reading
-// and writing of the same files.
+// Audio files in and out: Ogg Vorbis (libvorbisfile) held against what
+// libsndfile encoded, the WAV reader and the --audio-out writer against
+// libsndfile's own writing and reading of the same files.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
