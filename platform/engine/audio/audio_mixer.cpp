@@ -86,8 +86,8 @@ void AudioMixer::AdvanceTo(int64_t frame) {
     Mix(out, n);
     position_ += n;
     // A sink may remove itself (or another) while it writes.
-    const std::vector<AudioSink*> sinks = sinks_;
-    for (AudioSink* sink : sinks)
+    writing_.assign(sinks_.begin(), sinks_.end());
+    for (AudioSink* sink : writing_)
       if (std::find(sinks_.begin(), sinks_.end(), sink) != sinks_.end()) sink->Write(out);
   }
 }

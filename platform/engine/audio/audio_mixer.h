@@ -74,6 +74,7 @@ class AudioMixer final : public FrameService {
 
   std::vector<Voice> voices_;
   std::vector<AudioSink*> sinks_;
+  std::vector<AudioSink*> writing_;  // the sinks of the block being written
   std::vector<float> buffer_;
   VoiceId nextId_ = 1;
   int64_t position_ = 0;
