@@ -16,6 +16,8 @@
 #include "app/startup_watch.h"
 #include "app/stop_watchdog.h"
 #include "engine/assets/package.h"
+#include "engine/audio/audio_mixer.h"
+#include "engine/audio/wav_file_writer.h"
 #include "engine/clock.h"
 #include "engine/device/platform.h"
 #include "engine/device/preferences.h"
@@ -159,8 +161,22 @@ shell::UpdatePromptPolicy PromptPolicy(UpdateMode mode) {
   return shell::UpdatePromptPolicy::Ask;
 }
 
+// The --audio-out file, made before the run so that a path that cannot be
+// written stops it at once instead of after it.
+std::unique_ptr<engine::WavFileWriter> OpenAudioOut(const std::string& path) {
+  const fs::path abs = AbsolutePath(path);
+  std::error_code ec;
+  if (abs.has_parent_path()) fs::create_directories(abs.parent_path(), ec);
+  std::string error;
+  auto writer =
+      engine::WavFileWriter::Create(abs.string(), engine::AudioMixer::kSampleRate, engine::AudioMixer::kChannels, &error);
+  if (!writer) throw StartupError("--audio-out: " + error);
+  return writer;
+}
+
 int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, std::ostream& err) {
   std::unique_ptr<PlatformScope> platformScope;
+  std::unique_ptr<engine::WavFileWriter> audioOut;  // outlives the Player, whose mixer writes to it
   try {
     std::string error;
     auto package = engine::Package::Open(cl.package, &error);
@@ -180,6 +196,7 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
     const std::string cache = data + "/cache";
     MakeFolder(data, "data folder");
     MakeFolder(cache, "cache folder");
+    if (!cl.audioOut.empty()) audioOut = OpenAudioOut(cl.audioOut);
 
     platformScope = std::make_unique<PlatformScope>();
     engine::Platform::Configure(settings, {AbsolutePath(package->path()), data, cache});
@@ -204,13 +221,14 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
   }
 
   const uint64_t scriptErrorsBefore = lua::ScriptErrorCount();
-  std::string startupFailure, scriptFailure, snapshotFailure;
+  std::string startupFailure, scriptFailure, snapshotFailure, audioFailure;
   try {
     shell::Install();
     shell::BootConsole::Install(
         std::make_shared<shell::TerminalBootConsole>(PromptPolicy(cl.update), env.stderrIsTerminal, err, std::cin));
     engine::Player player(MakeClock(cl.fast), engine::UiFrameServices());
     SeedRandomSource(player, cl.seed);
+    if (audioOut) engine::AudioMixer::Current()->AddSink(audioOut.get());
     engine::Platform::AttachPlayer(player);
     // Scripts may already run while the scene loads.
     StopWatchdog watchdog(player, cl.seconds);
@@ -235,6 +253,10 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
     watchdog.Stopping();
     // The screen as the run left it, before the scene goes.
     if (!cl.snapshot.empty()) engine::Snapshot::WritePng(AbsolutePath(cl.snapshot), &snapshotFailure);
+    if (audioOut) {
+      engine::AudioMixer::Current()->RemoveSink(audioOut.get());
+      audioOut->Close(&audioFailure);
+    }
     player.Shutdown();
     shell::Uninstall();
   } catch (const std::exception& e) {
@@ -257,6 +279,10 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
   }
   if (!snapshotFailure.empty()) {
     err << "appcradle: " << snapshotFailure << std::endl;
+    return kExitFailed;
+  }
+  if (!audioFailure.empty()) {
+    err << "appcradle: " << audioFailure << std::endl;
     return kExitFailed;
   }
   const uint64_t scriptErrors = lua::ScriptErrorCount() - scriptErrorsBefore;

@@ -172,6 +172,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const Environ
       cl.printSettings = true;
     } else if (name == "--snapshot") {
       cl.snapshot = value();
+    } else if (name == "--audio-out") {
+      cl.audioOut = value();
     } else if (name == "--fail-on-script-error") {
       flag();
       cl.failOnScriptError = true;
@@ -265,6 +267,12 @@ Options:
                       (default: VesperholdScene)
   --snapshot FILE     when the run ends, draw what the screen shows and write
                       it to FILE as a PNG (folders made as needed)
+  --audio-out FILE    write what the run sounds like, from its first frame
+                      to its last, to FILE as a WAV (48 kHz, 16-bit
+                      stereo): the background sound and the effects the
+                      scripts play, mixed on the engine's clock, so a --fast
+                      run sounds as a paced one would (folders made as
+                      needed)
   --print-settings    print the effective settings (secrets masked) and exit
   --fail-on-script-error
                       script errors are logged and the run goes on, as
@@ -291,7 +299,8 @@ Exit status: 0 after a clean run; 2 on a bad command line or a start-up
 error: bad settings, a start-up scene that does not load, a failure of the
 start-up (content check and update) before the scripts run; 1 when the run
 fails (with --fail-on-script-error also when a script error was logged;
-with --snapshot also when the picture cannot be written).
+with --snapshot or --audio-out also when the picture or the sound cannot be
+written).
 Each is one line on standard error.
 
 SIGINT, SIGTERM and the --seconds limit stop the run even while a script

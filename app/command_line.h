@@ -38,6 +38,7 @@ struct CommandLine {
   bool failOnScriptError = false;  // a logged script error makes the exit status 1
   std::string script;              // --script: an automation script run beside the game's
   std::string snapshot;            // --snapshot: a PNG of the screen when the run ends
+  std::string audioOut;            // --audio-out: the whole run's sound as a WAV file
   bool reextract = false;          // --reextract: copy the package's content again
 };
 

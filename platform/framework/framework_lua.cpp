@@ -20,9 +20,17 @@ void BindFramework(lua::State& state) {
       .Method("LuaGC", &LuaManager::LuaGC);
   lua::Class<SoundManager>(state, "SoundManager")
       .Base<Manager>()
-      .Method("PlaySound", &SoundManager::PlaySound)
+      .Method(
+          "PlaySound", [](SoundManager& m, const std::string& name, float volume) { m.PlaySound(name, volume); },
+          lua::Defaults{1.f})
       .Method("PlayBacksound", &SoundManager::PlayBacksound, lua::Defaults{true})
-      .Method("StopBacksound", &SoundManager::StopBacksound);
+      .Method("StopBacksound", &SoundManager::StopBacksound)
+      .Method("StopSounds", &SoundManager::StopSounds)
+      .Method("SetBacksoundVolume", &SoundManager::SetBacksoundVolume)
+      .Method("SetSoundOn", &SoundManager::SetSoundOn)
+      .Property("soundOn", &SoundManager::soundOn)
+      .Property("backsoundVolume", &SoundManager::backsoundVolume)
+      .Property("currentBacksound", &SoundManager::currentBacksound);
   lua::Class<TimerManager>(state, "TimerManager")
       .Base<Manager>()
       .Method("AddTimer",

@@ -9,6 +9,7 @@
 
 #include "engine/assets/asset_bundle.h"
 #include "engine/assets/asset_types.h"
+#include "engine/assets/audio_decoder.h"
 #include "engine/log.h"
 #include "engine/net/web_request.h"
 #include "engine/scene_object.h"
@@ -360,7 +361,7 @@ CacheManager::Loaded CacheManager::LoadItem(ActionType kind, const Source& sourc
       else *error = "cannot decode the image: " + why;
       break;
     case ActionType::Audio:
-      item.clip = engine::AudioClip::FromWav(bytes, engine::AssetNameFromFile(source.relative), &why);
+      item.clip = engine::DecodeAudioClip(bytes, engine::AssetNameFromFile(source.relative), &why);
       if (!item.clip) *error = "cannot decode the audio clip: " + why;
       break;
     case ActionType::Bundle:

@@ -138,6 +138,9 @@ TEST_F(DemoRunTest, TheTourPlaysTheScreensAndTheSecondRunTakesTheDownloadsFromTh
     EXPECT_TRUE(log.Contains("Game: the news popup came from the graphics server"));
     EXPECT_TRUE(
         log.Contains("Lobby: today's offers: Starter pack: 50000 coins for 0.99; High roller: 1000000 coins for 9.99"));
+    EXPECT_TRUE(log.Contains("SoundManager: play background lobby"));
+    EXPECT_TRUE(log.Contains("SoundManager: play sound coin"));
+    EXPECT_FALSE(log.ContainsSubstring("SoundManager: no sound")) << "a sound of the demo is missing";
   }
   EXPECT_EQ(GraphicsRequests(), (std::vector<std::string>{"/graphics/data/offers.json", "/graphics/images/coin.png",
                                                           "/graphics/newspopup.unity3d"}));

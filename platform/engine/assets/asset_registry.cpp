@@ -7,6 +7,7 @@
 #include "engine/ascii.h"
 #include "engine/assets/asset_bundle.h"
 #include "engine/assets/asset_types.h"
+#include "engine/assets/audio_decoder.h"
 
 namespace engine {
 namespace {
@@ -101,8 +102,8 @@ void RegisterBuiltIns(Registry& r) {
       [](const std::string& name, const std::string& bytes, std::string*) {
         return std::static_pointer_cast<Object>(std::make_shared<TextResource>(name, bytes));
       });
-  Add(r, "AudioClip", {".wav"}, [](const std::string& name, const std::string& bytes, std::string* error) {
-    return std::static_pointer_cast<Object>(AudioClip::FromWav(bytes, name, error));
+  Add(r, "AudioClip", {".wav", ".ogg"}, [](const std::string& name, const std::string& bytes, std::string* error) {
+    return std::static_pointer_cast<Object>(DecodeAudioClip(bytes, name, error));
   });
   Add(r, "Material", {".mat"}, [](const std::string& name, const std::string& bytes, std::string* error) {
     return std::static_pointer_cast<Object>(Material::FromJson(name, bytes, error));

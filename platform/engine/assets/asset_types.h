@@ -18,7 +18,8 @@
 //      "pixelsPerUnit": 100,
 //      "border": [left, bottom, right, top] ([0, 0, 0, 0])}
 // - AudioClip: RIFF WAVE, PCM 8/16/24/32-bit integer or 32-bit float, any
-//   channel count; samples kept as floats in -1..1.
+//   channel count; or Ogg Vorbis (.ogg, engine/assets/audio_decoder.h);
+//   samples kept as floats in -1..1.
 // - TextResource: .txt .json .xml .bytes .csv .lua .html .htm .yaml .yml .fnt .md
 // - Material: ".mat", JSON (all keys optional):
 //     {"shader": "UI/Standard", "color": [r, g, b, a], "mainTexture": "path",

@@ -5,6 +5,7 @@
 #include "engine/assets/asset_bundle.h"
 #include "engine/assets/asset_types.h"
 #include "engine/atomic_file.h"
+#include "engine/assets/audio_decoder.h"
 
 namespace engine {
 
@@ -134,7 +135,7 @@ void DownloadHandlerAudioClip::Begin(const std::string& url) {
 
 bool DownloadHandlerAudioClip::CompleteContent(std::string* error) {
   std::string why;
-  clip_ = AudioClip::FromWav(data_, name_.empty() ? urlName_ : name_, &why);
+  clip_ = DecodeAudioClip(data_, name_.empty() ? urlName_ : name_, &why);
   if (clip_) return true;
   *error = "Cannot decode the downloaded audio clip: " + why;
   return false;

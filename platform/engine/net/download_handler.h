@@ -117,7 +117,7 @@ class TextureDownloadHandler : public DownloadHandler {
   std::shared_ptr<Texture> texture_;
 };
 
-// Decodes the bytes as a WAV clip, named `name` or else after the URL's file.
+// Decodes the bytes as a WAV or Ogg Vorbis clip, named `name` or else after the URL's file.
 class DownloadHandlerAudioClip : public DownloadHandler {
  public:
   explicit DownloadHandlerAudioClip(std::string name = {}) : name_(std::move(name)) {}

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "engine/audio/audio_mixer.h"
 #include "engine/clock.h"
 #include "engine/player.h"
 #include "engine/ui/animation/clip_player_service.h"
@@ -25,6 +26,7 @@ TEST(UiFrameServicesTest, ThePlayerMakesEveryOneBeforeTheFirstFrame) {
   EXPECT_NE(EventSystem::current(), nullptr);
   EXPECT_NE(ClipPlayerService::Current(), nullptr);
   EXPECT_NE(CanvasRebuildQueue::Current(), nullptr);
+  EXPECT_NE(AudioMixer::Current(), nullptr);
 }
 
 TEST(UiFrameServicesTest, TheListIsInTheFramesPhaseOrder) {
@@ -46,6 +48,7 @@ TEST(UiFrameServicesTest, AskingForAServiceNeverMakesOne) {
   EXPECT_EQ(InputService::Current(), nullptr);
   EXPECT_EQ(ClipPlayerService::Current(), nullptr);
   EXPECT_EQ(CanvasRebuildQueue::Current(), nullptr);
+  EXPECT_EQ(AudioMixer::Current(), nullptr);
   EXPECT_EQ(Input::touchCount(), 0);
 }
 

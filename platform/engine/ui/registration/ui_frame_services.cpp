@@ -1,5 +1,7 @@
 #include "engine/ui/ui_frame_services.h"
 
+#include "engine/audio/audio_mixer.h"
+
 #include "engine/ui/animation/clip_player_service.h"
 #include "engine/ui/automation/gestures.h"
 #include "engine/ui/canvas_rebuild_queue.h"
@@ -16,6 +18,9 @@ std::unique_ptr<FrameService> Make() {
 
 // In the order the frame runs them.
 constexpr FrameServiceOffer kUiServices[] = {
+    // The core's mixer catches up with the frame's time before anything can
+    // start a sound; it comes with this list, which every game's Player has.
+    {FramePhase::Transfers, -1, Make<AudioMixer>},
     {FramePhase::Input, -1, Make<Gestures>},  // automation gestures become input before it is read
     {FramePhase::Input, 0, Make<InputService>},
     {FramePhase::EventSystem, 0, Make<EventSystem>},

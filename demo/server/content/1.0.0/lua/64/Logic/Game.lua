@@ -2,11 +2,13 @@ Game = {}
 
 require("Logic/DemoPanel")
 require("Logic/Lobby")
+require("Logic/DemoSound")
 
 -- This copy came from the content server: the update replaced the packaged one.
 function Game.OnInitOK()
   print("Game.OnInitOK: start-up complete, running the server's content 1.0.0")
   print("Game: logging in through the API")
+  DemoSound.StartMusic()
   Managers.GetWebReqManager():SendMessage("login", {user = "demo", level = 7})
 end
 
@@ -56,6 +58,7 @@ local function openScreens(player)
   local panels = Managers.GetPanelManager()
   panels:CreateBaseLayer("PersistentUILayer", function(go)
     Lobby.ShowPlayer(go, player)
+    DemoSound.Coin()
   end)
   panels:CreateLayer("Lobby", function(go)
     Lobby.Open(go)
