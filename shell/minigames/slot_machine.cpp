@@ -213,7 +213,9 @@ float SlotMachine::StepDisplacement(float dt, float reelPosition) {
   }
   if (m_CurrentScrollPos >= m_TotalScrollDistance) return 0;
   m_ElapsedTime += dt;
-  if (m_ElapsedTime < std::sqrt(m_TotalScrollDistance / m_CurrentAccel))
+  // Without a positive acceleration (a script's setting) the reel goes at
+  // its minimum speed rather than never moving.
+  if (m_CurrentAccel > 0 && m_ElapsedTime < std::sqrt(m_TotalScrollDistance / m_CurrentAccel))
     m_CurrentScrollVelocity += m_CurrentAccel * dt;
   else
     m_CurrentScrollVelocity = std::max(m_MinSpeed, m_CurrentScrollVelocity - m_CurrentAccel * dt);

@@ -388,6 +388,18 @@ TEST_F(SlotMachineTest, TheRunningPhaseKeepsItsLimits) {
   EXPECT_LT(lastStep, lastSpeed * Time::fixedDeltaTime());  // the last step was cut short
 }
 
+TEST_F(SlotMachineTest, WithoutAccelerationTheReelStillGoesAtItsMinimumSpeed) {
+  auto* reel = MakeReel(5);
+  reel->m_Acceleration = 0;
+  reel->m_AccelRandom = 0;
+  reel->StopAtElement(2);
+  reel->StartRoll();
+  FixedStep();
+  EXPECT_EQ(reel->GetCurrentSpeed(), 50);
+  ASSERT_TRUE(RollToEnd(reel));
+  EXPECT_NEAR(Y(reel, 2), -255, kFloatError);
+}
+
 // Callbacks may end the reel or start the next roll.
 TEST_F(SlotMachineTest, CallbacksMayDestroyTheReelOrRollAgain) {
   auto* reel = MakeReel(5);
