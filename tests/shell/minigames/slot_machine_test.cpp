@@ -314,18 +314,22 @@ TEST_F(SlotMachineTest, ANewChoiceDuringARollLandsTheNewSymbol) {
 }
 
 // One or two symbols can rest a whole turn below the line, where no wrap
-// brings them back: the roll still ends with the chosen one on the line.
+// brings them back (nor, with the line high enough, the reel's recentring):
+// the roll still ends with the chosen one on the line.
 TEST_F(SlotMachineTest, ReelsOfOneOrTwoSymbolsEndOnTheLine) {
-  for (int count : {1, 2}) {
-    for (int index = 0; index < count; ++index) {
-      SCOPED_TRACE(testing::Message() << count << " symbols, stop on " << index);
-      auto* reel = MakeReel(count);
-      reel->StopAtElement(index);
-      reel->StartRoll();
-      ASSERT_TRUE(RollToEnd(reel));
-      EXPECT_NEAR(Y(reel, index), -255, kFloatError);
-      EXPECT_EQ(Calls("finish"), 1);
-      Object::DestroyImmediate(reelObject);
+  for (float line : {-255.f, 0.f, 300.f}) {
+    for (int count = 1; count <= 2; ++count) {
+      for (int index = 0; index < count; ++index) {
+        SCOPED_TRACE(testing::Message() << count << " symbols, stop on " << index << ", line at " << line);
+        auto* reel = MakeReel(count);
+        reel->SetRewardPosition(line);
+        reel->StopAtElement(index);
+        reel->StartRoll();
+        ASSERT_TRUE(RollToEnd(reel));
+        EXPECT_NEAR(Y(reel, index), line, kFloatError);
+        EXPECT_EQ(Calls("finish"), 1);
+        Object::DestroyImmediate(reelObject);
+      }
     }
   }
 }
@@ -467,22 +471,25 @@ TEST_F(SlotMachineTest, ScriptsDriveTheReel) {
   )");
 }
 
-// Over random seeds, choices, symbol counts and step lengths: every
+// Over random seeds, choices, symbol counts, reward lines and step lengths: every
 // undisturbed roll ends with the chosen symbol on the line, calls
 // onRollFinish once, and never reports progress above 1.
 TEST_F(SlotMachineTest, EveryUndisturbedRollEndsOnTheChosenSymbol) {
   RandomSource dice(20270104);
-  for (int round = 0; round < 60; ++round) {
-    const int count = static_cast<int>(dice.Range(int64_t{3}, int64_t{9}));
+  for (int round = 0; round < 100; ++round) {
+    const int count = static_cast<int>(dice.Range(int64_t{1}, int64_t{9}));
     const int choice = static_cast<int>(dice.Range(int64_t{0}, int64_t{count}));
     const uint64_t seed = dice.Bits();
     const float fixedStep = dice.Range(0.005f, 0.05f);
     const float duration = dice.Range(0.5f, 5.f);
+    const float line = dice.Range(-600.f, 600.f);
     SCOPED_TRACE(testing::Message() << "round " << round << ": " << count << " symbols, stop on " << choice
-                                    << ", seed " << seed << ", step " << fixedStep << ", duration " << duration);
+                                    << ", seed " << seed << ", step " << fixedStep << ", duration " << duration
+                                    << ", line " << line);
     Time::SetFixedDeltaTime(fixedStep);
     player().random().Seed(seed);
     auto* reel = MakeReel(count);
+    reel->SetRewardPosition(line);
     if (round % 2) reel->SetRollDuration(duration);
     // Start from a rest the last roll left, not only from the slots.
     const int warmUp = static_cast<int>(dice.Range(int64_t{0}, int64_t{count}));
