@@ -21,6 +21,7 @@ constexpr float kSlowSpeed = 50;
 constexpr float kApproachWindow = 20;   // within this of the line a stopping step moves at most
 constexpr float kApproachShare = 0.3f;  // ... this share of the distance left
 constexpr float kDistancePad = 40;      // extra distance the duration rule and the status allow for
+constexpr float kRoundingSlack = 0.5f;  // well inside the stop window
 
 // A float as the game's logs show one: the shortest text that reads back
 // as the same float ("1205", "251.1", "1624.4445").
@@ -85,9 +86,10 @@ void SlotMachine::StopAtElement(int index) {
     engine::Log::Error("SlotMachine: 无效的元素索引: " + std::to_string(index));
     return;
   }
+  const bool changed = index != m_DesiredStopElement;
   m_DesiredStopElement = index;
   engine::Log::Info("SlotMachine: 设置停止目标元素: " + std::to_string(index));
-  if (!m_IsRolling) return;
+  if (!m_IsRolling || !changed) return;
   // A new choice during a roll: keep the planned run and stop where the new
   // symbol next reaches the line (at most one turn later).
   const float remaining = std::max(0.f, m_TotalScrollDistance - m_CurrentScrollPos);
@@ -104,6 +106,8 @@ float SlotMachine::DistanceToLine(int index, float atLeast) const {
   // every turn.
   float d = std::fmod(t->localPosition().y - m_TargetElementY - atLeast, w);
   if (d < 0) d += w;
+  // Just short of a whole turn is rounding: the symbol is there already.
+  if (d > w - kRoundingSlack) d = 0;
   return atLeast + d;
 }
 

@@ -313,6 +313,27 @@ TEST_F(SlotMachineTest, ANewChoiceDuringARollLandsTheNewSymbol) {
   }
 }
 
+// Choosing the symbol the roll already stops on changes nothing, even when
+// it lands exactly at the end of a turn.
+TEST_F(SlotMachineTest, ChoosingTheSameSymbolAgainKeepsThePlan) {
+  for (int index : {0, 2, 3}) {
+    SCOPED_TRACE(index);
+    auto* reel = MakeReel(5);
+    reel->StopAtElement(index);
+    reel->StartRoll();
+    for (int i = 0; i < 30; ++i) FixedStep();
+    const float planned = reel->totalScrollDistance();
+    reel->StopAtElement(index);
+    EXPECT_EQ(reel->totalScrollDistance(), planned);
+    reel->m_DesiredStopElement = (index + 1) % 5;  // as a script may set the field
+    reel->StopAtElement(index);
+    EXPECT_NEAR(reel->totalScrollDistance(), planned, 0.5f);
+    ASSERT_TRUE(RollToEnd(reel));
+    EXPECT_NEAR(Y(reel, index), -255, kFloatError);
+    Object::DestroyImmediate(reelObject);
+  }
+}
+
 // One or two symbols can rest a whole turn below the line, where no wrap
 // brings them back (nor, with the line high enough, the reel's recentring):
 // the roll still ends with the chosen one on the line.
