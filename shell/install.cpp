@@ -13,6 +13,7 @@
 #include "shell/common/util.h"
 #include "shell/content/auto_load_image.h"
 #include "shell/i18n/localization_components.h"
+#include "shell/minigames/slot_machine.h"
 #include "shell/net/develop_panel.h"
 #include "shell/net/pubnub_chat_connection.h"
 #include "shell/net/vh_const.h"
@@ -38,6 +39,7 @@ constexpr engine::ComponentModule kShellModules[] = {
     {"localized texts", &RegisterLocalizedTextComponents},
     {"emoji text", &RegisterEmojiText},
     {"recycling list", &RegisterCircularScrollView},
+    {"slot machine", &RegisterSlotMachine},
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "support/test_player.h"
 #include "tools/devserver/dev_server.h"
 #include "tools/devserver/dev_server_cli.h"
+#include "tools/devserver/game_actions.h"
 
 namespace {
 
@@ -101,6 +102,32 @@ class DemoRunTest : public ::testing::Test {
     return paths;
   }
 
+  // The tour's spin: the server's first "spin" answer under its seed names
+  // the symbols, and each reel came to rest with that symbol on the line.
+  void ExpectSlotsStoppedOnTheServersSymbols(const std::vector<std::string>& texts) const {
+    devtools::GameActions games(devtools::DevServerOptions{}.seed);
+    const auto answer = games.Answer("spin", {{"reels", "3"}, {"symbols", "5"}});
+    ASSERT_TRUE(answer);
+    const std::string list = answer->body.substr(answer->body.find('[') + 1);
+    std::string chosen;
+    for (char c : list.substr(0, list.find(']'))) chosen += c == ',' ? std::string(", ") : std::string(1, c);
+    ExpectInOrder(texts, {"tour: the slot machine is open", "tour: the server chose symbols " + chosen,
+                          "tour: the reels stopped on symbols " + chosen, "tour: the slot machine is closed"});
+    for (int reel = 1; reel <= 3; ++reel) {
+      const std::string lead = "tour: reel " + std::to_string(reel) + ": onRollStart 1, onElementChange ";
+      auto line = std::find_if(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(lead, 0) == 0; });
+      ASSERT_NE(line, texts.end()) << lead;
+      EXPECT_NE(line->find(", onRollFinish 1; on the line: symbol "), std::string::npos) << *line;
+    }
+    size_t spins = 0;
+    for (const auto& r : server->requests())
+      if (r.action == "spin") {
+        ++spins;
+        EXPECT_EQ(r.signature, "ok");
+      }
+    EXPECT_EQ(spins, 1u);
+  }
+
   testsupport::TempDir root;
   std::unique_ptr<devtools::DevServer> server;
 };
@@ -141,6 +168,7 @@ TEST_F(DemoRunTest, TheTourPlaysTheScreensAndTheSecondRunTakesTheDownloadsFromTh
     EXPECT_TRUE(log.Contains("SoundManager: play background lobby"));
     EXPECT_TRUE(log.Contains("SoundManager: play sound coin"));
     EXPECT_FALSE(log.ContainsSubstring("SoundManager: no sound")) << "a sound of the demo is missing";
+    ExpectSlotsStoppedOnTheServersSymbols(log.texts());
   }
   EXPECT_EQ(GraphicsRequests(), (std::vector<std::string>{"/graphics/data/offers.json", "/graphics/images/coin.png",
                                                           "/graphics/newspopup.unity3d"}));

@@ -27,6 +27,7 @@
 #include "engine/paths.h"
 #include "engine/replace_all.h"
 #include "tools/devserver/channel_endpoint.h"
+#include "tools/devserver/game_actions.h"
 #include "tools/devserver/json_input.h"
 #include "tools/devserver/pubsub_endpoint.h"
 
@@ -201,8 +202,13 @@ std::optional<Fixtures> Fixtures::Load(const std::string& path, std::string* err
 }
 
 const Fixture* Fixtures::Find(std::string_view action) const {
-  if (auto it = actions_.find(action); it != actions_.end()) return &it->second;
+  if (const Fixture* own = Own(action)) return own;
   return default_ ? &*default_ : nullptr;
+}
+
+const Fixture* Fixtures::Own(std::string_view action) const {
+  auto it = actions_.find(action);
+  return it != actions_.end() ? &it->second : nullptr;
 }
 
 // --- Signing --------------------------------------------------------------------
@@ -280,6 +286,7 @@ struct DevServer::Impl {
   std::thread thread;
   int port = -1;
   std::unique_ptr<PubSubEndpoint> pubsub;  // null without keys
+  std::unique_ptr<GameActions> games;
 
   mutable std::mutex mutex;  // options.fixtures, options.faults, records, recordOut, stopping
   std::condition_variable wake;
@@ -486,16 +493,22 @@ struct DevServer::Impl {
     }
     rec.signature = "ok";
     if (rec.action.empty()) return Text(res, 400, "no action\n");
-    Fixture fixture;
+    // A game's outcome comes from the server, unless a fixture of its own pins it.
+    const bool game = GameActions::Handles(rec.action);
+    std::optional<Fixture> fixture;
     {
       std::lock_guard lock(mutex);
-      const Fixture* found = options.fixtures.Find(rec.action);
-      if (!found) return Text(res, 404, "no fixture for action '" + rec.action + "'\n");
-      fixture = *found;
+      const Fixture* found = game ? options.fixtures.Own(rec.action) : options.fixtures.Find(rec.action);
+      if (found) fixture = *found;
     }
-    std::string body = engine::ReplaceAll(fixture.body, "{{server_url}}", url());
+    if (!fixture && game) {
+      GameAnswer answer = *games->Answer(rec.action, rec.form);
+      return Text(res, answer.status, std::move(answer.body));
+    }
+    if (!fixture) return Text(res, 404, "no fixture for action '" + rec.action + "'\n");
+    std::string body = engine::ReplaceAll(fixture->body, "{{server_url}}", url());
     body = engine::ReplaceAll(body, "{{action}}", rec.action);
-    Text(res, fixture.status, std::move(body));
+    Text(res, fixture->status, std::move(body));
   }
 
   // Files are streamed from disk a piece at a time, so a large bundle costs
@@ -598,6 +611,7 @@ std::unique_ptr<DevServer> DevServer::Start(DevServerOptions options, std::strin
   }
   impl->certs = *certs;
   if (o.pubsub) impl->pubsub = std::make_unique<PubSubEndpoint>(*o.pubsub, o.chatGreeting, o.pubsubHoldSeconds);
+  impl->games = std::make_unique<GameActions>(o.seed);
   Impl* self = impl.get();
   impl->channel = ChannelEndpoint::Start(
       impl->certs, o.channelGreeting, [self](RecordedRequest rec) { self->Record(std::move(rec)); }, error);

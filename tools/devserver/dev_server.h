@@ -15,7 +15,9 @@
 //   /vesperhold/responder_ios.php, /<folder>/vesperhold/responder_ios.php
 // from fixtures by the form field "action", once the "Tinaph" header matches
 // the SHA-1 of version + SERVER_SALT + body as sent + TRANSACTION_BODY_HASH_SALT
-// (missing or wrong: 403). Every request is recorded; faults (delay, drop,
+// (missing or wrong: 403). The mini-games' actions ("spin", "wheel",
+// "strike", game_actions.h) are decided by the server from its seed, unless
+// a fixture of their own answers them. Every request is recorded; faults (delay, drop,
 // error status) can be set per path.
 //
 // Beside that, for the shell's real-time clients:
@@ -27,6 +29,7 @@
 //     "pushed to N") and POST /admin/chat/publish?channel=NAME[&uuid=ID]
 //     (the body, JSON, is published on that chat channel).
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -67,6 +70,8 @@ class Fixtures {
   void SetDefault(Fixture fixture) { default_ = std::move(fixture); }
   // The action's own answer, else the default, else null.
   const Fixture* Find(std::string_view action) const;
+  // The action's own answer only.
+  const Fixture* Own(std::string_view action) const;
 
  private:
   std::map<std::string, Fixture, std::less<>> actions_;
@@ -136,6 +141,7 @@ struct DevServerOptions {
   std::string channelGreeting;          // pushed to a channel connection after its login; "": none
   std::string chatGreeting;             // JSON published on a chat channel's first handshake; "": none
   double pubsubHoldSeconds = 20;        // how long a subscribe waits for a message
+  uint64_t seed = 1;                    // the mini-games' outcomes repeat under the same seed
   // Called on a server thread after each request is recorded.
   std::function<void(const RecordedRequest&)> onRequest;
 };

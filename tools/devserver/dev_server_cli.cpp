@@ -88,6 +88,8 @@ const char* DevServerUsage() {
          "                         \"chat\": JSON published on a chat channel's first\n"
          "                         handshake}, both optional\n"
          "  --pubsub-hold SECONDS  how long a subscribe waits for a message (default 20)\n"
+         "  --seed N               the mini-games' outcomes (\"spin\", \"wheel\", \"strike\")\n"
+         "                         repeat under the same N (default 1)\n"
          "  --record FILE          append one JSON line per request\n"
          "  --certs DIR            where to make the CA and certificate (default: a\n"
          "                         temporary folder removed at exit)\n"
@@ -139,7 +141,8 @@ std::optional<DevServerCommandLine> ParseDevServerCommandLine(const std::vector<
     static const char* const kOptions[] = {"--help",    "--quiet",       "--settings",   "--set",       "--port",
                                            "--content", "--graphics",    "--fixtures",   "--greetings", "--record",
                                            "--certs",   "--ready-file",  "--keep-alive", "--drop",      "--delay",
-                                           "--status",  "--pubsub-hold", "--slow"};
+                                           "--status",  "--pubsub-hold", "--slow",
+                                           "--seed"};
     if (std::find(std::begin(kOptions), std::end(kOptions), name) == std::end(kOptions))
       return fail("unknown option " + name);
     const bool flag = name == "--help" || name == "--quiet";
@@ -173,6 +176,12 @@ std::optional<DevServerCommandLine> ParseDevServerCommandLine(const std::vector<
       if (!ParseSeconds(value, &seconds) || seconds == 0)
         return fail("--pubsub-hold takes seconds (more than 0, at most 3600), not '" + value + "'");
       cl.options.pubsubHoldSeconds = seconds;
+    } else if (name == "--seed") {
+      uint64_t seed = 0;
+      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
+      if (ec != std::errc() || end != value.data() + value.size() || value.empty())
+        return fail("--seed takes a whole number (0 or more), not '" + value + "'");
+      cl.options.seed = seed;
     } else if (name == "--record") {
       cl.options.recordFile = value;
     } else if (name == "--certs") {

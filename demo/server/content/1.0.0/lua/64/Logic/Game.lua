@@ -3,6 +3,7 @@ Game = {}
 require("Logic/DemoPanel")
 require("Logic/Lobby")
 require("Logic/DemoSound")
+require("Logic/SlotMachinePopup")
 
 -- This copy came from the content server: the update replaced the packaged one.
 function Game.OnInitOK()

@@ -72,6 +72,7 @@ function Lobby.Open(go)
   end)
   tables:ShowList(1000)
   Lobby.tables = tables
+  SlotMachinePopup.AttachTo(go)
 end
 
 -- The chat room's last message, with a few emoji.
