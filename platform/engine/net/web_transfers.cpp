@@ -141,7 +141,10 @@ void WebTransfers::Pump() {
   const double now = player ? player->clock().RealNow() : 0;
 
   // What is in flight now; requests sent by the callbacks below wait for the next pump.
-  std::vector<std::shared_ptr<WebRequest>> current;
+  // The list's storage is kept between pumps (a long poll is in flight in
+  // nearly every frame); a pump a callback starts makes its own.
+  std::vector<std::shared_ptr<WebRequest>> current = std::move(pumpScratch_);
+  current.clear();
   current.reserve(inFlight_.size());
   bool anyCurl = false;
   for (auto& [request, keep] : inFlight_) {
@@ -173,6 +176,8 @@ void WebTransfers::Pump() {
   for (auto& request : current)
     if (!request->done_ && request->timeout > 0 && player && now - request->startTime_ >= request->timeout)
       request->Complete(WebRequest::Result::ConnectionError, "Request timeout");
+  current.clear();  // the requests are let go; the storage stays
+  pumpScratch_ = std::move(current);
 }
 
 // --- curl callbacks -----------------------------------------------------------

@@ -161,6 +161,7 @@ class WebTransfers {
   CURLM* multi_ = nullptr;
   std::unordered_map<WebRequest*, std::shared_ptr<WebRequest>> inFlight_;
   std::vector<Pending> localQueue_;
+  std::vector<std::shared_ptr<WebRequest>> pumpScratch_;  // Pump's list of what is in flight, reused
   std::weak_ptr<void> pumpToken_;
   struct CachedPackage {
     std::shared_ptr<Package> package;
