@@ -6,6 +6,7 @@
 #include "framework/facade.h"
 #include "framework/lua_manager.h"
 #include "lua/engine_view/snapshot_lua.h"
+#include "shell/anim/animation_components.h"
 #include "shell/bindings.h"
 #include "shell/boot/boot_console.h"
 #include "shell/boot/start_up.h"
@@ -37,6 +38,7 @@ constexpr engine::ComponentModule kShellModules[] = {
     {"localized texts", &RegisterLocalizedTextComponents},
     {"emoji text", &RegisterEmojiText},
     {"recycling list", &RegisterCircularScrollView},
+    {"animation control", &RegisterAnimationControl},
 };
 
 }  // namespace

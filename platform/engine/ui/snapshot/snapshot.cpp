@@ -53,9 +53,12 @@ class Painter {
         } else {
           eye_ = eye;
         }
+      } else if (eye == camera_ || canvas->renderMode == Canvas::RenderMode::InWorld) {
+        // A render texture: its camera's canvases, and every world canvas it
+        // sees (an animated object off-screen, say), whoever its event camera is.
+        eye_ = camera_;
       } else {
-        if (eye != camera_) continue;
-        eye_ = eye;
+        continue;
       }
       if (eye_ && !eye_->Sees(*canvas->sceneObject())) continue;
       view_ = eye_ ? Scaled(eye_->pixelRect())
@@ -130,6 +133,11 @@ class Painter {
     if (const Camera* camera = target->camera(); camera && camera->isActiveAndEnabled()) {
       Painter inner(*picture, camera, {1, 1}, drawn_);
       inner.DrawCanvases();
+    }
+    if (target->format == RenderTexture::Format::RGB24) {
+      std::vector<Rgba8> pixels = picture->GetPixels32();
+      for (Rgba8& p : pixels) p.a = 255;
+      picture->SetPixels32(pixels);
     }
     return picture.get();
   }
