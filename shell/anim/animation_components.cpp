@@ -23,6 +23,7 @@ void RegisterAnimationControl() {
       .Message("Play", &V::Play)
       .Message("stop", &V::stop)
       .Message("Stop", &V::Stop)
+      .Method("stop", &V::Stop)  // stop() with no text: no callback
       .Message("gotoAndPlay", &V::gotoAndPlay)
       .Message("playSound", &V::playSound)
       .ScriptValue(
