@@ -12,6 +12,8 @@
 namespace shell {
 namespace {
 
+std::string Quoted(std::string_view text) { return "\"" + engine::Log::Value(text) + "\""; }
+
 constexpr const char* kWho = "BossAnimationRenderManager: ";
 
 }  // namespace
@@ -29,8 +31,8 @@ std::shared_ptr<engine::SceneObject> BossAnimationRenderManager::LoadTemplate(co
   framework::ResourceManager* resources = GetResManager();
   auto prefab = resources ? resources->LoadAsset(bundle, asset) : nullptr;
   if (!prefab)
-    engine::Log::Error(kWho + std::string("no template ") + engine::Log::Value(asset) + " in the bundle " +
-                       engine::Log::Value(bundle));
+    engine::Log::Error(kWho + std::string("no template ") + Quoted(asset) + " in the bundle " +
+                       Quoted(bundle));
   return prefab;
 }
 
@@ -55,12 +57,12 @@ void BossAnimationRenderManager::InitBossTemplate(const std::string& bundle, con
                                                   CameraGroup::Placement placement) {
   const std::optional<std::string> base = BaseName(asset);
   if (!base) {
-    engine::Log::Error(kWho + std::string("the boss asset name ") + engine::Log::Value(asset) +
+    engine::Log::Error(kWho + std::string("the boss asset name ") + Quoted(asset) +
                        " has no \".\" after its last \"/\"");
     return;
   }
   if (!group.Get()) {
-    engine::Log::Error(kWho + std::string("no camera group for the boss ") + engine::Log::Value(*base) +
+    engine::Log::Error(kWho + std::string("no camera group for the boss ") + Quoted(*base) +
                        ": call Init first");
     return;
   }

@@ -18,6 +18,8 @@
 namespace shell {
 namespace {
 
+std::string Quoted(std::string_view text) { return "\"" + engine::Log::Value(text) + "\""; }
+
 using M = BossAnimationRenderManager;
 
 std::optional<float> ParseFloat(const std::string& text) {
@@ -36,11 +38,11 @@ std::optional<CameraGroup::Placement> ReadPlacement(const lua::Table& table, con
     for (const auto& [k, v] : entries)
       if (k == key) {
         if (auto number = ParseFloat(v)) return number;
-        engine::Log::Error("BossAnimationRenderManager: the placement of " + engine::Log::Value(asset) + " has \"" +
-                           key + "\" = " + engine::Log::Value(v) + ", not a number");
+        engine::Log::Error("BossAnimationRenderManager: the placement of " + Quoted(asset) + " has \"" +
+                           key + "\" = " + Quoted(v) + ", not a number");
         return std::nullopt;
       }
-    engine::Log::Error("BossAnimationRenderManager: the placement of " + engine::Log::Value(asset) + " has no \"" +
+    engine::Log::Error("BossAnimationRenderManager: the placement of " + Quoted(asset) + " has no \"" +
                        key + "\"");
     return std::nullopt;
   };

@@ -9,16 +9,21 @@
 #include "engine/ui/camera.h"
 
 namespace shell {
+namespace {
+
+std::string Quoted(std::string_view text) { return "\"" + engine::Log::Value(text) + "\""; }
+
+}  // namespace
 
 engine::SceneObject* CameraGroup::AddBoss(const engine::SceneObject& nodeTemplate,
                                           const engine::SceneObject& bossTemplate, const std::string& baseName,
                                           Placement placement) {
   if (!renderTex) {
-    engine::Log::Error("CameraGroup: no renderTex to copy for the boss " + engine::Log::Value(baseName));
+    engine::Log::Error("CameraGroup: no renderTex to copy for the boss " + Quoted(baseName));
     return nullptr;
   }
   if (!nodeTemplate.GetComponentInChildren<engine::Camera>(true)) {
-    engine::Log::Error("CameraGroup: the node template " + engine::Log::Value(nodeTemplate.name) + " has no Camera");
+    engine::Log::Error("CameraGroup: the node template " + Quoted(nodeTemplate.name) + " has no Camera");
     return nullptr;
   }
   const std::string nodeName = baseName + "Node";
