@@ -47,12 +47,10 @@ struct Part {
   Vector2 position, size;
   Color color;
 };
-constexpr Part kParts[] = {{"Tail", {-36, -8}, {20, 8}, {0.2f, 0.6f, 0.3f, 1}},
-                           {"Body", {-4, -6}, {48, 28}, {0.3f, 0.7f, 0.3f, 1}},
-                           {"Belly", {-2, -12}, {32, 12}, {0.8f, 0.9f, 0.5f, 1}},
-                           {"Wing", {-8, 8}, {28, 20}, {0.15f, 0.45f, 0.25f, 1}},
-                           {"Head", {24, 6}, {22, 18}, {0.3f, 0.7f, 0.3f, 1}},
-                           {"Eye", {28, 8}, {6, 6}, {1, 1, 1, 1}}};
+constexpr Part kParts[] = {
+    {"Tail", {-36, -8}, {20, 8}, {0.2f, 0.6f, 0.3f, 1}},   {"Body", {-4, -6}, {48, 28}, {0.3f, 0.7f, 0.3f, 1}},
+    {"Belly", {-2, -12}, {32, 12}, {0.8f, 0.9f, 0.5f, 1}}, {"Wing", {-8, 8}, {28, 20}, {0.15f, 0.45f, 0.25f, 1}},
+    {"Head", {24, 6}, {22, 18}, {0.3f, 0.7f, 0.3f, 1}},    {"Eye", {28, 8}, {6, 6}, {1, 1, 1, 1}}};
 
 std::shared_ptr<AnimationClip> IdleClip() {
   auto clip = std::make_shared<AnimationClip>("Boss-idle");

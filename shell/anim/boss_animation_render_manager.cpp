@@ -31,8 +31,7 @@ std::shared_ptr<engine::SceneObject> BossAnimationRenderManager::LoadTemplate(co
   framework::ResourceManager* resources = GetResManager();
   auto prefab = resources ? resources->LoadAsset(bundle, asset) : nullptr;
   if (!prefab)
-    engine::Log::Error(kWho + std::string("no template ") + Quoted(asset) + " in the bundle " +
-                       Quoted(bundle));
+    engine::Log::Error(kWho + std::string("no template ") + Quoted(asset) + " in the bundle " + Quoted(bundle));
   return prefab;
 }
 
@@ -62,8 +61,7 @@ void BossAnimationRenderManager::InitBossTemplate(const std::string& bundle, con
     return;
   }
   if (!group.Get()) {
-    engine::Log::Error(kWho + std::string("no camera group for the boss ") + Quoted(*base) +
-                       ": call Init first");
+    engine::Log::Error(kWho + std::string("no camera group for the boss ") + Quoted(*base) + ": call Init first");
     return;
   }
   auto node = LoadTemplate(kBundle, kNodeAsset);

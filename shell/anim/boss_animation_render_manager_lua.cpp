@@ -38,12 +38,11 @@ std::optional<CameraGroup::Placement> ReadPlacement(const lua::Table& table, con
     for (const auto& [k, v] : entries)
       if (k == key) {
         if (auto number = ParseFloat(v)) return number;
-        engine::Log::Error("BossAnimationRenderManager: the placement of " + Quoted(asset) + " has \"" +
-                           key + "\" = " + Quoted(v) + ", not a number");
+        engine::Log::Error("BossAnimationRenderManager: the placement of " + Quoted(asset) + " has \"" + key +
+                           "\" = " + Quoted(v) + ", not a number");
         return std::nullopt;
       }
-    engine::Log::Error("BossAnimationRenderManager: the placement of " + Quoted(asset) + " has no \"" +
-                       key + "\"");
+    engine::Log::Error("BossAnimationRenderManager: the placement of " + Quoted(asset) + " has no \"" + key + "\"");
     return std::nullopt;
   };
   CameraGroup::Placement p;

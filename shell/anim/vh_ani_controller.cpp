@@ -84,7 +84,8 @@ void VHAniController::Stop() {
 
 void VHAniController::gotoAndPlay(std::string_view text) {
   if (const size_t eq = text.find('='); eq != std::string_view::npos) {
-    if (VHAniController* controller = ChildController(text.substr(0, eq))) controller->playAnimation(text.substr(eq + 1));
+    if (VHAniController* controller = ChildController(text.substr(0, eq)))
+      controller->playAnimation(text.substr(eq + 1));
     return;
   }
   engine::ClipPlayer* player = ani.Get();

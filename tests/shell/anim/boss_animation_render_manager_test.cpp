@@ -25,13 +25,10 @@ TEST(BossBaseName, IsTheNameAfterTheLastSlashBeforeTheFirstDot) {
     const char* asset;
     std::optional<std::string> base;
   };
-  const Case cases[] = {{"bosses/dragon_01.ext", "dragon_01"},
-                        {"dragon_01.ext", "dragon_01"},
-                        {"a/b/dragon.tar.gz", "dragon"},
-                        {"dragon", std::nullopt},
+  const Case cases[] = {{"bosses/dragon_01.ext", "dragon_01"}, {"dragon_01.ext", "dragon_01"},
+                        {"a/b/dragon.tar.gz", "dragon"},       {"dragon", std::nullopt},
                         {"bosses.v2/dragon", std::nullopt},  // the dot is before the last "/"
-                        {"bosses/.hidden", std::nullopt},
-                        {"", std::nullopt}};
+                        {"bosses/.hidden", std::nullopt},      {"", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(BossAnimationRenderManager::BaseName(c.asset), c.base) << c.asset;
 }
 
@@ -104,8 +101,8 @@ TEST_F(BossRenderTest, AfterRemoveAllNodeANewInitIsNeeded) {
     assert(bosses:GetTextureByName("dragon_01.prefab") == nil)
     bosses:InitBossTemplate("Bosses", "dragon_01.prefab", {x = 0, y = 0, width = 1, height = 1})
   )");
-  EXPECT_TRUE(log.Contains(
-      "BossAnimationRenderManager: no camera group for the boss \"dragon_01\": call Init first")) << luatest::Joined(log);
+  EXPECT_TRUE(log.Contains("BossAnimationRenderManager: no camera group for the boss \"dragon_01\": call Init first"))
+      << luatest::Joined(log);
   Step();
   EXPECT_EQ(SceneObject::Find("CameraGroup"), nullptr);
   Run(R"(

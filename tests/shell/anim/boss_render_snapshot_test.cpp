@@ -43,9 +43,9 @@ TEST_F(BossSnapshotTest, TheRawImageShowsTheBossAsItsClipMovesIt) {
   auto before = Snapshot::Render(480, 270);
   ASSERT_TRUE(before);
   // The boss's canvas is 100x50 units, the camera sees 100x50: one texel is 1.5625 units.
-  EXPECT_EQ(At(*before, 320, 160), kRed);   // the body in the middle
-  EXPECT_EQ(At(*before, 110, 220), kGreen); // the head at the left
-  EXPECT_EQ(At(*before, 530, 220), kBlack); // nothing yet at the right; RGB24 reads as opaque
+  EXPECT_EQ(At(*before, 320, 160), kRed);    // the body in the middle
+  EXPECT_EQ(At(*before, 110, 220), kGreen);  // the head at the left
+  EXPECT_EQ(At(*before, 530, 220), kBlack);  // nothing yet at the right; RGB24 reads as opaque
   EXPECT_EQ(At(*before, 20, 20), kBlack);
 
   Run(R"(SceneObject.Find("dragon_01"):GetComponent("VHAniController"):playAnimation("idle"))");
