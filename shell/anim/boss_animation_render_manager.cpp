@@ -39,7 +39,9 @@ void BossAnimationRenderManager::Init() {
   RemoveAllNode();
   auto prefab = LoadTemplate(kBundle, kGroupAsset);
   if (!prefab) return;
-  engine::SceneObject* made = engine::Instantiate(prefab.get());
+  // Its hooks may run scripts that destroy it at once.
+  const engine::Ref<engine::SceneObject> instance = engine::Instantiate(prefab.get());
+  engine::SceneObject* made = instance.Get();
   if (!made) return;
   made->transform()->SetPosition({-1400, -800, 0});
   auto* component = made->GetComponent<CameraGroup>();
@@ -74,8 +76,13 @@ void BossAnimationRenderManager::InitBossTemplate(const std::string& bundle, con
 
 engine::RenderTexture* BossAnimationRenderManager::GetTextureByName(const std::string& asset) const {
   const std::optional<std::string> base = BaseName(asset);
+  if (!base) {
+    engine::Log::Error(kWho + std::string("the boss asset name ") + Quoted(asset) +
+                       " has no \".\" after its last \"/\"");
+    return nullptr;
+  }
   CameraGroup* stage = group.Get();
-  return base && stage ? stage->TextureOf(*base) : nullptr;
+  return stage ? stage->TextureOf(*base) : nullptr;
 }
 
 void BossAnimationRenderManager::RemoveAllNode() {

@@ -26,27 +26,35 @@ engine::SceneObject* CameraGroup::AddBoss(const engine::SceneObject& nodeTemplat
     engine::Log::Error("CameraGroup: the node template " + Quoted(nodeTemplate.name) + " has no Camera");
     return nullptr;
   }
+  const int width = renderTex->width(), height = renderTex->height();
+  const engine::RenderTexture::Format format = renderTex->format;
+  // Destroying and making objects runs their hooks, scripts among them,
+  // which may take this group or the new node down: checked after each.
+  const engine::Ref<CameraGroup> self(this);
   const std::string nodeName = baseName + "Node";
-  std::vector<engine::SceneObject*> old;
+  std::vector<engine::Ref<engine::SceneObject>> old;
   for (engine::Transform* child : transform()->children())
-    if (child->sceneObject()->name == nodeName) old.push_back(child->sceneObject());
-  for (engine::SceneObject* node : old) engine::Object::DestroyImmediate(node);
+    if (child->sceneObject()->name == nodeName) old.emplace_back(child->sceneObject());
+  for (const auto& node : old)
+    if (engine::SceneObject* gone = node.Get()) engine::Object::DestroyImmediate(gone);
+  if (!self.Get()) return nullptr;
 
-  engine::SceneObject* node = engine::Instantiate(&nodeTemplate, transform(), false);
-  if (!node) return nullptr;
-  node->name = nodeName;
-  engine::SceneObject* boss = engine::Instantiate(&bossTemplate, node->transform(), false);
-  if (boss) {
-    boss->name = baseName;
-    boss->transform()->SetLocalPosition({placement.x, placement.y, 1});
-    boss->transform()->SetLocalScale({placement.width, placement.height, 1});
+  const engine::Ref<engine::SceneObject> node = engine::Instantiate(&nodeTemplate, transform(), false);
+  if (!self.Get() || !node.Get()) return nullptr;
+  node.Get()->name = nodeName;
+  const engine::Ref<engine::SceneObject> boss = engine::Instantiate(&bossTemplate, node.Get()->transform(), false);
+  if (!self.Get() || !node.Get()) return nullptr;
+  if (engine::SceneObject* made = boss.Get()) {
+    made->name = baseName;
+    made->transform()->SetLocalPosition({placement.x, placement.y, 1});
+    made->transform()->SetLocalScale({placement.width, placement.height, 1});
   }
-  auto texture = engine::RenderTexture::Create(renderTex->width(), renderTex->height(), baseName);
-  texture->format = renderTex->format;
-  if (auto* camera = node->GetComponentInChildren<engine::Camera>(true)) camera->SetTargetTexture(texture);
-  node->transform()->SetLocalPosition({curX, 0, 0});
+  auto texture = engine::RenderTexture::Create(width, height, baseName);
+  texture->format = format;
+  if (auto* camera = node.Get()->GetComponentInChildren<engine::Camera>(true)) camera->SetTargetTexture(texture);
+  node.Get()->transform()->SetLocalPosition({curX, 0, 0});
   curX += offset;
-  return node;
+  return node.Get();
 }
 
 engine::RenderTexture* CameraGroup::TextureOf(const std::string& baseName) const {

@@ -144,6 +144,8 @@ TEST_F(BossRenderTest, BadRequestsAreRefusedWithOneLine) {
        R"(BossAnimationRenderManager: no template "missing.prefab" in the bundle "Bosses")"},
       {R"(bosses:InitBossTemplate("Nowhere", "dragon_01.prefab", {x = 0, y = 0, width = 1, height = 1}))",
        R"(BossAnimationRenderManager: no template "dragon_01.prefab" in the bundle "Nowhere")"},
+      {R"(assert(bosses:GetTextureByName("bosses/dragon") == nil))",
+       R"(BossAnimationRenderManager: the boss asset name "bosses/dragon" has no "." after its last "/")"},
   };
   Run("bosses:Init()");
   for (const Case& c : cases) {
@@ -152,6 +154,20 @@ TEST_F(BossRenderTest, BadRequestsAreRefusedWithOneLine) {
     EXPECT_TRUE(log.Contains(c.line)) << c.call << "\n" << luatest::Joined(log);
     EXPECT_EQ(manager->cameraGroup.Get()->transform()->childCount(), 0) << c.call;
   }
+}
+
+// A boss whose script takes the whole stage down as it wakes.
+TEST_F(BossRenderTest, ABossWhoseScriptDestroysTheGroupAsItWakesLeavesNothingBehind) {
+  WriteBundle("wreckers.unity3d",
+              {{"wrecker.prefab", R"({"name": "wrecker", "components": [{"type": "LuaBehaviour"}]})"}}, {});
+  Run(R"lua(
+    _G["wrecker(Clone)"] = { Awake = function() Object.DestroyImmediate(bosses.cameraGroup) end }  -- the copy wakes before it is named
+    bosses:Init()
+    bosses:InitBossTemplate("Wreckers", "wrecker.prefab", {x = 0, y = 0, width = 1, height = 1})
+    assert(bosses.cameraGroup == nil and bosses:GetTextureByName("wrecker.prefab") == nil)
+  )lua");
+  Step();
+  EXPECT_EQ(SceneObject::Find("wreckerNode"), nullptr);
 }
 
 }  // namespace
