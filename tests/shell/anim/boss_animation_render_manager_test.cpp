@@ -8,6 +8,7 @@
 
 #include "boss_render_fixture.h"
 #include "engine/scene.h"
+#include "engine/templates/object_template.h"
 #include "engine/transform.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/render_texture.h"
@@ -154,6 +155,31 @@ TEST_F(BossRenderTest, BadRequestsAreRefusedWithOneLine) {
     EXPECT_TRUE(log.Contains(c.line)) << c.call << "\n" << luatest::Joined(log);
     EXPECT_EQ(manager->cameraGroup.Get()->transform()->childCount(), 0) << c.call;
   }
+}
+
+// A group made in the scene with its own settings: the template's offset
+// spaces the nodes; without a prototype texture or a node camera nothing is made.
+TEST_F(BossRenderTest, TheGroupsOffsetSpacesTheNodesAndMissingPartsRefuseTheBoss) {
+  auto node = LoadObjectTemplate(bosstest::kBossNode, "BossNode");
+  auto bare = LoadObjectTemplate(R"({"name": "Bare"})", "Bare");
+  auto boss = LoadObjectTemplate(R"({"name": "Boss", "ui": true})", "Boss");
+  ASSERT_TRUE(node && bare && boss);
+  auto* go = SceneObject::Create("Stage");
+  auto* group = go->AddComponent<shell::CameraGroup>();
+  EXPECT_EQ(group->curX, 450);  // ready as soon as it exists
+  EXPECT_EQ(group->AddBoss(*node, *boss, "a", {}), nullptr);
+  EXPECT_TRUE(log.Contains("CameraGroup: no renderTex to copy for the boss \"a\"")) << luatest::Joined(log);
+  group->renderTex = RenderTexture::Create(32, 16, "proto");
+  EXPECT_EQ(group->AddBoss(*bare, *boss, "a", {}), nullptr);
+  EXPECT_TRUE(log.Contains("CameraGroup: the node template \"Bare\" has no Camera")) << luatest::Joined(log);
+  EXPECT_EQ(go->transform()->childCount(), 0);
+  group->offset = 300;
+  group->curX = 300;
+  ASSERT_NE(group->AddBoss(*node, *boss, "a", {}), nullptr);
+  ASSERT_NE(group->AddBoss(*node, *boss, "b", {}), nullptr);
+  EXPECT_EQ(go->transform()->Find("aNode")->localPosition().x, 300);
+  EXPECT_EQ(go->transform()->Find("bNode")->localPosition().x, 600);
+  EXPECT_EQ(group->TextureOf("b")->width(), 32);
 }
 
 // A boss whose script takes the whole stage down as it wakes.
