@@ -72,6 +72,18 @@ TEST_F(AniControllerTest, TheControllerFindsThePlayerOfItsObject) {
   auto* controller = later->AddComponent<shell::VHAniController>();
   later->AddComponent<ClipPlayer>();
   EXPECT_EQ(controller->ani.Get(), nullptr);  // added after the controller: not seen
+  // Scripts may hand it one, or take it away.
+  Run(R"(
+    local later = SceneObject.Find("Later"):GetComponent("VHAniController")
+    later.ani = SceneObject.Find("arm"):GetComponent("ClipPlayer")
+    later:playAnimation("swing")   -- Later-swing: the arm's player has none
+    later:gotoAndPlay("arm-idle")
+    boss.ani = nil
+    boss:playAnimation("idle")
+    boss:Play()
+  )");
+  EXPECT_EQ(Playing(arm), "arm-idle");
+  EXPECT_EQ(Playing(boss), "");
 }
 
 TEST_F(AniControllerTest, PlayAnimationPlaysTheObjectsClipAndRestartsAPlayingOne) {
