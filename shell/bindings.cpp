@@ -16,6 +16,7 @@ void BindShell(lua::State& state) {
   BindEffects(state);
   BindContent(state);
   BindPanelManager(state);
+  BindBossAnimation(state);
 }
 
 }  // namespace shell

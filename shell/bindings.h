@@ -21,5 +21,6 @@ void BindWebSocket(lua::State& state);          // WebSocketManager
 void BindEffects(lua::State& state);            // MeshBuilder
 void BindContent(lua::State& state);            // Sprite
 void BindPanelManager(lua::State& state);       // PanelManager
+void BindBossAnimation(lua::State& state);      // BossAnimationRenderManager
 
 }  // namespace shell

@@ -7,6 +7,7 @@
 #include "framework/lua_manager.h"
 #include "lua/engine_view/snapshot_lua.h"
 #include "lua/engine_view/ui_script_components.h"
+#include "shell/anim/animation_components.h"
 #include "shell/bindings.h"
 #include "shell/boot/boot_console.h"
 #include "shell/boot/start_up.h"
@@ -40,6 +41,7 @@ constexpr engine::ComponentModule kShellModules[] = {
     {"emoji text", &RegisterEmojiText},
     {"recycling list", &RegisterCircularScrollView},
     {"slot machine", &RegisterSlotMachine},
+    {"animation control", &RegisterAnimationControl},
 };
 
 }  // namespace

@@ -42,6 +42,7 @@ log(string.format("the list shows its last table after %d flings, on %d row obje
                   content.transform.childCount))
 
 assert(loadfile((debug.getinfo(1, "S").source:match("^@(.*/)") or "") .. "slots_tour.lua"))()  -- the slot machine
+assert(loadfile((debug.getinfo(1, "S").source:match("^@(.*/)") or "") .. "boss_tour.lua"))()
 
 Automation.WaitUntil(function() return Game.complete end, 30)
 log("done")

@@ -154,6 +154,10 @@ TEST_F(DemoRunTest, TheTourPlaysTheScreensAndTheSecondRunTakesTheDownloadsFromTh
                                    "tour:   7. name entered: Ada Lovelace",  // the "!" is refused as typed
                                    "tour: the panel's title reads \"Table controls\"",
                                    "tour: the panel's title reads \"Commandes de la table\"",
+                                   "tour: the dragon idles in the top bar",
+                                   "Boss: shootCallBack, the dragon hits",
+                                   "Boss: outCallBack, the attack is over",
+                                   "tour: the dragon attacked: 1 hit, then its attack was over",
                                    "tour: done",
                                    "WebRequest.Unload",
                                    "~GameManager was destroyed",
@@ -163,6 +167,7 @@ TEST_F(DemoRunTest, TheTourPlaysTheScreensAndTheSecondRunTakesTheDownloadsFromTh
     EXPECT_TRUE(log.Contains(
         R"(Game: chat room message: {"from":"dealer","text":"Welcome to the demo room, good luck at the tables!"})"));
     EXPECT_TRUE(log.Contains("Game: the news popup came from the graphics server"));
+    EXPECT_TRUE(log.Contains("Boss: the dragon shows in the top bar"));
     EXPECT_TRUE(
         log.Contains("Lobby: today's offers: Starter pack: 50000 coins for 0.99; High roller: 1000000 coins for 9.99"));
     EXPECT_TRUE(log.Contains("SoundManager: play background lobby"));

@@ -20,6 +20,7 @@
 #include "engine/atomic_file.h"
 #include "engine/codec.h"
 #include "engine/templates/component_registry.h"
+#include "engine/ui/ui_components.h"
 
 namespace packtool {
 namespace fs = std::filesystem;
@@ -177,8 +178,10 @@ std::optional<BuiltBundle> BuildBundle(const std::string& name, const std::strin
   if (!names) return std::nullopt;
   if (names->empty()) return fail("the source folder " + srcDir + " holds no files");
 
-  // Prefab templates are assets once the engine has registered its types.
+  // Prefab templates, clips and render textures are assets once the engine
+  // and its UI layer have registered their types.
   engine::RegisterEngineComponents();
+  engine::RegisterUiComponents();
   engine::AssetBundleWriter writer(name);
   writer.SetDependencies(dependencies);
   for (auto& file : *names) {

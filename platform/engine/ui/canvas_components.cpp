@@ -1,5 +1,6 @@
 #include "engine/ui/canvas_components.h"
 
+#include "engine/assets/asset_types.h"
 #include "engine/templates/component_registry.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas.h"
@@ -38,6 +39,11 @@ void RegisterCanvasComponents() {
       .Method("ViewportToScreenPoint", &Camera::ViewportToScreenPoint)
       .Method("SeesLayer", &Camera::SeesLayer)
       .StaticScriptProperty("main", &Camera::main);
+  // Prototypes of render textures (a size and a format) in templates and bundles.
+  RegisterAssetType(RenderTexture::kTypeName, {".renderTexture"},
+                    [](const std::string& name, const std::string& bytes, std::string* error) {
+                      return std::static_pointer_cast<Object>(RenderTexture::FromJson(name, bytes, error));
+                    });
 
   // Templates hold the constant scale factor; scripts read the one in use
   // and write the constant one.

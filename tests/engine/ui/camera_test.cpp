@@ -123,3 +123,35 @@ TEST_F(CameraTest, CamerasListInDepthOrderAndMainIsTagged) {
 }
 
 }  // namespace
+
+// Render texture prototypes as assets: a size and a format.
+TEST(RenderTextureAsset, ReadsItsSizeAndFormatOrSaysWhatIsWrong) {
+  struct Case {
+    const char* json;
+    int width, height;
+    RenderTexture::Format format;
+    const char* error;  // null: read
+  };
+  const Case cases[] = {
+      {R"({})", 256, 256, RenderTexture::Format::ARGB32, nullptr},
+      {R"({"width": 64, "height": 32, "format": "RGB24"})", 64, 32, RenderTexture::Format::RGB24, nullptr},
+      {R"({"width": 0})", 0, 0, {}, "\"width\" must be a whole number from 1 to 16384"},
+      {R"({"height": 1.5})", 0, 0, {}, "\"height\" must be a whole number from 1 to 16384"},
+      {R"({"format": "RGBA64"})", 0, 0, {}, "\"format\" must be \"ARGB32\" or \"RGB24\", got \"RGBA64\""},
+      {R"([1, 2])", 0, 0, {}, "a render texture is a JSON object"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    auto texture = RenderTexture::FromJson("proto", c.json, &error);
+    if (c.error) {
+      EXPECT_EQ(texture, nullptr) << c.json;
+      EXPECT_EQ(error, c.error) << c.json;
+      continue;
+    }
+    ASSERT_NE(texture, nullptr) << c.json << ": " << error;
+    EXPECT_EQ(texture->name, "proto");
+    EXPECT_EQ(texture->width(), c.width);
+    EXPECT_EQ(texture->height(), c.height);
+    EXPECT_EQ(texture->format, c.format);
+  }
+}

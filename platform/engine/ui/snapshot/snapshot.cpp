@@ -33,15 +33,36 @@ Rect Intersect(Rect a, Rect b) {
   return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
 }
 
+// The world box around what a canvas draws (empty: nothing).
+struct WorldBounds {
+  Vector3 lo, hi;
+  bool empty = true;
+  void Grow(Vector3 p) {
+    lo = empty ? p : Vector3{std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = empty ? p : Vector3{std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    empty = false;
+  }
+};
+
+// What the pictures of one snapshot share: the render textures drawn so
+// far, and the bounds of the world canvases, measured once for every camera.
+struct SnapshotShared {
+  // Drawing changes neither.
+  std::vector<Canvas*> canvases = Canvas::RootCanvasesInDrawOrder();
+  const Camera* main = Camera::main();
+  std::map<const RenderTexture*, Texture*> drawn;
+  std::map<const Canvas*, WorldBounds> bounds;
+};
+
 // One picture being drawn: the screen, or a render texture's target.
 class Painter {
  public:
   // `camera` null: the screen, with overlays; else what `camera` sees.
-  Painter(Texture& target, const Camera* camera, Vector2 scale, std::map<const RenderTexture*, Texture*>* drawn)
-      : raster_(target), target_(target), camera_(camera), scale_(scale), drawn_(drawn) {}
+  Painter(Texture& target, const Camera* camera, Vector2 scale, SnapshotShared* shared)
+      : raster_(target), target_(target), camera_(camera), scale_(scale), shared_(shared) {}
 
   void DrawCanvases() {
-    for (Canvas* canvas : Canvas::RootCanvasesInDrawOrder()) {
+    for (Canvas* canvas : shared_->canvases) {
       const Camera* eye = CameraOf(*canvas);
       if (!camera_) {
         // The screen: overlays, and cameras that draw to the screen.
@@ -53,13 +74,19 @@ class Painter {
         } else {
           eye_ = eye;
         }
+      } else if (eye == camera_ || canvas->renderMode == Canvas::RenderMode::InWorld) {
+        // A render texture: its camera's canvases, and every world canvas it
+        // sees (an animated object off-screen, say), whoever its event camera is.
+        eye_ = camera_;
       } else {
-        if (eye != camera_) continue;
-        eye_ = eye;
+        continue;
       }
       if (eye_ && !eye_->Sees(*canvas->sceneObject())) continue;
       view_ = eye_ ? Scaled(eye_->pixelRect())
                    : Rect{0, 0, static_cast<float>(target_.width()), static_cast<float>(target_.height())};
+      // Many cameras, each seeing one of many world canvases: the others are
+      // passed over by their bounds.
+      if (camera_ && canvas->renderMode == Canvas::RenderMode::InWorld && OutOfView(BoundsOf(*canvas))) continue;
       DrawTree(*canvas->sceneObject(), 1);
     }
   }
@@ -67,14 +94,42 @@ class Painter {
  private:
   // The camera a canvas is seen through: its own, or for a world canvas
   // without one the main camera.
-  static const Camera* CameraOf(const Canvas& canvas) {
+  const Camera* CameraOf(const Canvas& canvas) const {
     if (canvas.renderMode == Canvas::RenderMode::Overlay) return nullptr;
     if (const Camera* c = canvas.eventCamera()) return c;
     if (canvas.renderMode == Canvas::RenderMode::InWorld) {
-      const Camera* main = Camera::main();
+      const Camera* main = shared_->main;
       return main && main->isActiveAndEnabled() ? main : nullptr;
     }
     return nullptr;
+  }
+
+  const WorldBounds& BoundsOf(const Canvas& canvas) {
+    auto [it, added] = shared_->bounds.try_emplace(&canvas);
+    if (added) Measure(*canvas.sceneObject(), it->second);
+    return it->second;
+  }
+  static void Measure(const SceneObject& object, WorldBounds& bounds) {
+    if (!object.activeInHierarchy()) return;
+    if (auto* graphic = object.GetComponent<Graphic>(); graphic && graphic->isActiveAndEnabled()) {
+      const Matrix4x4 toWorld = graphic->transform()->localToWorldMatrix();
+      for (const MeshVertex& v : graphic->mesh().vertices) bounds.Grow(toWorld.MultiplyPoint(v.position));
+    }
+    const Transform* t = object.transform();
+    for (int i = 0; t && i < t->childCount(); ++i)
+      if (const Transform* child = t->GetChild(i)) Measure(*child->sceneObject(), bounds);
+  }
+  // True when no corner of the box comes near the view.
+  bool OutOfView(const WorldBounds& b) const {
+    if (b.empty) return true;
+    Vector2 lo{0, 0}, hi{0, 0};
+    for (int k = 0; k < 8; ++k) {
+      const Vector3 corner{k & 1 ? b.hi.x : b.lo.x, k & 2 ? b.hi.y : b.lo.y, k & 4 ? b.hi.z : b.lo.z};
+      const Vector2 p = ToScreen(corner);
+      lo = k == 0 ? p : Vector2{std::min(lo.x, p.x), std::min(lo.y, p.y)};
+      hi = k == 0 ? p : Vector2{std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    return hi.x < view_.xMin() || lo.x > view_.xMax() || hi.y < view_.yMin() || lo.y > view_.yMax();
   }
 
   Rect Scaled(Rect r) const { return {r.x * scale_.x, r.y * scale_.y, r.width * scale_.x, r.height * scale_.y}; }
@@ -122,14 +177,20 @@ class Painter {
     if (!texture || IsNull(texture)) return nullptr;
     if (auto* pixels = dynamic_cast<const Texture*>(texture)) return pixels;
     auto* target = dynamic_cast<const RenderTexture*>(texture);
-    if (!target || !drawn_) return nullptr;
-    if (auto it = drawn_->find(target); it != drawn_->end()) return it->second;
+    if (!target || !shared_) return nullptr;
+    auto& drawn = shared_->drawn;
+    if (auto it = drawn.find(target); it != drawn.end()) return it->second;
     auto picture = std::make_shared<Texture>(target->width(), target->height());
-    (*drawn_)[target] = picture.get();  // a texture seen inside itself reads as it was so far
+    drawn[target] = picture.get();  // a texture seen inside itself reads as it was so far
     keep_.push_back(picture);
     if (const Camera* camera = target->camera(); camera && camera->isActiveAndEnabled()) {
-      Painter inner(*picture, camera, {1, 1}, drawn_);
+      Painter inner(*picture, camera, {1, 1}, shared_);
       inner.DrawCanvases();
+    }
+    if (target->format == RenderTexture::Format::RGB24) {
+      std::vector<Rgba8> pixels = picture->GetPixels32();
+      for (Rgba8& p : pixels) p.a = 255;
+      picture->SetPixels32(pixels);
     }
     return picture.get();
   }
@@ -137,6 +198,19 @@ class Painter {
   void DrawGraphic(const Graphic& graphic, float alpha) {
     const Mesh& mesh = graphic.mesh();
     if (mesh.empty()) return;
+    // Where the mesh lands; a graphic wholly outside the view (another
+    // camera's boss, far off) costs no more than that.
+    const Matrix4x4 toWorld = graphic.transform()->localToWorldMatrix();
+    screen_.resize(mesh.vertices.size());
+    Vector2 lo{0, 0}, hi{0, 0};
+    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+      const MeshVertex& v = mesh.vertices[i];
+      screen_[i] = {ToScreen(toWorld.MultiplyPoint(v.position)), v.color, v.uv0};
+      const Vector2 p = screen_[i].position;
+      lo = i == 0 ? p : Vector2{std::min(lo.x, p.x), std::min(lo.y, p.y)};
+      hi = i == 0 ? p : Vector2{std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    if (hi.x < view_.xMin() || lo.x > view_.xMax() || hi.y < view_.yMin() || lo.y > view_.yMax()) return;
     const Rect clip = ClipOf(*graphic.sceneObject());
     if (clip.width <= 0 || clip.height <= 0) return;
     raster_.SetClip(clip);
@@ -149,12 +223,6 @@ class Painter {
     const DrawingFeatures& features = DrawingFeatureRegistry::Of(material.get());
     raster_.SetGrey(features.grey);
 
-    const Matrix4x4 toWorld = graphic.transform()->localToWorldMatrix();
-    screen_.resize(mesh.vertices.size());
-    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
-      const MeshVertex& v = mesh.vertices[i];
-      screen_[i] = {ToScreen(toWorld.MultiplyPoint(v.position)), v.color, v.uv0};
-    }
     const Texture* uv1Atlas =
         material && !features.uv1Atlas.empty() ? PixelsOf(material->GetTexture(features.uv1Atlas)) : nullptr;
     for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
@@ -187,7 +255,7 @@ class Painter {
   const Camera* eye_ = nullptr;
   Vector2 scale_;
   Rect view_;
-  std::map<const RenderTexture*, Texture*>* drawn_;
+  SnapshotShared* shared_;
   std::vector<std::shared_ptr<Texture>> keep_;
   std::vector<ScreenVertex> screen_;
 };
@@ -205,9 +273,9 @@ std::shared_ptr<Texture> Render(int width, int height) {
   const float screenW = static_cast<float>(Screen::width()), screenH = static_cast<float>(Screen::height());
   const Vector2 scale{screenW > 0 ? static_cast<float>(width) / screenW : 1.f,
                       screenH > 0 ? static_cast<float>(height) / screenH : 1.f};
-  std::map<const RenderTexture*, Texture*> drawn;
+  SnapshotShared shared;
   Rasterizer(*picture).Clear({0, 0, 0, 255});
-  Painter painter(*picture, nullptr, scale, &drawn);
+  Painter painter(*picture, nullptr, scale, &shared);
   painter.DrawCanvases();
   return picture;
 }

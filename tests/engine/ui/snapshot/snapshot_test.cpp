@@ -173,6 +173,42 @@ TEST_F(SnapshotTest, ARawImageShowsWhatARenderTexturesCameraDraws) {
   EXPECT_EQ(picture->GetPixel(40, 30), kRed);
 }
 
+// A world canvas is seen by every camera that sees its layer, whoever its
+// event camera is; a camera's culling mask hides the others.
+TEST_F(SnapshotTest, ARenderTextureShowsTheWorldCanvasesItsCameraSees) {
+  auto target = RenderTexture::Create(4, 4, "boss");
+  target->format = RenderTexture::Format::RGB24;
+  auto* eye = SceneObject::Create("eye", true)->AddComponent<Camera>();
+  eye->orthographicSize = 2;
+  eye->cullingMask = 1 << 0;
+  eye->transform()->SetPosition({-1000, 0, 0});
+  eye->SetTargetTexture(target);
+  auto* boss = MakeCanvas("boss");
+  boss->renderMode = Canvas::RenderMode::InWorld;
+  boss->transform()->SetPosition({-1000, 0, 1});
+  boss->sceneObject()->uiRect()->SetSizeDelta({4, 4});
+  Add(boss, "right half", {1, 0}, {2, 4}, {1, 0, 0, 1});
+  auto* hidden = MakeCanvas("hidden");
+  hidden->renderMode = Canvas::RenderMode::InWorld;
+  hidden->sceneObject()->layer = 3;
+  hidden->transform()->SetPosition({-1000, 0, 1});
+  Add(hidden, "cover", {0, 0}, {4, 4}, {0, 1, 0, 1});
+  auto* screen = MakeCanvas("screen");
+  Add(screen, "backdrop", {0, 0}, {48, 32}, {0, 0, 1, 1});
+  auto* shown = Add<RawImage>(screen, "shown", {0, 0}, {48, 32}, Color::white());
+  shown->SetTexture(target);
+  Step();
+  auto picture = Picture();
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->GetPixel(40, 16), kRed);
+  EXPECT_EQ(picture->GetPixel(8, 16), kBlack);  // nothing drawn there: black, as RGB24 has no alpha
+  target->format = RenderTexture::Format::ARGB32;
+  auto clear = Picture();
+  ASSERT_TRUE(clear);
+  EXPECT_EQ(clear->GetPixel(40, 16), kRed);
+  EXPECT_EQ(clear->GetPixel(8, 16), kBlue);  // transparent: the backdrop shows through
+}
+
 TEST_F(SnapshotTest, ChangesSinceTheLastFrameShowAndOtherSizesScale) {
   auto* canvas = MakeCanvas("canvas");
   auto* image = Add(canvas, "image", {0, 0}, {24, 16}, {1, 0, 0, 1});
