@@ -25,7 +25,8 @@ namespace {
 const char* kScene = R"({"objects": [
   {"name": "Main", "components": [{"type": "Main"}]},
   {"name": "GameManager"},
-  {"name": "Canvas", "ui": true, "components": [{"type": "Canvas"}]}
+  {"name": "Canvas", "ui": true, "components": [{"type": "Canvas"}]},
+  {"name": "Boss", "components": [{"type": "VHAniController"}]}
 ]})";
 
 constexpr int kCoinFrames = 2400;  // 50 ms
@@ -82,6 +83,11 @@ TEST_F(AudioOutTest, TheCoinStartsAtTheSampleOffsetOfTheFrameThatPlayedIt) {
       {"by its plain name, as an animation's playSound(\"sfx/coin\") asks", R"lua(
         Automation.WaitSeconds(0.5)
         Managers.GetSoundManager():PlaySound("coin")
+        print("coin at frame " .. Time.frameCount)
+      )lua"},
+      {"by an animation's frame event: the message playSound(\"sfx/coin\") to its controller", R"lua(
+        Automation.WaitFrames(13)
+        SceneObject.Find("Boss"):SendMessage("playSound", "sfx/coin")
         print("coin at frame " .. Time.frameCount)
       )lua"},
   };
