@@ -20,6 +20,7 @@
 #include "shell/ui/lua_behaviour.h"
 #include "shell/ui/text/emoji_text.h"
 #include "shell/ui/widgets/circular_scroll_view.h"
+#include "shell/ui/widgets/gesture_widgets.h"
 
 namespace shell {
 namespace {
@@ -37,6 +38,7 @@ constexpr engine::ComponentModule kShellModules[] = {
     {"localized texts", &RegisterLocalizedTextComponents},
     {"emoji text", &RegisterEmojiText},
     {"recycling list", &RegisterCircularScrollView},
+    {"paged views, pinch zoom and toolbar", &RegisterGestureWidgets},
 };
 
 }  // namespace
