@@ -70,9 +70,12 @@ TEST_F(PageHelperTest, TheListsChildrenGiveThePages) {
     const char* pages;
     const char* pageIndexLog;
   } cases[] = {
-      {5, 1, "0,0.25,0.5,0.75,1", "pageIndex--4"}, {6, 2, "0,0.5,1", "pageIndex--2"},
-      {1, 1, "0", "pageIndex--0"},                 {0, 1, "0", "pageIndex---1"},
-      {3, 5, "0", "pageIndex---1"},                {4, 0, "0,0.3333,0.6667,1", "pageIndex--3"},  // 0 counts as 1
+      {5, 1, "0,0.25,0.5,0.75,1", "pageIndex--4"},
+      {6, 2, "0,0.5,1", "pageIndex--2"},
+      {1, 1, "0", "pageIndex--0"},
+      {0, 1, "0", "pageIndex---1"},
+      {3, 5, "0", "pageIndex---1"},
+      {4, 0, "0,0.3333,0.6667,1", "pageIndex--3"},  // 0 counts as 1
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.children);
@@ -98,9 +101,9 @@ TEST_F(PageHelperTest, ADragEndBiasedInItsDirectionPicksThePage) {
     float endDragPos;
     float page;
   } cases[] = {
-      {0, 0.05f, 0.2f, 1},    // a short flick turns the page
-      {1, -0.05f, 0.05f, 0},  // and back
-      {1, 0.05f, 0.45f, 2},   {2, 0.02f, 0.67f, 3}, {4, 0.05f, 1.2f, 4},  // past the end: the last page
+      {0, 0.05f, 0.2f, 1},                                               // a short flick turns the page
+      {1, -0.05f, 0.05f, 0},                                             // and back
+      {1, 0.05f, 0.45f, 2},  {2, 0.02f, 0.67f, 3}, {4, 0.05f, 1.2f, 4},  // past the end: the last page
       {0, -0.05f, -0.2f, 0},
   };
   for (const Case& c : cases) {

@@ -76,10 +76,8 @@ TEST_F(PinchZoomTest, SpreadingScalesAboutThePointBetweenTheFingers) {
     float from, to;  // finger distances
     float scale;
   } cases[] = {
-      {"spread 100 to 150 at 1", 1, 100, 150, 1.5f},
-      {"pinch 150 to 100 at 1.5", 1.5f, 150, 100, 1},
-      {"spread 100 to 150 at 0.8", 0.8f, 100, 150, 1.2f},
-      {"spread past the maximum", 1.5f, 100, 200, 2},
+      {"spread 100 to 150 at 1", 1, 100, 150, 1.5f},      {"pinch 150 to 100 at 1.5", 1.5f, 150, 100, 1},
+      {"spread 100 to 150 at 0.8", 0.8f, 100, 150, 1.2f}, {"spread past the maximum", 1.5f, 100, 200, 2},
       {"pinch past the minimum", 0.8f, 100, 25, 0.5f},
   };
   for (const Case& c : cases) {
