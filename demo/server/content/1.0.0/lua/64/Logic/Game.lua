@@ -2,6 +2,7 @@ Game = {}
 
 require("Logic/DemoPanel")
 require("Logic/Lobby")
+require("Logic/LobbyTabs")
 
 -- This copy came from the content server: the update replaced the packaged one.
 function Game.OnInitOK()
@@ -62,6 +63,7 @@ local function openScreens(player)
     Game.Arrived("lobby")
   end)
   panels:CreatePanel("Demo", nil)
+  panels:CreatePanel("LobbyTabs", LobbyTabs.Open)
   panels:CreatePop("NewsPopup", "NewsPopup", function(go)
     print("Game: the news popup came from the graphics server")
     Game.Arrived("news")

@@ -12,6 +12,7 @@ function WebRequest.OnWebResponse(action, data)
   answered[action] = true
   if action == "login" and Game and Game.OnLogin then Game.OnLogin(data) end
   if Game and Game.OnAnswer then Game.OnAnswer(action, answered) end
+  if LobbyTabs then LobbyTabs.OnAnswer(action, data) end
 end
 
 function WebRequest.OnWebError(action, message)
