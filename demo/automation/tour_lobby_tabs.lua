@@ -38,4 +38,6 @@ Automation.Click(Automation.FindByText("Close"))
 
 Automation.Click(tabs .. "Tab")
 log("the lobby's scripts received:")
-for i = heardBefore + 1, #LobbyTabs.heard do log("  " .. LobbyTabs.heard[i]) end
+for i = heardBefore + 1, #LobbyTabs.heard do
+  log(string.format("  %d. %s", i - heardBefore, LobbyTabs.heard[i]))
+end
