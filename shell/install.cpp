@@ -23,6 +23,7 @@
 #include "shell/ui/lua_behaviour.h"
 #include "shell/ui/text/emoji_text.h"
 #include "shell/ui/widgets/circular_scroll_view.h"
+#include "shell/ui/widgets/gesture_widgets.h"
 
 namespace shell {
 namespace {
@@ -42,6 +43,7 @@ constexpr engine::ComponentModule kShellModules[] = {
     {"recycling list", &RegisterCircularScrollView},
     {"slot machine", &RegisterSlotMachine},
     {"animation control", &RegisterAnimationControl},
+    {"paged views, pinch zoom and toolbar", &RegisterGestureWidgets},
 };
 
 }  // namespace

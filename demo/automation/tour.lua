@@ -41,6 +41,7 @@ local content = Automation.Find(list .. "/Content")
 log(string.format("the list shows its last table after %d flings, on %d row objects", flings,
                   content.transform.childCount))
 
+assert(loadfile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "tour_lobby_tabs.lua"))()
 assert(loadfile((debug.getinfo(1, "S").source:match("^@(.*/)") or "") .. "slots_tour.lua"))()  -- the slot machine
 assert(loadfile((debug.getinfo(1, "S").source:match("^@(.*/)") or "") .. "boss_tour.lua"))()
 

@@ -115,6 +115,21 @@ TEST_F(AutomationLuaTest, GesturesReachAnEventTriggerWithTheirData) {
   EXPECT_EQ(script->status(), lua::AutomationScript::Status::Finished) << script->failure() << luatest::Joined(log);
 }
 
+TEST_F(AutomationLuaTest, ATwoFingerDragMovesBothFingersSideBySide) {
+  auto script = RunScript(R"lua(
+    local seen = {}
+    local trigger = Automation.Find("Canvas/Pad"):GetComponent("EventTrigger")
+    trigger:AddListener(EventTriggerType.PointerDown, function(e) seen[#seen + 1] = "down " .. e.position.x end)
+    trigger:AddListener(EventTriggerType.EndDrag, function(e)
+      seen[#seen + 1] = "end " .. e.position.x .. "," .. e.position.y
+    end)
+    Automation.TwoFingerDrag({x = 1500, y = 300}, {x = 1400, y = 200}, 0.1, 80)
+    local text = table.concat(seen, "|")
+    assert(text == "down 1460|down 1540|end 1360,200|end 1440,200", text)
+  )lua");
+  EXPECT_EQ(script->status(), lua::AutomationScript::Status::Finished) << script->failure() << luatest::Joined(log);
+}
+
 TEST_F(AutomationLuaTest, FailuresNameTheScriptLine) {
   struct Case {
     const char* code;

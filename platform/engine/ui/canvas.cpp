@@ -133,15 +133,20 @@ std::vector<Canvas*> Canvas::allCanvases() {
 
 std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
   std::vector<Canvas*> out;
-  for (Canvas* c : allCanvases())
-    if (c->isRootCanvas()) out.push_back(c);
+  RootCanvasesInDrawOrder(out);
+  return out;
+}
+
+void Canvas::RootCanvasesInDrawOrder(std::vector<Canvas*>& out) {
+  out.clear();
+  for (const auto& ref : Canvases().canvases)
+    if (Canvas* c = ref.Get(); c && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
   auto key = [](const Canvas* c) {
     const Camera* camera = c->renderMode == RenderMode::Overlay ? nullptr : c->eventCamera();
     const bool overlay = c->renderMode == RenderMode::Overlay || (c->renderMode == RenderMode::OnCamera && !camera);
     return std::make_tuple(overlay ? 1 : 0, camera ? camera->depth : 0.f, c->sortingOrder, c->enableOrder_);
   };
   std::sort(out.begin(), out.end(), [&](const Canvas* a, const Canvas* b) { return key(a) < key(b); });
-  return out;
 }
 
 void Canvas::UpdateAllLayouts() {

@@ -73,6 +73,8 @@ class Canvas : public Behaviour {
   // camera's depth, then the overlays; within each, by sortingOrder, then
   // enable order. Hit testing walks it from the end.
   static std::vector<Canvas*> RootCanvasesInDrawOrder();
+  // The same into `out` (cleared first), which keeps its storage.
+  static void RootCanvasesInDrawOrder(std::vector<Canvas*>& out);
 
   void OnEnable() override;
   void OnDisable() override;

@@ -4,6 +4,7 @@
 //   Automation.LongPress(target, seconds)            held on the engine clock (default 1)
 //   Automation.Drag(from, to, seconds)               over the time given (default 0.2)
 //   Automation.Pinch(target, fromDistance, toDistance, seconds)   two fingers (default 0.3 s)
+//   Automation.TwoFingerDrag(from, to, seconds, distance)  two fingers side by side (defaults 0.2 s, 100 px)
 //   Automation.Scroll(target, delta)                 the mouse wheel; delta a number (up) or {x=, y=}
 //   Automation.Type(target, text)                    tap the field, then type ("\b" erases, "\n" returns)
 //   Automation.WaitFrames(n)  Automation.WaitSeconds(s)  Automation.WaitUntil(fn, timeoutSeconds)
@@ -85,6 +86,10 @@ end
 function A.Pinch(target, fromDistance, toDistance, seconds)
   return await(native.StartPinch(point(target, "Pinch"), fromDistance, toDistance, seconds or 0.3))
 end
+function A.TwoFingerDrag(from, to, seconds, distance)
+  return await(native.StartTwoFingerDrag(point(from, "TwoFingerDrag"), point(to, "TwoFingerDrag"),
+                                         seconds or 0.2, distance or 100))
+end
 function A.Scroll(target, delta)
   if type(delta) == "number" then delta = { x = 0, y = delta } end
   return await(native.StartScroll(point(target, "Scroll"), delta))
@@ -129,6 +134,8 @@ void BindAutomation(State& state) {
                                 double seconds) { return Hands().Drag(from, to, seconds); })
       .Function("StartPinch", [](engine::Vector2 centre, float fromDistance, float toDistance,
                                  double seconds) { return Hands().Pinch(centre, fromDistance, toDistance, seconds); })
+      .Function("StartTwoFingerDrag", [](engine::Vector2 from, engine::Vector2 to, double seconds,
+                                         float distance) { return Hands().TwoFingerDrag(from, to, distance, seconds); })
       .Function("StartScroll", [](engine::Vector2 p, engine::Vector2 delta) { return Hands().Scroll(p, delta); })
       .Function("StartType", [](engine::Vector2 p, const std::string& text) { return Hands().Type(p, text); })
       .Function("IsDone",

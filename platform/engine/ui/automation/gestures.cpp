@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "engine/player.h"
 #include "engine/ui/events/input.h"
@@ -51,6 +52,12 @@ Gestures::Id Gestures::Drag(Vector2 from, Vector2 to, double seconds) { return S
 // The distances ride in b.
 Gestures::Id Gestures::Pinch(Vector2 centre, float fromDistance, float toDistance, double seconds) {
   return Start(Kind::Pinch, centre, {fromDistance, toDistance}, seconds);
+}
+
+Gestures::Id Gestures::TwoFingerDrag(Vector2 from, Vector2 to, float distance, double seconds) {
+  const Id id = Start(Kind::TwoFingerDrag, from, to, seconds);
+  running_.back().spread = distance;
+  return id;
 }
 
 Gestures::Id Gestures::Scroll(Vector2 point, Vector2 delta) { return Start(Kind::Scroll, point, delta, 0); }
@@ -132,6 +139,28 @@ bool Gestures::Advance(Gesture& g, double now) {
       }
       const float t = Progress(g.start, g.seconds, now);
       place(g.b.x + (g.b.y - g.b.x) * t, false, false);
+      if (t >= 1) g.atEnd = true;
+      return false;
+    }
+    case Kind::TwoFingerDrag: {
+      auto place = [&](Vector2 middle, TouchStage stage) {
+        const Vector2 left{middle.x - g.spread / 2, middle.y}, right{middle.x + g.spread / 2, middle.y};
+        for (auto [finger, p] : {std::pair{g.finger, left}, std::pair{g.finger + 1, right}}) {
+          if (stage == TouchStage::Began) Input::InjectTouchBegan(finger, p);
+          else if (stage == TouchStage::Ended) Input::InjectTouchEnded(finger, p);
+          else Input::InjectTouchMoved(finger, p);
+        }
+      };
+      if (step == 0) {
+        place(g.a, TouchStage::Began);
+        return false;
+      }
+      if (g.atEnd) {
+        place(g.b, TouchStage::Ended);
+        return true;
+      }
+      const float t = Progress(g.start, g.seconds, now);
+      place(Lerp(g.a, g.b, t), TouchStage::Moved);
       if (t >= 1) g.atEnd = true;
       return false;
     }

@@ -11,6 +11,8 @@
 //               over `seconds` (at least one moving frame), release at `to`
 //   pinch       two fingers side by side around `centre`, `fromDistance`
 //               apart, moving to `toDistance` apart over `seconds`
+//   two-finger drag  two fingers side by side, `distance` apart, their
+//               middle moving like a drag's finger from `from` to `to`
 //   scroll      the mouse moves to the point and scrolls by `delta`
 //   type        a click on the point (it selects an input field), then the
 //               text typed on the frame after the release
@@ -37,6 +39,7 @@ class Gestures final : public FrameService {
   Id LongPress(Vector2 point, double seconds);
   Id Drag(Vector2 from, Vector2 to, double seconds);
   Id Pinch(Vector2 centre, float fromDistance, float toDistance, double seconds);
+  Id TwoFingerDrag(Vector2 from, Vector2 to, float distance, double seconds);
   Id Scroll(Vector2 point, Vector2 delta);
   Id Type(Vector2 point, std::string text);
 
@@ -46,12 +49,13 @@ class Gestures final : public FrameService {
   void RunPhase() override;
 
  private:
-  enum class Kind { Click, LongPress, Drag, Pinch, Scroll, Type };
+  enum class Kind { Click, LongPress, Drag, Pinch, TwoFingerDrag, Scroll, Type };
   struct Gesture {
     Id id = 0;
     Kind kind = Kind::Click;
     Vector2 a{}, b{};  // points; a pinch's b holds its from and to distances
     double seconds = 0;
+    float spread = 0;  // a two-finger drag's distance between its fingers
     std::string text;
     int finger = 0;
     int step = 0;

@@ -31,7 +31,8 @@ void InputService::ApplyTouches(double now) {
   }
   // A finger that changed already this frame keeps the rest of its queue
   // (in order) for later frames.
-  std::vector<int> changed;
+  std::vector<int>& changed = changedFingers_;
+  changed.clear();
   touchLater_.clear();
   for (const TouchChange& c : touchQueue_) {
     if (std::find(changed.begin(), changed.end(), c.fingerId) != changed.end()) {

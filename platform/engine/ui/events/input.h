@@ -92,6 +92,7 @@ class InputService final : public FrameService {
   void ApplyKeys();
 
   std::vector<TouchChange> touchQueue_, touchLater_;
+  std::vector<int> changedFingers_;  // this frame's; kept, so that a frame of touches allocates nothing
   std::vector<MouseChange> mouseQueue_, mouseLater_;
   std::vector<KeyChange> keyQueue_, keyLater_;
   std::string textQueue_;

@@ -108,7 +108,9 @@ void RaycastCanvas(Canvas& canvas, Vector2 screenPoint, std::vector<RaycastHit>&
 
 void RaycastAll(Vector2 screenPoint, std::vector<RaycastHit>& hits) {
   hits.clear();
-  const std::vector<Canvas*> canvases = Canvas::RootCanvasesInDrawOrder();
+  // Kept between casts: a touch moving each frame allocates nothing.
+  static thread_local std::vector<Canvas*> canvases;
+  Canvas::RootCanvasesInDrawOrder(canvases);
   for (size_t i = canvases.size(); i-- > 0;) RaycastCanvas(*canvases[i], screenPoint, hits);
 }
 

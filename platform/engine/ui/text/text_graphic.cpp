@@ -86,6 +86,9 @@ void TextGraphic::WatchFont() {
 }
 
 void TextGraphic::OnEnable() {
+  // Hidden, it heard nothing of the atlas: its layout may point at glyphs
+  // that moved.
+  generator_.Invalidate();
   WatchFont();
   Graphic::OnEnable();
 }

@@ -84,6 +84,11 @@ TEST_F(GesturesTest, EachGestureIsASequenceOfFrames) {
          return g.Pinch({500, 500}, 100, 300, 0.1);
        },
        {"B@450,500+B@550,500", "M@350,500+M@650,500", "E@350,500+E@650,500"}},
+      {"two-finger drag",
+       [](Gestures& g) {
+         return g.TwoFingerDrag({500, 500}, {700, 400}, 100, 0.2);
+       },
+       {"B@450,500+B@550,500", "M@550,450+M@650,450", "M@650,400+M@750,400", "E@650,400+E@750,400"}},
   };
   for (const Case& c : cases) {
     frames.clear();

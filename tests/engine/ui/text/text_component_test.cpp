@@ -142,6 +142,37 @@ TEST_F(TextComponentTest, AGrowingAtlasTellsItsTextsTheirUvsChanged) {
   EXPECT_EQ(second->layouter().layoutCount(), 1);
 }
 
+// A hidden text hears nothing of the atlas: shown again, it lays out anew.
+TEST_F(TextComponentTest, ATextHiddenWhileTheAtlasGrewTakesTheNewUvsWhenShown) {
+  auto font = Font::FromFile(DefaultFonts::kSansPath, nullptr);
+  ASSERT_TRUE(font);
+  auto* row = SceneObject::Create("Row", true);
+  row->transform()->SetParent(canvas->transform(), false);
+  Text* hidden = Make("abc");
+  hidden->transform()->SetParent(row->transform(), false);
+  hidden->SetFont(font);
+  hidden->SetFontSize(40);
+  Step();
+  auto* atlas = dynamic_cast<Texture*>(hidden->mainTexture());
+  ASSERT_NE(atlas, nullptr);
+  row->SetActive(false);
+  std::string many;
+  for (char32_t c = 0x41; c < 0x41 + 300; ++c) utf8::Append(c, many);
+  Text* other = Make(many, {2000, 2000});
+  other->SetFont(font);
+  other->SetFontSize(40);
+  Step();
+  ASSERT_GT(atlas->width(), 256);
+  row->SetActive(true);
+  Text* fresh = Make("abc");  // laid out against the grown atlas
+  fresh->SetFont(font);
+  fresh->SetFontSize(40);
+  Step();
+  ASSERT_EQ(hidden->mesh().vertices.size(), fresh->mesh().vertices.size());
+  for (size_t i = 0; i < fresh->mesh().vertices.size(); ++i)
+    EXPECT_EQ(hidden->mesh().vertices[i].uv0, fresh->mesh().vertices[i].uv0) << i;
+}
+
 TEST_F(TextComponentTest, PreferredSizesAreInLocalUnits) {
   Text* t = Make("wide text", {40, 100});
   const float width = t->preferredWidth();

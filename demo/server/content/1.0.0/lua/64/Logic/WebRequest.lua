@@ -16,6 +16,7 @@ function WebRequest.OnWebResponse(action, data)
   if action == "login" and Game and Game.OnLogin then Game.OnLogin(data) end
   if WebRequest.handlers[action] then WebRequest.handlers[action](data) end
   if Game and Game.OnAnswer then Game.OnAnswer(action, answered) end
+  if LobbyTabs then LobbyTabs.OnAnswer(action, data) end
 end
 
 function WebRequest.OnWebError(action, message)
