@@ -1,5 +1,6 @@
 #include "engine/ui/ui_frame_services.h"
 
+#include "engine/tween/tween_service.h"
 #include "engine/ui/animation/clip_player_service.h"
 #include "engine/ui/automation/gestures.h"
 #include "engine/ui/canvas_rebuild_queue.h"
@@ -20,6 +21,7 @@ constexpr FrameServiceOffer kUiServices[] = {
     {FramePhase::Input, 0, Make<InputService>},
     {FramePhase::EventSystem, 0, Make<EventSystem>},
     {FramePhase::Animation, 0, Make<ClipPlayerService>},
+    {FramePhase::Animation, 1, TweenService::Make},
     {FramePhase::CanvasUpdate, 0, Make<CanvasRebuildQueue>},
 };
 
