@@ -12,6 +12,8 @@
 #include "shell/common/util.h"
 #include "shell/content/auto_load_image.h"
 #include "shell/i18n/localization_components.h"
+#include "shell/minigames/high_strike_bridge.h"
+#include "shell/minigames/roulette_bridge.h"
 #include "shell/net/develop_panel.h"
 #include "shell/net/pubnub_chat_connection.h"
 #include "shell/net/vh_const.h"
@@ -37,6 +39,8 @@ constexpr engine::ComponentModule kShellModules[] = {
     {"localized texts", &RegisterLocalizedTextComponents},
     {"emoji text", &RegisterEmojiText},
     {"recycling list", &RegisterCircularScrollView},
+    {"wheels and roulettes", &RegisterRouletteBridges},
+    {"high striker", &RegisterHighStriker},
 };
 
 }  // namespace
