@@ -34,7 +34,7 @@ std::shared_ptr<engine::Object> ReadConfig(const std::string& name, const std::s
 }  // namespace
 
 void RegisterHammerAnimationConfig() {
-  engine::RegisterAssetType(HammerAnimationConfig::kTypeName, {".asset"}, ReadConfig);
+  engine::RegisterAssetType(HammerAnimationConfig::kTypeName, {".json"}, ReadConfig);
 }
 
 }  // namespace shell

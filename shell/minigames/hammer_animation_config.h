@@ -1,6 +1,7 @@
 #pragma once
-// The high striker's thresholds: a data asset (".asset", JSON) that object
-// templates name by resource path or bundle asset name:
+// The high striker's thresholds: a data asset, a ".json" file that object
+// templates name by resource path or bundle asset name (packed like any
+// text, it reads as thresholds where a field asks for them):
 //   {"levelConfig": [100, 200, 300]}     scores in ascending order
 #include <string>
 #include <vector>

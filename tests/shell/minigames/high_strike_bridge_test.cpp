@@ -214,7 +214,8 @@ TEST(HammerAnimationConfigAsset, ReadsItsListAndSaysWhatIsWrong) {
     EXPECT_EQ(engine::CreateAsset("HammerAnimationConfig", "levels", bytes, &error), nullptr) << bytes;
     EXPECT_EQ(error, message);
   }
-  EXPECT_TRUE(engine::AssetTypeReadsFile("HammerAnimationConfig", "Config/hammer.asset"));
+  EXPECT_TRUE(engine::AssetTypeReadsFile("HammerAnimationConfig", "Config/hammer.json"));
+  EXPECT_EQ(engine::DefaultAssetTypeForFile("notes.json"), "TextResource");  // other JSON stays text
 }
 
 }  // namespace
