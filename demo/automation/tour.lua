@@ -41,5 +41,7 @@ local content = Automation.Find(list .. "/Content")
 log(string.format("the list shows its last table after %d flings, on %d row objects", flings,
                   content.transform.childCount))
 
+assert(loadfile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "prize_games.lua"))()
+
 Automation.WaitUntil(function() return Game.complete end, 30)
 log("done")

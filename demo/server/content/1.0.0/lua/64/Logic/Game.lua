@@ -2,6 +2,7 @@ Game = {}
 
 require("Logic/DemoPanel")
 require("Logic/Lobby")
+require("Logic/PrizeGames")
 
 -- This copy came from the content server: the update replaced the packaged one.
 function Game.OnInitOK()
