@@ -99,21 +99,26 @@ void TweenService::RunPhase() {
   const double scaled = time.deltaTime, unscaled = time.unscaledDeltaTime;
   // Tweens made by callbacks join the list's end and wait for the next frame.
   for (size_t i = 0; i < active_.size(); ++i) {
-    Hot& h = *active_[i].slot;
-    const uint32_t index = active_[i].index;
-    if (h.fastNumber) {
-      // The common case in a line: a number on its way (Progress, unrolled).
+    // Numbers on their way, in a line: nothing here calls out, so the list
+    // stays as it is until the first tween that needs more.
+    const Active* list = active_.data();
+    for (const size_t n = active_.size(); i < n; ++i) {
+      Hot& h = *list[i].slot;
+      if (!h.fastNumber) break;
       h.position += h.unscaled ? unscaled : scaled;
       const double local = h.position - h.delay;
       const double turns = local * h.perSecond;
-      if (local >= 0 && turns < 1e15 && (h.loops < 0 || turns < h.loops)) {
-        const auto loop = static_cast<int64_t>(turns);
-        auto t = static_cast<float>(turns - static_cast<double>(loop));
-        if (h.yoyo && (loop & 1)) t = 1 - t;
-        *h.number = h.from[0] + (h.to[0] - h.from[0]) * EaseValue(h.ease, t);
-        continue;
-      }
-      Advance(index, h.position);
+      if (!(local >= 0 && turns < 1e15 && (h.loops < 0 || turns < h.loops))) break;
+      const auto loop = static_cast<int64_t>(turns);
+      auto t = static_cast<float>(turns - static_cast<double>(loop));
+      if (h.yoyo && (loop & 1)) t = 1 - t;
+      *h.number = h.from[0] + (h.to[0] - h.from[0]) * EaseValue(h.ease, t);
+    }
+    if (i >= active_.size()) break;
+    Hot& h = *active_[i].slot;
+    const uint32_t index = active_[i].index;
+    if (h.fastNumber) {
+      Advance(index, h.position);  // counted above: at its end, or waiting for its delay
       continue;
     }
     if (h.state != State::Live || h.parent != kNone || h.bornFrame == frame_) continue;
