@@ -627,8 +627,10 @@ T Read(const float* in) {
   else if constexpr (std::is_same_v<T, Vector3>) return {in[0], in[1], in[2]};
   else if constexpr (std::is_same_v<T, Color>) return {in[0], in[1], in[2], in[3]};
   else if constexpr (std::is_same_v<T, int>) {
-    // Clamped before the cast: a float past the int range is undefined.
+    // Clamped before the cast: a float past the int range (or NaN, from a
+    // curve that gives one) is undefined.
     const double v = in[0];
+    if (std::isnan(v)) return 0;
     return static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0));
   } else return in[0];
 }

@@ -138,6 +138,18 @@ TEST_F(TweenTest, ACurveEasesInPlaceOfAnEasing) {
   EXPECT_EQ(value, 100.f);
 }
 
+TEST_F(TweenTest, AnIntegerFromACurveGivingNanOrHugeValuesStaysAnInteger) {
+  int a = 0, b = 0;
+  TweenValue<int>([&] { return a; }, [&](int v) { a = v; }, 10, 1).SetEase([](float) { return NAN; });
+  TweenValue<int>([&] { return b; }, [&](int v) { b = v; }, 10, 1).SetEase([](float) { return 1e30f; });
+  StepFrames(30);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 2147483647);
+  StepFrames(30);
+  EXPECT_EQ(a, 10);  // the end is exact whatever the curve
+  EXPECT_EQ(b, 10);
+}
+
 TEST_F(TweenTest, GetterSetterPairsOfEveryKind) {
   int count = 0;
   std::vector<int> seen;
