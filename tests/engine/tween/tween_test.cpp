@@ -324,3 +324,32 @@ TEST_F(TweenTest, WithoutAPlayerTheMakersGiveEmptyHandles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records a number in LateUpdate, before the animation phase moves it.
+class LateReader : public engine::Behaviour {
+  APPCRADLE_OBJECT(LateReader, engine::Behaviour)
+
+ public:
+  const float* value = nullptr;
+  std::vector<float> seen;
+  void LateUpdate() override { seen.push_back(*value); }
+};
+
+TEST_F(TweenTest, TweensMoveAfterLateUpdateAndBeforeTheCanvasUpdate) {
+  float value = 0;
+  auto* reader = SceneObject::Create("reader")->AddComponent<LateReader>();
+  reader->value = &value;
+  std::vector<float> atCanvas;
+  player().AddPump(FramePhase::CanvasUpdate, [&] { atCanvas.push_back(value); });
+  TweenTo(value, 3, 3 * kFrame).SetEase(Ease::Linear);
+  StepFrames(3);
+  ASSERT_EQ(reader->seen.size(), 3u);
+  EXPECT_EQ(reader->seen[0], 0.f);
+  EXPECT_NEAR(reader->seen[1], 1, 1e-5);
+  EXPECT_NEAR(atCanvas[0], 1, 1e-5);
+  EXPECT_NEAR(atCanvas[2], 3, 1e-5);
+}
+
+}  // namespace
