@@ -149,7 +149,7 @@ void TweenService::Release() {
     c.set = nullptr;
     c.items.clear();
     c.appendAt = c.lastStart = 0;
-    c.lastTime = c.lastLoop = 0;
+    c.lastLoop = 0;
     Hot& h = hot(index);
     h.state = State::Free;
     if (++h.serial == 0) h.serial = 1;
@@ -208,8 +208,7 @@ void TweenService::Capture(uint32_t index) {
       h.from[1] = v.y;
       break;
     }
-    case Channel::Sequence:
-    case Channel::Interval: break;
+    case Channel::Sequence: break;
   }
 }
 
@@ -230,8 +229,7 @@ void TweenService::Apply(uint32_t index, float eased) {
     case Channel::LocalRotation: h.transform->SetLocalEulerAngles(v3); break;
     case Channel::Rotation: h.transform->SetEulerAngles(v3); break;
     case Channel::AnchoredPosition: h.rect->SetAnchoredPosition({v[0], v[1]}); break;
-    case Channel::Sequence:
-    case Channel::Interval: break;
+    case Channel::Sequence: break;
   }
 }
 
@@ -288,7 +286,7 @@ float TweenService::ChildSpan(uint32_t index) const {
 }
 
 float TweenService::SequenceSpan(uint32_t index) {
-  float span = 0;
+  float span = cold(index).appendAt;  // an interval at the end counts
   for (const SequenceItem& item : cold(index).items) {
     float end = item.at;
     if (item.child != kNone && hot(item.child).serial == item.childSerial) {
@@ -369,7 +367,6 @@ void TweenService::PlaySequenceTo(uint32_t index, double time, bool forward) {
     }
     if (!Alive(index, serial)) return;
   }
-  cold(index).lastTime = time;
 }
 
 void TweenService::Finish(uint32_t index) {

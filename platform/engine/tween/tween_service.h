@@ -59,8 +59,7 @@ class TweenService : public FrameService {
     LocalRotation,
     Rotation,
     AnchoredPosition,
-    Sequence,
-    Interval
+    Sequence
   };
   enum class State : uint8_t { Free, Live, Dead };
 
@@ -119,7 +118,6 @@ class TweenService : public FrameService {
     std::vector<SequenceItem> items;
     float appendAt = 0;   // where Append puts the next tween
     float lastStart = 0;  // where Join puts it
-    double lastTime = 0;  // the sequence's time at its last pass
     double lastLoop = 0;  // the loop it was in
   };
 

@@ -66,6 +66,17 @@ TEST_F(SequenceTest, AppendJoinInsertIntervalAndCallbacksLandAtTheirTimes) {
   EXPECT_FALSE(seq.IsActive());
 }
 
+TEST_F(SequenceTest, AnIntervalAtTheEndLengthensTheSequence) {
+  float a = 0;
+  Sequence seq = MakeSequence();
+  seq.Append(TweenTo(a, 1, 0.25f)).AppendInterval(0.5f).OnComplete(Mark("seq"));
+  EXPECT_FLOAT_EQ(seq.duration(), 0.75f);
+  Run(5);
+  EXPECT_TRUE(trace.empty());
+  Run(1);
+  EXPECT_EQ(trace, (std::vector<std::string>{"seq@0.750000"}));
+}
+
 TEST_F(SequenceTest, ABigStepPlaysEverythingInOrderOnce) {
   float a = 0, b = 0;
   Sequence seq = MakeSequence();
