@@ -86,7 +86,7 @@ class Sequence : public Tween {
  public:
   Sequence() = default;
   Sequence& Append(Tween tween);
-  // Starts with the tween appended or joined last (at 0 when there is none).
+  // Starts with the tween added last (at 0 when there is none).
   Sequence& Join(Tween tween);
   Sequence& Insert(float at, Tween tween);
   Sequence& AppendInterval(float seconds);
