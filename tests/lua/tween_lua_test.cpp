@@ -28,7 +28,7 @@ TEST_F(TweenLuaTest, RectColourAndNumberReachTheirEndsAndCallBack) {
   Run(R"lua(
     local panel = SceneObject.Find("Panel")
     done, seen = {}, {}
-    move = Tween.AnchorPos(panel.transform, {x = 40, y = -20}, 0.5, "Linear", function() done[#done + 1] = "move" end)
+    move = Tween.AnchoredPosition(panel.transform, {x = 40, y = -20}, 0.5, "Linear", function() done[#done + 1] = "move" end)
     Tween.Color(panel:GetComponent("Image"), {r = 1, g = 0, b = 0, a = 0.5}, 0.25, nil,
                 function() done[#done + 1] = "color" end)
     Tween.Number(0, 3, 0.5, function(v) seen[#seen + 1] = v end, function() done[#done + 1] = "number" end, "Linear")
@@ -50,12 +50,12 @@ TEST_F(TweenLuaTest, KillStopsOrCompletesAndBadArgumentsAreErrors) {
   Run(R"lua(
     local panel = SceneObject.Find("Panel")
     finished = 0
-    local t = Tween.AnchorPos(panel.transform, {x = 100, y = 0}, 1, "InOutQuart", function() finished = finished + 1 end)
+    local t = Tween.AnchoredPosition(panel.transform, {x = 100, y = 0}, 1, "InOutQuart", function() finished = finished + 1 end)
     t:Kill(true)
     assert(finished == 1 and not t:IsActive())
     local n = Tween.Number(0, 1, 1, function() error("never") end)
     n:Kill()
-    expect_error(function() Tween.AnchorPos(panel.transform, {x = 0, y = 0}, 1, "Wobbly") end, 'unknown ease "Wobbly"')
+    expect_error(function() Tween.AnchoredPosition(panel.transform, {x = 0, y = 0}, 1, "Wobbly") end, 'unknown ease "Wobbly"')
     expect_error(function() Tween.Color(nil, {r = 1, g = 1, b = 1, a = 1}, 1) end, "no graphic")
   )lua");
   EXPECT_EQ(rect->anchoredPosition().x, 100.f);

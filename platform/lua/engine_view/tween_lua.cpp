@@ -44,11 +44,11 @@ void BindTween(State& state) {
   lua::Class<Tween>(state, "Tween")
       .Method("IsActive", [](const Tween& t) { return t.IsActive(); })
       .Method("Kill", [](Tween& t, std::optional<bool> complete) { t.Kill(complete.value_or(false)); })
-      // Tween.AnchorPos(rect, {x=, y=}, seconds [, ease [, onComplete]])
-      .Function("AnchorPos",
+      // Tween.AnchoredPosition(rect, {x=, y=}, seconds [, ease [, onComplete]])
+      .Function("AnchoredPosition",
                 [](engine::UiRect* rect, engine::Vector2 to, float seconds, std::optional<std::string> ease,
                    OptFunction onComplete) {
-                  if (!rect) throw std::invalid_argument("Tween.AnchorPos: no UI rectangle");
+                  if (!rect) throw std::invalid_argument("Tween.AnchoredPosition: no UI rectangle");
                   return Finish(engine::TweenAnchoredPosition(rect, to, seconds), ease, std::move(onComplete));
                 })
       // Tween.Color(graphic, {r=, g=, b=, a=}, seconds [, ease [, onComplete]])
