@@ -15,6 +15,8 @@
 #include "shell/content/auto_load_image.h"
 #include "shell/i18n/localization_components.h"
 #include "shell/minigames/slot_machine.h"
+#include "shell/minigames/high_strike_bridge.h"
+#include "shell/minigames/roulette_bridge.h"
 #include "shell/net/develop_panel.h"
 #include "shell/net/pubnub_chat_connection.h"
 #include "shell/net/vh_const.h"
@@ -44,6 +46,8 @@ constexpr engine::ComponentModule kShellModules[] = {
     {"slot machine", &RegisterSlotMachine},
     {"animation control", &RegisterAnimationControl},
     {"paged views, pinch zoom and toolbar", &RegisterGestureWidgets},
+    {"wheels and roulettes", &RegisterRouletteBridges},
+    {"high striker", &RegisterHighStriker},
 };
 
 }  // namespace

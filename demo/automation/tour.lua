@@ -43,6 +43,7 @@ log(string.format("the list shows its last table after %d flings, on %d row obje
 
 assert(loadfile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "tour_lobby_tabs.lua"))()
 assert(loadfile((debug.getinfo(1, "S").source:match("^@(.*/)") or "") .. "slots_tour.lua"))()  -- the slot machine
+assert(loadfile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "prize_games.lua"))()
 assert(loadfile((debug.getinfo(1, "S").source:match("^@(.*/)") or "") .. "boss_tour.lua"))()
 
 Automation.WaitUntil(function() return Game.complete end, 30)

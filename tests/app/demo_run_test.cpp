@@ -183,6 +183,11 @@ TEST_F(DemoRunTest, TheTourPlaysTheScreensAndTheSecondRunTakesTheDownloadsFromTh
         R"(Game: chat room message: {"from":"dealer","text":"Welcome to the demo room, good luck at the tables!"})"));
     EXPECT_TRUE(log.Contains("Game: the news popup came from the graphics server"));
     EXPECT_TRUE(log.Contains("Boss: the dragon shows in the top bar"));
+    // The prize games show what the server chose: the wheel rests where Init
+    // puts the same segment and position, the counter shows the score.
+    EXPECT_TRUE(log.Contains("tour: the wheel rests on segment 7, position 4 (175.5 degrees, as Init gives 175.5)"));
+    EXPECT_TRUE(log.Contains("tour: the high striker shows 00008765 for 8765 points, 8 bars lit"));
+    EXPECT_EQ(log.Count("spin end"), 1u);
     EXPECT_TRUE(
         log.Contains("Lobby: today's offers: Starter pack: 50000 coins for 0.99; High roller: 1000000 coins for 9.99"));
     EXPECT_TRUE(log.Contains("SoundManager: play background lobby"));

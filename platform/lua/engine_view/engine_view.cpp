@@ -13,6 +13,7 @@ void OpenEngineView(State& state) {
   BindComponentClasses(state);
   BindApplication(state);
   BindTime(state);
+  BindTween(state);
   BindLog(state);
   BindUi(state);
   BindCanvas(state);

@@ -19,6 +19,7 @@ void OpenEngineView(State& state);
 void BindObjects(State& state);      // Object, SceneObject, Component, Behaviour
 void BindApplication(State& state);  // Application
 void BindTime(State& state);         // Time
+void BindTween(State& state);        // Tween
 void BindLog(State& state);          // print, Debug
 
 }  // namespace lua

@@ -1,7 +1,7 @@
 #include "engine/ui/ui_frame_services.h"
 
 #include "engine/audio/audio_mixer.h"
-
+#include "engine/tween/tween_service.h"
 #include "engine/ui/animation/clip_player_service.h"
 #include "engine/ui/automation/gestures.h"
 #include "engine/ui/canvas_rebuild_queue.h"
@@ -25,6 +25,7 @@ constexpr FrameServiceOffer kUiServices[] = {
     {FramePhase::Input, 0, Make<InputService>},
     {FramePhase::EventSystem, 0, Make<EventSystem>},
     {FramePhase::Animation, 0, Make<ClipPlayerService>},
+    {FramePhase::Animation, 1, TweenService::Make},
     {FramePhase::CanvasUpdate, 0, Make<CanvasRebuildQueue>},
 };
 

@@ -6,6 +6,7 @@ require("Logic/DemoSound")
 require("Logic/SlotMachinePopup")
 require("Logic/Boss")
 require("Logic/LobbyTabs")
+require("Logic/PrizeGames")
 
 -- This copy came from the content server: the update replaced the packaged one.
 function Game.OnInitOK()
