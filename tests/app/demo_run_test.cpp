@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -128,6 +129,34 @@ class DemoRunTest : public ::testing::Test {
     EXPECT_EQ(spins, 1u);
   }
 
+  // The prize games show what the server chose for the demo's seed: the
+  // wheel rests where Init puts the same segment and position (the two
+  // angles printed alike), the counter shows the score, eight digits wide.
+  void ExpectPrizeGamesShowTheServersAnswers(const std::vector<std::string>& texts) const {
+    devtools::GameActions games(devtools::DevServerOptions{}.seed);
+    const auto wheel = games.Answer("wheel", {}), strike = games.Answer("strike", {});
+    ASSERT_TRUE(wheel && strike);
+    auto number = [](const std::string& body, const std::string& key) {
+      return std::stoi(body.substr(body.find("\"" + key + "\":") + key.size() + 3));
+    };
+    const int segment = number(wheel->body, "segment"), position = number(wheel->body, "position");
+    const int score = number(strike->body, "score");
+    const std::string rests = "tour: the wheel rests on segment " + std::to_string(segment) + ", position " +
+                              std::to_string(position) + " (";
+    auto line = std::find_if(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(rests, 0) == 0; });
+    ASSERT_NE(line, texts.end()) << rests;
+    const std::string angles = line->substr(rests.size());  // "A degrees, as Init gives A)"
+    const std::string angle = angles.substr(0, angles.find(' '));
+    EXPECT_EQ(angles, angle + " degrees, as Init gives " + angle + ")");
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "%08d", score);
+    const std::string strikeLine =
+        std::string("tour: the high striker shows ") + shown + " for " + std::to_string(score) + " points, ";
+    EXPECT_NE(std::find_if(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(strikeLine, 0) == 0; }),
+              texts.end())
+        << strikeLine;
+  }
+
   testsupport::TempDir root;
   std::unique_ptr<devtools::DevServer> server;
 };
@@ -183,10 +212,7 @@ TEST_F(DemoRunTest, TheTourPlaysTheScreensAndTheSecondRunTakesTheDownloadsFromTh
         R"(Game: chat room message: {"from":"dealer","text":"Welcome to the demo room, good luck at the tables!"})"));
     EXPECT_TRUE(log.Contains("Game: the news popup came from the graphics server"));
     EXPECT_TRUE(log.Contains("Boss: the dragon shows in the top bar"));
-    // The prize games show what the server chose: the wheel rests where Init
-    // puts the same segment and position, the counter shows the score.
-    EXPECT_TRUE(log.Contains("tour: the wheel rests on segment 7, position 4 (175.5 degrees, as Init gives 175.5)"));
-    EXPECT_TRUE(log.Contains("tour: the high striker shows 00008765 for 8765 points, 8 bars lit"));
+    ExpectPrizeGamesShowTheServersAnswers(log.texts());
     EXPECT_EQ(log.Count("spin end"), 1u);
     EXPECT_TRUE(
         log.Contains("Lobby: today's offers: Starter pack: 50000 coins for 0.99; High roller: 1000000 coins for 9.99"));

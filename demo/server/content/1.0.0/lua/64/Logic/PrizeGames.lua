@@ -56,7 +56,7 @@ function PrizeGames.OpenWheel()
       PrizeGames.wheelResult = { segment = chosen.segment, fine = chosen.fine, rest = rest, init = init }
     end
     ask("wheel", function(data)
-      chosen = { segment = number(data, "segment"), fine = number(data, "fine") }
+      chosen = { segment = number(data, "segment"), fine = number(data, "position") }
       say(string.format("the server chose segment %d, position %d", chosen.segment, chosen.fine))
       wheel:Play(chosen.segment, chosen.fine)
     end)
