@@ -30,7 +30,7 @@ log("the panel's title reads \"" .. title.text .. "\"")
 -- starts near the list's bottom edge and ends high above it.
 local list = "Canvas/ViewContent/PersistentUILayerPanel/LayerContent/LobbyPanel/Tables"
 local middle, flings = Automation.ScreenPoint(list), 0
-while Automation.FindByText("Table 1000   Craps   5 of 7 seats taken") == nil do
+while Automation.FindByText(Lobby.RowText(1000)) == nil do
   Automation.Drag({ x = middle.x, y = middle.y - 220 }, { x = middle.x, y = middle.y + 760 }, 0.05)
   Automation.WaitSeconds(0.8)
   flings = flings + 1
@@ -40,6 +40,8 @@ Automation.WaitSeconds(2)  -- the glide comes to rest against the end
 local content = Automation.Find(list .. "/Content")
 log(string.format("the list shows its last table after %d flings, on %d row objects", flings,
                   content.transform.childCount))
+
+assert(loadfile((debug.getinfo(1, "S").source:match("^@(.*/)") or "") .. "languages.lua"))()
 
 Automation.WaitUntil(function() return Game.complete end, 30)
 log("done")

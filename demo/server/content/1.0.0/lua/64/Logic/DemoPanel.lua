@@ -20,6 +20,11 @@ function DemoPanel.Awake(go)
   local play, sound = f.play.sceneObject, f.sound
   local volume, name = f.volume.sceneObject, f.name
   shown = f.received
+  Lobby.FollowTexts(go)
+  Lobby.Follow(go, function()
+    if #DemoPanel.received == 0 then shown.text = Lobby.Text("nothing_received") end
+  end)
+  DemoPanel.AddLanguagePicker(go, panel)
   panel:AddClick(play, function(button) note("click on " .. button.name) end)
   panel:AddLongPress(play, function(button) note("long press on " .. button.name) end)
   panel:AddToggle(sound, function(toggle, isOn) note(toggle.name .. " is " .. (isOn and "on" or "off")) end)
@@ -38,4 +43,23 @@ end
 -- What the slider came to rest on, reported once the drag is over.
 function DemoPanel.ReportVolume()
   note("volume set to " .. tostring(DemoPanel.volume))
+end
+
+-- The language picker: a button per language, named by its code and
+-- labelled in its own language; the one in use is lit.
+function DemoPanel.AddLanguagePicker(go, panel)
+  local picker = go.transform:Find("Card/Languages")
+  local buttons = {}
+  for i = 0, picker.childCount - 1 do
+    local button = picker:GetChild(i)
+    local code = button.name
+    buttons[code] = button:GetComponent("Image")
+    panel:AddClick(button.sceneObject, function() Lobby.SwitchLanguage(code) end)
+  end
+  Lobby.Follow(go, function()
+    for code, image in pairs(buttons) do
+      image.color = code == Lobby.language and { r = 0.24, g = 0.48, b = 0.85, a = 1 }
+                                             or { r = 0.2, g = 0.255, b = 0.37, a = 1 }
+    end
+  end)
 end
