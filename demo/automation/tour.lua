@@ -1,7 +1,8 @@
 -- The demo's player: once the lobby is up it works the controls panel as a
 -- player would (taps, a long press, a drag, typing), prints what the panel's
 -- Lua table received, switches the texts to French, and scrolls the list of
--- tables to its end. `make demo` runs it with --script.
+-- tables to its end; languages.lua then clicks through the language picker.
+-- `make demo` runs it with --script.
 local function log(text) print("tour: " .. text) end
 
 Automation.WaitUntil(function() return Automation.Find("Canvas/ViewContent/DemoPanel") ~= nil end, 30)

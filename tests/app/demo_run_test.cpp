@@ -127,6 +127,7 @@ TEST_F(DemoRunTest, TheTourPlaysTheScreensAndTheSecondRunTakesTheDownloadsFromTh
                                    "tour:   7. name entered: Ada Lovelace",  // the "!" is refused as typed
                                    "tour: the panel's title reads \"Table controls\"",
                                    "tour: the panel's title reads \"Commandes de la table\"",
+                                   "tour: the picker switched the texts to ja",
                                    "tour: done",
                                    "WebRequest.Unload",
                                    "~GameManager was destroyed",
@@ -149,6 +150,30 @@ TEST_F(DemoRunTest, TheTourPlaysTheScreensAndTheSecondRunTakesTheDownloadsFromTh
   EXPECT_TRUE(log.Contains("Game: the news popup came from the graphics server"));
   EXPECT_TRUE(log.Contains("tour: done"));
   EXPECT_EQ(GraphicsRequests(), std::vector<std::string>{}) << "the second run fetched again what the cache holds";
+}
+
+// On a Japanese device the demo starts in Japanese, and the tour's clicks
+// on the language picker show every text in all five languages: none of
+// them may hold a character that no installed font draws (the text engine
+// logs each such character once and draws it as the missing-glyph box).
+TEST_F(DemoRunTest, OnAJapaneseDeviceEveryLanguageOfThePickerDrawsWithoutMissingGlyphs) {
+  ASSERT_TRUE(server);
+  engine::LogCapture log;
+  std::string err;
+  EXPECT_EQ(RunDemo(&err, "accept", kSource + "/demo/automation/tour.lua", "",
+                    {"--set", "device.system_language=Japanese"}),
+            0)
+      << err;
+  ExpectInOrder(log.texts(), {"Current Language Selected:ja",
+                              "tour: the panel's title reads \"テーブルの操作\"",
+                              "tour: the picker switched the texts to en",
+                              "tour: the picker switched the texts to fr",
+                              "tour: the picker switched the texts to ja",
+                              "tour: the picker switched the texts to ko",
+                              "tour: the picker switched the texts to zh-Hans",
+                              "tour: done"});
+  for (const auto& text : log.texts())
+    EXPECT_EQ(text.find("missing-glyph box"), std::string::npos) << text;
 }
 
 // At its maximum the Volume handle sits over the track's far end: a press on
