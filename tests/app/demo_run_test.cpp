@@ -176,6 +176,28 @@ TEST_F(DemoRunTest, OnAJapaneseDeviceEveryLanguageOfThePickerDrawsWithoutMissing
     EXPECT_EQ(text.find("missing-glyph box"), std::string::npos) << text;
 }
 
+// A closed screen is left out of later language switches: after the news
+// popup's OK, a click on the picker still switches every other text.
+TEST_F(DemoRunTest, TheLanguagePickerStillSwitchesAfterThePopupClosed) {
+  ASSERT_TRUE(server);
+  const std::string bot = root.Write("closed.lua", R"(
+local card = "Canvas/ViewContent/DemoPanel/Card/"
+local function popup() return Automation.FindByText("Tonight: double coins at the slots!") end
+Automation.WaitUntil(function() return Automation.Find(card .. "Languages/ko") ~= nil and popup() ~= nil end, 30)
+Automation.Click(popup().transform.parent:Find("Ok").sceneObject)
+Automation.WaitUntil(function() return popup() == nil end, 5)
+Automation.Click(card .. "Languages/ko")
+local title = Automation.Find(card .. "Title"):GetComponent("LocalizationRichText")
+assert(title.text == "테이블 조작", "the panel's title reads " .. title.text)
+assert(Automation.FindByText("플레이") ~= nil, "the Play button did not switch")
+print("closed: switched after the popup closed")
+)");
+  engine::LogCapture log;
+  std::string err;
+  EXPECT_EQ(RunDemo(&err, "accept", bot, "", {"--fail-on-script-error"}), 0) << err;
+  EXPECT_TRUE(log.Contains("closed: switched after the popup closed"));
+}
+
 // At its maximum the Volume handle sits over the track's far end: a press on
 // the handle's centre still grabs it, so a drag to the left lowers the volume.
 TEST_F(DemoRunTest, TheVolumeHandleAtItsMaximumCanBeGrabbedAtItsCentre) {

@@ -8,8 +8,8 @@ Lobby = {}
 Lobby.texts = require("Logic/LobbyTexts")
 Lobby.language = "en"
 Lobby.labels = {}
--- The plain texts that follow the language: { owner = screen name, show = function },
--- each shown once when added and again after every switch.
+-- The plain texts that follow the language: { owner = screen, show = function },
+-- each shown once when added and again after every switch while its screen lives.
 Lobby.following = {}
 
 local games = { "game_blackjack", "game_roulette", "game_baccarat", "game_poker", "game_slots", "game_craps",
@@ -46,18 +46,32 @@ function Lobby.Text(key, ...)
   end))
 end
 
+-- False for an engine object that was destroyed (using one raises).
+local function alive(object)
+  return object ~= nil and pcall(function() return object.name end)
+end
+
 function Lobby.SwitchLanguage(language)
   Lobby.UseTexts(language)
-  for _, label in ipairs(Lobby.labels) do label:OnSwitchLanguage() end
-  for _, text in ipairs(Lobby.following) do text.show() end
-  if Lobby.tables then Lobby.tables:UpdateList() end
+  for _, label in ipairs(Lobby.labels) do
+    if alive(label) then label:OnSwitchLanguage() end
+  end
+  -- A show may close a screen: each entry is checked when its turn comes.
+  local following = Lobby.following
+  for i = #following, 1, -1 do
+    if not alive(following[i].owner) then table.remove(following, i) end
+  end
+  for _, text in ipairs(following) do
+    if alive(text.owner) then text.show() end
+  end
+  if alive(Lobby.tables) then Lobby.tables:UpdateList() end
   print("Lobby: the texts are now in " .. language)
 end
 
 -- `show` puts a text of `go`'s screen on it now and after every switch.
 function Lobby.Follow(go, show)
   show()
-  table.insert(Lobby.following, { owner = go.name, show = show })
+  table.insert(Lobby.following, { owner = go, show = show })
 end
 
 -- Every LocalizationText below `go` shows its key's text again after a switch.
@@ -68,14 +82,6 @@ function Lobby.FollowTexts(go)
     for i = 0, transform.childCount - 1 do visit(transform:GetChild(i)) end
   end
   visit(go.transform)
-end
-
--- A screen about to close: its texts are no longer shown again.
-function Lobby.Forget(go)
-  local name = go.name
-  for i = #Lobby.following, 1, -1 do
-    if Lobby.following[i].owner == name then table.remove(Lobby.following, i) end
-  end
 end
 
 function Lobby.AddLabel(go)
@@ -158,7 +164,6 @@ function NewsPopup.Awake(go)
   local f = Lobby.FieldsOf(go)
   Lobby.FollowTexts(go)
   go:GetComponent("LuaBehaviour"):AddClick(f.ok, function()
-    Lobby.Forget(go)
     Managers.GetPanelManager():ClosePopup(go.name)
   end)
 end
