@@ -14,6 +14,7 @@
 
 #include "app/app_runner.h"
 #include "engine/log.h"
+#include "shell/i18n/localization_system.h"
 #include "support/test_player.h"
 #include "tools/devserver/dev_server.h"
 #include "tools/devserver/dev_server_cli.h"
@@ -158,12 +159,15 @@ TEST_F(DemoRunTest, TheTourPlaysTheScreensAndTheSecondRunTakesTheDownloadsFromTh
 // logs each such character once and draws it as the missing-glyph box).
 TEST_F(DemoRunTest, OnAJapaneseDeviceEveryLanguageOfThePickerDrawsWithoutMissingGlyphs) {
   ASSERT_TRUE(server);
+  // The localization service reads the device's language once per process:
+  // this run gets its own, and the runs after it get theirs.
+  shell::LocalizationSystem::ResetForTests();
   engine::LogCapture log;
   std::string err;
-  EXPECT_EQ(RunDemo(&err, "accept", kSource + "/demo/automation/tour.lua", "",
-                    {"--set", "device.system_language=Japanese"}),
-            0)
-      << err;
+  const int code = RunDemo(&err, "accept", kSource + "/demo/automation/tour.lua", "",
+                           {"--set", "device.system_language=Japanese"});
+  shell::LocalizationSystem::ResetForTests();
+  EXPECT_EQ(code, 0) << err;
   ExpectInOrder(log.texts(), {"Current Language Selected:ja",
                               "tour: the panel's title reads \"テーブルの操作\"",
                               "tour: the picker switched the texts to en",

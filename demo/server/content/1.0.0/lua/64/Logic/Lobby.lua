@@ -126,10 +126,14 @@ function Lobby.Open(go)
   local f = Lobby.FieldsOf(go)
   local web = Managers.GetWebReqManager()
   Lobby.AddLabel(f.title)
-  f.offers.text = Lobby.Text("offers_loading")
+  local offersArrived = false
+  Lobby.Follow(go, function()
+    if not offersArrived then f.offers.text = Lobby.Text("offers_loading") end
+  end)
   f.coin.color = { r = 1, g = 1, b = 1, a = 1 }
   web:HolderLoadSprite(f.coin, "images/coin.png")
   web:LoadFile(go, "data/offers.json", function(text)
+    offersArrived = true
     showOffers(go, text, f.offers)
     Game.Arrived("offers")
   end)
