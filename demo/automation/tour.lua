@@ -1,7 +1,8 @@
 -- The demo's player: once the lobby is up it works the controls panel as a
 -- player would (taps, a long press, a drag, typing), prints what the panel's
 -- Lua table received, switches the texts to French, and scrolls the list of
--- tables to its end. `make demo` runs it with --script.
+-- tables to its end; languages.lua then clicks through the language picker.
+-- `make demo` runs it with --script.
 local function log(text) print("tour: " .. text) end
 
 Automation.WaitUntil(function() return Automation.Find("Canvas/ViewContent/DemoPanel") ~= nil end, 30)
@@ -30,7 +31,7 @@ log("the panel's title reads \"" .. title.text .. "\"")
 -- starts near the list's bottom edge and ends high above it.
 local list = "Canvas/ViewContent/PersistentUILayerPanel/LayerContent/LobbyPanel/Tables"
 local middle, flings = Automation.ScreenPoint(list), 0
-while Automation.FindByText("Table 1000   Craps   5 of 7 seats taken") == nil do
+while Automation.FindByText(Lobby.RowText(1000)) == nil do
   Automation.Drag({ x = middle.x, y = middle.y - 220 }, { x = middle.x, y = middle.y + 760 }, 0.05)
   Automation.WaitSeconds(0.8)
   flings = flings + 1
@@ -41,6 +42,7 @@ local content = Automation.Find(list .. "/Content")
 log(string.format("the list shows its last table after %d flings, on %d row objects", flings,
                   content.transform.childCount))
 
+assert(loadfile((debug.getinfo(1, "S").source:match("^@(.*/)") or "") .. "languages.lua"))()
 assert(loadfile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "tour_lobby_tabs.lua"))()
 assert(loadfile((debug.getinfo(1, "S").source:match("^@(.*/)") or "") .. "slots_tour.lua"))()  -- the slot machine
 assert(loadfile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "prize_games.lua"))()

@@ -15,6 +15,7 @@
 
 #include "app/app_runner.h"
 #include "engine/log.h"
+#include "shell/i18n/localization_system.h"
 #include "support/test_player.h"
 #include "tools/devserver/dev_server.h"
 #include "tools/devserver/dev_server_cli.h"
@@ -183,6 +184,7 @@ TEST_F(DemoRunTest, TheTourPlaysTheScreensAndTheSecondRunTakesTheDownloadsFromTh
                                    "tour:   7. name entered: Ada Lovelace",  // the "!" is refused as typed
                                    "tour: the panel's title reads \"Table controls\"",
                                    "tour: the panel's title reads \"Commandes de la table\"",
+                                   "tour: the picker switched the texts to ja",
                                    "tour: the Gifts tab's badge reads 3",
                                    "tour: two fingers zoomed the picture to 1.80x",
                                    "tour: the gift popup reads \"- 5,000 coins / - a lucky charm / - a free spin\"",
@@ -231,6 +233,55 @@ TEST_F(DemoRunTest, TheTourPlaysTheScreensAndTheSecondRunTakesTheDownloadsFromTh
   EXPECT_TRUE(log.Contains("Game: the news popup came from the graphics server"));
   EXPECT_TRUE(log.Contains("tour: done"));
   EXPECT_EQ(GraphicsRequests(), std::vector<std::string>{}) << "the second run fetched again what the cache holds";
+}
+
+// On a Japanese device the demo starts in Japanese, and the tour's clicks
+// on the language picker show every text in all five languages: none of
+// them may hold a character that no installed font draws (the text engine
+// logs each such character once and draws it as the missing-glyph box).
+TEST_F(DemoRunTest, OnAJapaneseDeviceEveryLanguageOfThePickerDrawsWithoutMissingGlyphs) {
+  ASSERT_TRUE(server);
+  // The localization service reads the device's language once per process:
+  // this run gets its own, and the runs after it get theirs.
+  shell::LocalizationSystem::ResetForTests();
+  engine::LogCapture log;
+  std::string err;
+  const int code = RunDemo(&err, "accept", kSource + "/demo/automation/tour.lua", "",
+                           {"--set", "device.system_language=Japanese"});
+  shell::LocalizationSystem::ResetForTests();
+  EXPECT_EQ(code, 0) << err;
+  ExpectInOrder(log.texts(), {"Current Language Selected:ja",
+                              "tour: the panel's title reads \"テーブルの操作\"",
+                              "tour: the picker switched the texts to en",
+                              "tour: the picker switched the texts to fr",
+                              "tour: the picker switched the texts to ja",
+                              "tour: the picker switched the texts to ko",
+                              "tour: the picker switched the texts to zh-Hans",
+                              "tour: done"});
+  for (const auto& text : log.texts())
+    EXPECT_EQ(text.find("missing-glyph box"), std::string::npos) << text;
+}
+
+// A closed screen is left out of later language switches: after the news
+// popup's OK, a click on the picker still switches every other text.
+TEST_F(DemoRunTest, TheLanguagePickerStillSwitchesAfterThePopupClosed) {
+  ASSERT_TRUE(server);
+  const std::string bot = root.Write("closed.lua", R"(
+local card = "Canvas/ViewContent/DemoPanel/Card/"
+local function popup() return Automation.FindByText("Tonight: double coins at the slots!") end
+Automation.WaitUntil(function() return Automation.Find(card .. "Languages/ko") ~= nil and popup() ~= nil end, 30)
+Automation.Click(popup().transform.parent:Find("Ok").sceneObject)
+Automation.WaitUntil(function() return popup() == nil end, 5)
+Automation.Click(card .. "Languages/ko")
+local title = Automation.Find(card .. "Title"):GetComponent("LocalizationRichText")
+assert(title.text == "테이블 조작", "the panel's title reads " .. title.text)
+assert(Automation.FindByText("플레이") ~= nil, "the Play button did not switch")
+print("closed: switched after the popup closed")
+)");
+  engine::LogCapture log;
+  std::string err;
+  EXPECT_EQ(RunDemo(&err, "accept", bot, "", {"--fail-on-script-error"}), 0) << err;
+  EXPECT_TRUE(log.Contains("closed: switched after the popup closed"));
 }
 
 // At its maximum the Volume handle sits over the track's far end: a press on

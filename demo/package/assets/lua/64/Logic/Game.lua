@@ -4,7 +4,7 @@ Game = {}
 -- not arrive (the update was declined or the server could not be reached).
 -- It shows the packaged lobby and says that it is offline; the server's copy
 -- replaces this file when an update is taken.
-local texts = { lobby_title = "Offline: the packaged lobby" }
+local texts = { lobby_title = "Offline: the packaged lobby", lobby_bar_title = "Vesperhold demo lobby" }
 
 local function fieldsOf(go)
   local fields, byKey = go:GetComponent("LuaFields"), {}

@@ -86,7 +86,7 @@ function Game.OnLogin(data)
     akamai_server_url = field(data, "akamai_server_url"),
     particles_url = field(data, "particles_url"),
   })
-  Lobby.UseTexts("en")
+  Lobby.UseTexts(Lobby.DeviceLanguage())
   openScreens({ name = data:match('"name"%s*:%s*"([^"]*)"'), coins = data:match('"coins"%s*:%s*(%d+)') })
   joinLobby(playerId)
   joinChatRoom(playerId)
