@@ -148,11 +148,8 @@ BENCHMARK(BM_PagedGlideFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 // Allocations per frame, counted outside the timed runs after a warm-up.
 template <class Frame>
 double AllocationsPerFrame(Frame frame) {
-  constexpr int kFrames = 1000;
-  for (int i = 0; i < 50; ++i) frame();
-  const long long before = benchsupport::Allocations();
-  for (int i = 0; i < kFrames; ++i) frame();
-  return static_cast<double>(benchsupport::Allocations() - before) / kFrames;
+  for (int i = 0; i < 50; ++i) frame();  // settled first
+  return benchsupport::AllocationsPerCall(frame, 1000);
 }
 
 }  // namespace

@@ -92,10 +92,7 @@ BENCHMARK(BM_PlayerIdleFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 // Allocations of idle frames, counted outside the timed runs.
 double AllocationsPerIdleFrame() {
   auto& scene = Scene();
-  constexpr int kFrames = 1000;
-  const long long before = benchsupport::Allocations();
-  scene.player->StepFrames(kFrames, 1.f / 60);
-  return static_cast<double>(benchsupport::Allocations() - before) / kFrames;
+  return benchsupport::AllocationsPerCall([&] { scene.player->Step(1.f / 60); }, 1000);
 }
 
 }  // namespace

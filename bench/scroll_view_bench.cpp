@@ -103,16 +103,12 @@ BENCHMARK(BM_InertialScrollFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 // Allocations of gliding frames, counted outside the timed runs.
 double AllocationsPerScrollFrame() {
   auto& scene = Scene();
-  constexpr int kFrames = 1000;
-  scene.KeepGliding();
-  scene.player->Step(1.f / 60);
-  const long long before = benchsupport::Allocations();
-  for (int i = 0; i < kFrames; ++i) {
+  auto frame = [&] {
     scene.KeepGliding();
     scene.player->Step(1.f / 60);
-  }
-  const double perFrame = static_cast<double>(benchsupport::Allocations() - before) / kFrames;
-  return perFrame;
+  };
+  frame();  // the first glide frame sets up what the others reuse
+  return benchsupport::AllocationsPerCall(frame, 1000);
 }
 
 }  // namespace

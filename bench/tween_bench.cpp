@@ -84,10 +84,7 @@ BENCHMARK(BM_TweensFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
 double AllocationsPerRunningFrame() {
   auto& scene = Scene();
-  constexpr int kFrames = 600;
-  const long long before = g_allocations.load();
-  scene.player->StepFrames(kFrames, kFrame);
-  return static_cast<double>(g_allocations.load() - before) / kFrames;
+  return benchsupport::AllocationsPerCall([&] { scene.player->Step(kFrame); }, 600);
 }
 
 }  // namespace

@@ -9,6 +9,14 @@ namespace benchsupport {
 inline std::atomic<long long> g_allocations{0};
 // Heap allocations since the program started.
 inline long long Allocations() { return g_allocations.load(std::memory_order_relaxed); }
+// Heap allocations per call over `count` calls of `frame` (one frame of a
+// scene, say), counted outside the timed runs.
+template <class Frame>
+double AllocationsPerCall(Frame&& frame, int count) {
+  const long long before = Allocations();
+  for (int i = 0; i < count; ++i) frame();
+  return static_cast<double>(Allocations() - before) / count;
+}
 }  // namespace benchsupport
 
 // Out of line, so the compiler does not pair the inlined malloc with the
