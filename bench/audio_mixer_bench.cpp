@@ -18,7 +18,6 @@
 #include "engine/player.h"
 #include "engine/ui/ui_frame_services.h"
 
-using benchsupport::g_allocations;
 
 namespace {
 

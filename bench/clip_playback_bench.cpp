@@ -20,7 +20,6 @@
 #include "engine/ui/ui_frame_services.h"
 #include "engine/ui_rect.h"
 
-using benchsupport::g_allocations;
 
 namespace {
 

@@ -16,7 +16,6 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_frame_services.h"
 
-using benchsupport::g_allocations;
 
 namespace {
 
