@@ -78,12 +78,10 @@ struct FieldValue {
   const T* As() const {
     return std::get_if<T>(&value);
   }
+  // Defined below, once PersistentCall is complete (a list of them is one of
+  // the values).
   template <class T>
-  static FieldValue Of(T v) {
-    FieldValue f;
-    f.value.template emplace<T>(std::move(v));
-    return f;
-  }
+  static FieldValue Of(T v);
 };
 
 // A registered method called with a persistent call's argument (none: a
@@ -100,6 +98,13 @@ struct PersistentCall {
   bool dynamic = false;               // passes the event's first argument instead
   std::shared_ptr<Object> keepAlive;  // an asset given as argument stays loaded
 };
+
+template <class T>
+FieldValue FieldValue::Of(T v) {
+  FieldValue f;
+  f.value.template emplace<T>(std::move(v));
+  return f;
+}
 
 // Passes every object reference in `value` (references, persistent call
 // targets and object arguments) through `remap`.
