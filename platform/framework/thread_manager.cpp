@@ -141,6 +141,12 @@ void ThreadManager::Notify(const NotiData& data) {
 }
 
 void ThreadManager::Run() {
+  struct Connections {
+    CURLM* multi = curl_multi_init();
+    ~Connections() {
+      if (multi) curl_multi_cleanup(multi);
+    }
+  } connections;
   for (;;) {
     ThreadEvent ev;
     {
@@ -164,7 +170,7 @@ void ThreadManager::Run() {
           cancelled_ = stopping_;
           cancelWhy_ = stopping_ ? "the worker thread stopped" : "";
         }
-        const std::string failure = Download(*url, *path, check ? *check : DownloadCheck());
+        const std::string failure = Download(connections.multi, *url, *path, check ? *check : DownloadCheck());
         {
           std::lock_guard lock(mutex_);
           runningPath_.clear();
@@ -189,7 +195,8 @@ void ThreadManager::Run() {
   }
 }
 
-std::string ThreadManager::Download(const std::string& url, const std::string& path, const DownloadCheck& check) {
+std::string ThreadManager::Download(void* connections, const std::string& url, const std::string& path,
+                                    const DownloadCheck& check) {
   engine::AtomicFile file;
   engine::FileWriteError fileError;
   if (!file.Open(path, &fileError)) return fileError.Describe(path);
@@ -205,10 +212,9 @@ std::string ThreadManager::Download(const std::string& url, const std::string& p
   };
 
   CURL* curl = curl_easy_init();
-  CURLM* multi = curl_multi_init();
+  auto* multi = static_cast<CURLM*>(connections);
   if (!curl || !multi) {
     if (curl) curl_easy_cleanup(curl);
-    if (multi) curl_multi_cleanup(multi);
     return fail("cannot start a transfer");
   }
   char errorText[CURL_ERROR_SIZE] = {0};
@@ -261,8 +267,7 @@ std::string ThreadManager::Download(const std::string& url, const std::string& p
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
   curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &received);
-  curl_multi_remove_handle(multi, curl);
-  curl_multi_cleanup(multi);
+  curl_multi_remove_handle(multi, curl);  // its connection stays with the multi handle for the next download
   curl_easy_cleanup(curl);
 
   auto cancelReason = [&] {

@@ -58,7 +58,10 @@ class ThreadManager : public Manager {
   void Run();
   void Notify(const NotiData& data);
   // "" on success, else why the download failed.
-  std::string Download(const std::string& url, const std::string& path, const DownloadCheck& check);
+  // `connections` is the worker's curl multi handle, kept for its life so
+  // that one download after another reuses the server's connection.
+  std::string Download(void* connections, const std::string& url, const std::string& path,
+                       const DownloadCheck& check);
   void Stop();
   void Wake();
 
