@@ -108,10 +108,13 @@ void RaycastCanvas(Canvas& canvas, Vector2 screenPoint, std::vector<RaycastHit>&
 
 void RaycastAll(Vector2 screenPoint, std::vector<RaycastHit>& hits) {
   hits.clear();
-  // Kept between casts: a touch moving each frame allocates nothing.
-  static thread_local std::vector<Canvas*> canvases;
+  // Kept between casts: a touch moving each frame allocates nothing. Taken
+  // out while in use, so a cast made from inside this one gets a list of its own.
+  static thread_local std::vector<Canvas*> kept;
+  std::vector<Canvas*> canvases = std::move(kept);
   Canvas::RootCanvasesInDrawOrder(canvases);
   for (size_t i = canvases.size(); i-- > 0;) RaycastCanvas(*canvases[i], screenPoint, hits);
+  kept = std::move(canvases);
 }
 
 }  // namespace engine::Raycaster
