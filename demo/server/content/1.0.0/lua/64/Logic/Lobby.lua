@@ -126,6 +126,7 @@ function Lobby.Open(go)
   local f = Lobby.FieldsOf(go)
   local web = Managers.GetWebReqManager()
   Lobby.AddLabel(f.title)
+  Lobby.FollowTexts(go)
   local offersArrived = false
   Lobby.Follow(go, function()
     if not offersArrived then f.offers.text = Lobby.Text("offers_loading") end

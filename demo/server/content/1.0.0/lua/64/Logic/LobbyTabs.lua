@@ -27,7 +27,7 @@ local function setUpGallery(f)
   local pages = gallery.pageIndex + 1
   gallery.onValueChanged = function()
     local page = gallery:GetNowIndex() + 1
-    f.pageLabel.text = string.format("Offer %d of %d", page, pages)
+    f.pageLabel.text = Lobby.Text("offer_page", page, pages)
     note(string.format("the gallery shows offer %d of %d", page, pages))
   end
 end
@@ -49,6 +49,11 @@ function LobbyTabs.Open(go)
   if lobby then go.transform:SetParent(lobby.transform, false) end
   local bar = f.tabs:GetComponent("ToolBar")
   bar:init()
+  Lobby.FollowTexts(go)
+  local tabKeys = { "tab_tables", "tab_news", "tab_gifts" }
+  Lobby.Follow(go, function()
+    for i, key in ipairs(tabKeys) do bar:SetText(i, Lobby.Text(key)) end
+  end)
   for i = 1, #tabNames do bar:onValueChanged(i, function() show(f, i) end) end
   bar:SetIndex(1)
   LobbyTabs.bar = bar
@@ -76,7 +81,7 @@ end
 function LobbyTabs.ShowZoom()
   local f = LobbyTabs.fields
   local scale = f.picture:GetComponent("ScrollRectScale").content.transform.localScale.x
-  f.zoom.text = string.format("Zoom %.2fx", scale)
+  f.zoom.text = Lobby.Text("zoom", string.format("%.2f", scale))
   return scale
 end
 
@@ -96,6 +101,7 @@ GiftCratePopup = { Start = function() end }
 
 function GiftCratePopup.Awake(go)
   local f = Lobby.FieldsOf(go)
+  Lobby.FollowTexts(go)
   go:GetComponent("LuaBehaviour"):AddClick(f.ok, function()
     note("the gift popup was closed")
     Managers.GetPanelManager():ClosePopup(go.name)

@@ -29,6 +29,7 @@ end
 
 local function closeOnCollect(go, name, done)
   local f = Lobby.FieldsOf(go)
+  Lobby.FollowTexts(go)
   go:GetComponent("LuaBehaviour"):AddClick(f.close, function()
     Managers.GetPanelManager():ClosePopup(name)
     say(name .. " closed")
@@ -51,7 +52,7 @@ function PrizeGames.OpenWheel()
       wheel:Init(chosen.segment, chosen.fine) -- where the artwork puts the prize
       local init = spinner.localEulerAngles.z
       local text = string.format("segment %d, position %d", chosen.segment, chosen.fine)
-      f.result.text = "You won the prize of " .. text .. "!"
+      f.result.text = Lobby.Text("wheel_won", chosen.segment, chosen.fine)
       say(string.format("the wheel stopped on %s at %.1f degrees; Init puts it at %.1f", text, rest, init))
       PrizeGames.wheelResult = { segment = chosen.segment, fine = chosen.fine, rest = rest, init = init }
     end
@@ -78,7 +79,7 @@ function PrizeGames.OpenStriker()
       for i = 0, bars.childCount - 1 do
         if bars:GetChild(i).sceneObject.activeSelf then lit = lit + 1 end
       end
-      f.result.text = string.format("%d points!", score)
+      f.result.text = Lobby.Text("striker_points", score)
       say(string.format("the high striker settled on %s with %d bars lit", table.concat(shown), lit))
       PrizeGames.strikerResult = { score = score, shown = table.concat(shown), lit = lit }
     end

@@ -49,6 +49,7 @@ end
 
 function SlotMachinePopup.Awake(go)
   local f = Lobby.FieldsOf(go)
+  Lobby.FollowTexts(go)
   popup = { go = go, reels = {}, result = f.result }
   for _, reel in ipairs({ f.reel1, f.reel2, f.reel3 }) do table.insert(popup.reels, reel:GetComponent("SlotMachine")) end
   SlotMachinePopup.calls = {}
@@ -80,7 +81,7 @@ function SlotMachinePopup.Spin()
   if not popup or SlotMachinePopup.spinning then return end
   SlotMachinePopup.spinning = true
   SlotMachinePopup.outcome = nil
-  popup.result.text = "Good luck..."
+  popup.result.text = Lobby.Text("good_luck")
   Managers.GetWebReqManager():SendMessage("spin", { reels = #popup.reels, symbols = #SlotMachinePopup.symbols })
 end
 
