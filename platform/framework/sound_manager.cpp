@@ -99,7 +99,7 @@ void SoundManager::PlaySound(const std::string& name) { PlaySound(name, 1.f); }
 
 void SoundManager::PlaySound(const std::string& name, float volume) {
   if (name.empty()) return;
-  played_.push_back({name, false, engine::Time::time()});
+  Record({name, false, engine::Time::time()});
   engine::Log::Info("SoundManager: play sound " + engine::Log::Value(name));
   auto* mixer = engine::AudioMixer::Current();
   if (!mixer || !ApplySwitch()) return;
@@ -117,7 +117,7 @@ void SoundManager::PlayBacksound(const std::string& name, bool canPlay) {
   if (name == backsound_) return;
   StopBacksound();
   backsound_ = name;
-  played_.push_back({name, true, engine::Time::time()});
+  Record({name, true, engine::Time::time()});
   engine::Log::Info("SoundManager: play background " + engine::Log::Value(name));
   auto* mixer = engine::AudioMixer::Current();
   if (!mixer) return;
@@ -142,6 +142,13 @@ void SoundManager::StopSounds() {
 void SoundManager::SetBacksoundVolume(float volume) {
   backsoundVolume_ = volume >= 0 ? std::min(volume, 1.f) : 0.f;
   if (auto* mixer = engine::AudioMixer::Current()) mixer->SetVolume(backsoundVoice_, backsoundVolume_);
+}
+
+void SoundManager::Record(Played play) {
+  constexpr size_t kKept = 1000;
+  played_.push_back(std::move(play));
+  // Trimmed by half a window at a time, so a play costs the same on average.
+  if (played_.size() >= 2 * kKept) played_.erase(played_.begin(), played_.end() - static_cast<std::ptrdiff_t>(kKept));
 }
 
 }  // namespace framework

@@ -15,8 +15,9 @@
 // on unheard, so it is heard again where it is when the switch comes on.
 // The manager reads it when it starts and on each play; SetSoundOn writes it.
 //
-// Every play is also kept in played() and logged, so scripts and tests can
-// see what sounded.
+// Every play is also logged, and the recent ones (at least the last 1,000)
+// are kept in played(), so scripts and tests can see what sounded without
+// a long session's plays piling up.
 #include <map>
 #include <memory>
 #include <set>
@@ -85,6 +86,7 @@ class SoundManager : public Manager {
   std::map<std::string, std::shared_ptr<engine::AudioClip>> clips_;  // "sfx:" or "bgm:" + name
   std::set<std::string> reported_;                                   // names logged as missing
   std::vector<Played> played_;
+  void Record(Played play);
 };
 
 }  // namespace framework

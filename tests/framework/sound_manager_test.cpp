@@ -130,6 +130,17 @@ TEST_F(SoundManagerTest, ANameWithoutASoundIsLoggedOnce) {
   EXPECT_EQ(log.Count("SoundManager: play sound trumpet"), 3u);
 }
 
+// A long session keeps the recent plays, not all of them.
+TEST_F(SoundManagerTest, TheRecordOfPlaysKeepsTheRecentOnes) {
+  engine::LogCapture quiet;  // each name is missing, and logged once
+  for (int i = 0; i < 5000; ++i) sound->PlaySound("trumpet" + std::to_string(i));
+  const auto& played = sound->played();
+  EXPECT_GE(played.size(), 1000u);
+  EXPECT_LT(played.size(), 2000u);
+  EXPECT_EQ(played.back().name, "trumpet4999");
+  EXPECT_EQ(played[played.size() - 1000].name, "trumpet4000");
+}
+
 TEST_F(SoundManagerTest, VolumesOfEffectsAndOfTheBackground) {
   sound->SetBacksoundVolume(0.5f);
   sound->PlayBacksound("lobby");
