@@ -53,7 +53,8 @@ WindowChoice ChooseWindow(const CommandLine& cl, const engine::Settings& setting
     throw engine::SettingsError("setting window.fps must be from 0 (the target frame rate) to " +
                                 std::to_string(kMaxFps));
   choice.fps = static_cast<int>(fps);
-  if (choice.fps > 0) choice.vsync = false;  // the rate asked for, not the display's
+  // The rate asked for, or frames back to back (--fast), not the display's.
+  if (choice.fps > 0 || cl.fast) choice.vsync = false;
   choice.mute = cl.mute || settings.GetBool("window.mute", false);
   choice.title = settings.GetString("window.title", settings.GetString("app.name", settings.GetString("app.package_name")));
   return choice;

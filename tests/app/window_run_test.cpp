@@ -1,0 +1,118 @@
+// The demo in a real window on a virtual display: the test clicks the
+// controls panel's Play button by pushing mouse events to the window (as
+// the window system would deliver them), the panel's Lua table receives
+// the click, and the window's picture read back at the end matches the
+// software snapshot of the same screen.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+#include "app/app_runner.h"
+#include "engine/assets/asset_types.h"
+#include "engine/log.h"
+#include "support/test_player.h"
+#include "tools/devserver/dev_server.h"
+#include "tools/devserver/dev_server_cli.h"
+#include "window_picture.h"
+#include "xvfb_display.h"
+
+namespace {
+
+const std::string kSource = APPCRADLE_SOURCE_DIR;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Waits for the script's file naming a screen point, then clicks there
+// through the window's event queue: a move, a press, and a release a
+// little later. The window shows the 1920x1080 screen at its own size.
+void ClickWhenReady(const std::string& readyFile, const std::atomic<bool>& stop) {
+  using namespace std::chrono_literals;
+  while (!stop && !std::filesystem::exists(readyFile)) std::this_thread::sleep_for(10ms);
+  if (stop) return;
+  std::istringstream point(ReadFile(readyFile));
+  int x = 0, y = 0;
+  point >> x >> y;
+  const int wx = x, wy = 1080 - 1 - y;  // window rows run down from the top
+  SDL_Event event{};
+  event.type = SDL_MOUSEMOTION;
+  event.motion.x = wx, event.motion.y = wy;
+  SDL_PushEvent(&event);
+  event = {};
+  event.type = SDL_MOUSEBUTTONDOWN;
+  event.button.button = SDL_BUTTON_LEFT;
+  event.button.state = SDL_PRESSED;
+  event.button.clicks = 1;
+  event.button.x = wx, event.button.y = wy;
+  SDL_PushEvent(&event);
+  std::this_thread::sleep_for(100ms);
+  event.type = SDL_MOUSEBUTTONUP;
+  event.button.state = SDL_RELEASED;
+  SDL_PushEvent(&event);
+}
+
+}  // namespace
+
+TEST(WindowRunTest, PlayClickedThroughTheWindowAndThePictureMatchesTheSnapshot) {
+  std::string why;
+  bool missing = false;
+  auto display = testsupport::XvfbDisplay::Start(2200, 1300, &why, &missing);
+  if (!display && missing) GTEST_SKIP() << why;
+  ASSERT_TRUE(display) << why;
+
+  testsupport::TempDir root;
+  auto command = devtools::ParseDevServerCommandLine(
+      {"--settings", kSource + "/demo/package/settings.json", "--port", "0", "--content",
+       kSource + "/demo/server/content", "--graphics", kSource + "/demo/server/graphics", "--fixtures",
+       kSource + "/demo/server/fixtures.json", "--greetings", kSource + "/demo/server/greetings.json", "--certs",
+       root.str() + "/certs"},
+      &why);
+  ASSERT_TRUE(command) << why;
+  auto server = devtools::DevServer::Start(std::move(command->options), &why);
+  ASSERT_TRUE(server) << why;
+
+  const std::string ready = root.str() + "/ready";
+  setenv("APPCRADLE_WINDOW_TEST_READY", ready.c_str(), 1);
+  std::atomic<bool> stop{false};
+  std::thread clicker(ClickWhenReady, ready, std::cref(stop));
+  const std::string windowPicture = root.str() + "/window.png";
+  std::ostringstream out, err;
+  int code = -1;
+  {
+    engine::LogCapture log;
+    code = app::Run({"--package", kSource + "/demo/package", "--data", root.str() + "/data", "--window", "--mute",
+                     "--seconds", "90", "--seed", "7", "--update", "accept", "--script",
+                     kSource + "/tests/app/window_click.lua", "--snapshot", windowPicture, "--server", server->url(),
+                     "--channel", server->channelUrl(), "--ca", server->caFile()},
+                    {"", root.str(), false, false}, out, err);
+    stop = true;
+    clicker.join();
+    const auto texts = log.texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "window test: the panel received: click on Play"), texts.end());
+  }
+  server->Stop();
+  unsetenv("APPCRADLE_WINDOW_TEST_READY");
+  ASSERT_EQ(code, 0) << err.str();
+
+  engine::Texture drawn(0, 0), reference(0, 0);
+  ASSERT_TRUE(drawn.LoadImage(ReadFile(windowPicture))) << windowPicture;
+  const std::string software = root.str() + "/data/appcradle/shots/window-test.png";
+  ASSERT_TRUE(reference.LoadImage(ReadFile(software))) << software;
+  ASSERT_EQ(drawn.width(), 1920);
+  const auto d = testsupport::Compare(drawn, reference, 2);
+  EXPECT_GE(d.closeShare, 0.999) << d.Describe();
+  std::cout << "GPU against the snapshot: " << d.Describe() << "\n";
+}
