@@ -116,3 +116,60 @@ TEST(WindowRunTest, PlayClickedThroughTheWindowAndThePictureMatchesTheSnapshot) 
   EXPECT_GE(d.closeShare, 0.999) << d.Describe();
   std::cout << "GPU against the snapshot: " << d.Describe() << "\n";
 }
+
+TEST(WindowRunTest, WithoutADisplayTheWindowIsAStartUpError) {
+  // No display of any kind for this run.
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const std::string oldDisplay = display ? display : "", oldWayland = wayland ? wayland : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  testsupport::TempDir root;
+  std::ostringstream out, err;
+  const int code = app::Run({"--package", kSource + "/demo/package", "--data", root.str(), "--window", "--frames", "1"},
+                            {"", root.str(), false, false}, out, err);
+  if (display) setenv("DISPLAY", oldDisplay.c_str(), 1);
+  if (wayland) setenv("WAYLAND_DISPLAY", oldWayland.c_str(), 1);
+  EXPECT_EQ(code, 2);
+  const std::string text = err.str();
+  EXPECT_EQ(text.rfind("appcradle: --window: no display to open a window on", 0), 0u) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+}
+
+// Closing the window ends the run as Application.Quit() would: the usual
+// shut-down, and a script still waiting is reported as unfinished.
+TEST(WindowRunTest, ClosingTheWindowQuits) {
+  std::string why;
+  bool missing = false;
+  auto display = testsupport::XvfbDisplay::Start(2200, 1300, &why, &missing);
+  if (!display && missing) GTEST_SKIP() << why;
+  ASSERT_TRUE(display) << why;
+  testsupport::TempDir root;
+  const std::string ready = root.str() + "/ready", script = root.str() + "/wait.lua";
+  std::ofstream(script) << "local f = assert(io.open('" << ready << "', 'w')); f:close()\n"
+                        << "Automation.WaitSeconds(60)\n";
+  std::atomic<bool> stop{false};
+  std::thread closer([&] {
+    while (!stop && !std::filesystem::exists(ready)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (stop) return;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  });
+  std::ostringstream out, err;
+  const auto start = std::chrono::steady_clock::now();
+  int code = -1;
+  {
+    engine::LogCapture log;
+    code = app::Run({"--package", kSource + "/demo/package", "--data", root.str() + "/data", "--window", "--mute",
+                     "--seconds", "50", "--update", "skip", "--script", script},
+                    {"", root.str(), false, false}, out, err);
+    stop = true;
+    closer.join();
+    const auto texts = log.texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "~GameManager was destroyed"), texts.end());
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(40));
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(err.str().find("before the script finished"), std::string::npos) << err.str();
+}
