@@ -19,6 +19,9 @@
 #include <thread>
 
 #include "app/app_runner.h"
+#include "app/command_line.h"
+#include "app/window_session.h"
+#include "engine/device/settings.h"
 #include "engine/assets/asset_types.h"
 #include "engine/log.h"
 #include "support/test_player.h"
@@ -172,4 +175,27 @@ TEST(WindowRunTest, ClosingTheWindowQuits) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(40));
   EXPECT_EQ(code, 1);
   EXPECT_NE(err.str().find("before the script finished"), std::string::npos) << err.str();
+}
+
+TEST(WindowChoiceTest, SettingsAndTheCommandLine) {
+  auto choose = [](std::vector<std::string> args, const std::string& json) {
+    std::vector<std::string> all = {"--package", "p", "--data", "/d"};
+    all.insert(all.end(), args.begin(), args.end());
+    return app::ChooseWindow(app::ParseCommandLine(all, {}), engine::Settings::Parse(json, "settings.json"));
+  };
+  const std::string app = R"("app": {"package_name": "com.example.game")";
+  auto plain = choose({}, "{" + app + "}}");
+  EXPECT_FALSE(plain.open);
+  EXPECT_TRUE(plain.vsync);
+  EXPECT_EQ(plain.title, "com.example.game");
+  auto opened = choose({}, "{" + app + R"(, "name": "Vesperhold"}, "window": {"open": true, "mute": true}})");
+  EXPECT_TRUE(opened.open);
+  EXPECT_TRUE(opened.mute);
+  EXPECT_EQ(opened.title, "Vesperhold");
+  auto paced = choose({"--window", "--fps", "30"}, "{" + app + R"(}, "window": {"fps": 50}})");
+  EXPECT_TRUE(paced.open);
+  EXPECT_EQ(paced.fps, 30);  // the command line wins
+  EXPECT_FALSE(paced.vsync);
+  EXPECT_FALSE(choose({"--fast"}, "{" + app + "}}").vsync);
+  EXPECT_THROW(choose({}, "{" + app + R"(}, "window": {"fps": -1}})"), engine::SettingsError);
 }
