@@ -104,6 +104,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options,
 }
 
 DesktopWindow::~DesktopWindow() {
+  if (context_) SDL_GL_MakeCurrent(window_, context_);  // the GL objects go with their own context
   screen_.reset();
   renderer_.reset();
   if (context_) SDL_GL_DeleteContext(context_);
@@ -133,7 +134,7 @@ void DesktopWindow::Layout() {
   // Top-left origin in points: the box's top is drawableH - (boxY + boxH) from the top.
   boxPoints_ = {static_cast<float>(boxX_ * toPointsX), static_cast<float>((drawableH_ - boxY_ - boxH_) * toPointsY),
                 static_cast<float>(boxW_ * toPointsX), static_cast<float>(boxH_ * toPointsY)};
-  if (!screen_ || screen_->width() != boxW_ || screen_->height() != boxH_) screen_ = renderer_->MakeScreen(boxW_, boxH_);
+  screen_ = renderer_->MakeScreen(boxW_, boxH_, boxX_, boxY_);
   dirty_ = true;
 }
 
@@ -205,6 +206,16 @@ void DesktopWindow::Handle(const SDL_Event& event) {
   }
 }
 
+void DesktopWindow::DrawBackBuffer() {
+  SDL_GL_MakeCurrent(window_, context_);  // another window's may be current
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, drawableW_, drawableH_);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);  // the letterbox's bars
+  renderer_->DrawFrame(*screen_);
+}
+
 bool DesktopWindow::Present(bool force) {
   if (!screen_) return false;
   uint64_t sum = 1469598103934665603ull;
@@ -212,14 +223,7 @@ bool DesktopWindow::Present(bool force) {
   engine::Snapshot::Draw(hash);
   const double now = Now();
   if (!force && !dirty_ && sum == lastDrawing_ && now - lastDrawn_ < kRefreshSeconds) return false;
-  renderer_->DrawFrame(*screen_);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, screen_->framebuffer());
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glViewport(0, 0, drawableW_, drawableH_);
-  glDisable(GL_SCISSOR_TEST);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glBlitFramebuffer(0, 0, boxW_, boxH_, boxX_, boxY_, boxX_ + boxW_, boxY_ + boxH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  DrawBackBuffer();
   SDL_GL_SwapWindow(window_);
   lastDrawing_ = sum;
   lastDrawn_ = now;
@@ -230,8 +234,13 @@ bool DesktopWindow::Present(bool force) {
 
 std::shared_ptr<engine::Texture> DesktopWindow::ReadBack() {
   if (!screen_) return nullptr;
-  Present(framesDrawn_ == 0);  // what changed since the last frame shows too
-  return screen_->ReadBack();
+  // The back buffer holds nothing certain after a swap: the frame is drawn
+  // again, as it stands, and read before it is shown.
+  DrawBackBuffer();
+  auto picture = screen_->ReadBack();
+  SDL_GL_SwapWindow(window_);
+  ++framesDrawn_;
+  return picture;
 }
 
 }  // namespace window

@@ -62,6 +62,7 @@ class DesktopWindow {
   DesktopWindow() = default;
   void Handle(const SDL_Event& event);
   void Layout();
+  void DrawBackBuffer();
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;

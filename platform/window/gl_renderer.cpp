@@ -127,16 +127,15 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string* error) {
 }
 
 GlRenderer::~GlRenderer() {
-  for (auto& [texture, name] : uploaded_) glDeleteTextures(1, &name);
-  if (!spare_.empty()) glDeleteTextures(static_cast<GLsizei>(spare_.size()), spare_.data());
+  for (auto& [texture, upload] : uploaded_) glDeleteTextures(1, &upload.name);
   ReleaseRetired();
   glDeleteBuffers(1, &vbo_);
   glDeleteVertexArrays(1, &vao_);
   glDeleteProgram(program_);
 }
 
-std::unique_ptr<GlSurface> GlRenderer::MakeScreen(int width, int height) {
-  auto screen = std::make_unique<GlSurface>(*this, width, height);
+std::unique_ptr<GlSurface> GlRenderer::MakeScreen(int width, int height, int windowX, int windowY) {
+  auto screen = std::make_unique<GlSurface>(*this, width, height, windowX, windowY);
   if (!screen->ok()) return nullptr;
   return screen;
 }
@@ -152,36 +151,43 @@ void GlRenderer::DrawFrame(GlSurface& screen) {
   glActiveTexture(GL_TEXTURE0);
   engine::Snapshot::Draw(screen);
   screen.Flush();
-  for (auto& [texture, name] : uploaded_) spare_.push_back(name);
-  uploaded_.clear();
+  for (auto it = uploaded_.begin(); it != uploaded_.end();) {
+    if (it->second.used) {
+      it->second.used = false;
+      ++it;
+    } else {
+      glDeleteTextures(1, &it->second.name);
+      it = uploaded_.erase(it);
+    }
+  }
   ReleaseRetired();
   glDisable(GL_SCISSOR_TEST);
 }
 
 GLuint GlRenderer::TextureFor(const engine::Texture& texture) {
-  if (auto it = uploaded_.find(&texture); it != uploaded_.end()) return it->second;
-  GLuint name;
-  if (!spare_.empty()) {
-    name = spare_.back();
-    spare_.pop_back();
-    glBindTexture(GL_TEXTURE_2D, name);
+  Upload& upload = uploaded_[&texture];
+  upload.used = true;
+  if (upload.name && upload.revision == texture.revision()) return upload.name;
+  const int w = texture.width(), h = texture.height();
+  if (upload.name && upload.width == w && upload.height == h) {
+    glBindTexture(GL_TEXTURE_2D, upload.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 texture.pixels().data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, texture.pixels().data());
   } else {
-    name = NewTexture(texture.width(), texture.height(), texture.pixels().data());
+    if (upload.name) glDeleteTextures(1, &upload.name);
+    upload.name = NewTexture(w, h, texture.pixels().data());
   }
-  uploaded_[&texture] = name;
-  return name;
+  upload.revision = texture.revision();
+  upload.width = w, upload.height = h;
+  return upload.name;
 }
 
-void GlRenderer::Upload(const void* data, size_t bytes) {
+void GlRenderer::UploadVertices(const void* data, size_t bytes) {
+  // New storage each time: draws still queued keep reading the old one, so
+  // the driver need not finish them first (a tiling one would rasterise the
+  // whole frame so far at every batch).
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  if (bytes > vboBytes_) {
-    vboBytes_ = std::max(bytes, vboBytes_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes_), nullptr, GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
 }
 
 void GlRenderer::Retire(GLuint framebuffer, GLuint texture) { retired_.push_back({framebuffer, texture}); }
@@ -192,6 +198,14 @@ void GlRenderer::ReleaseRetired() {
     glDeleteTextures(1, &texture);
   }
   retired_.clear();
+}
+
+GlSurface::GlSurface(GlRenderer& renderer, int width, int height, int windowX, int windowY)
+    : renderer_(renderer), width_(width), height_(height), onWindow_(true), originX_(windowX), originY_(windowY) {
+  ok_ = width > 0 && height > 0;
+  next_.scissor[2] = width;
+  next_.scissor[3] = height;
+  pending_ = next_;
 }
 
 GlSurface::GlSurface(GlRenderer& renderer, int width, int height)
@@ -207,6 +221,7 @@ GlSurface::GlSurface(GlRenderer& renderer, int width, int height)
     framebuffer_ = color_ = 0;
     return;
   }
+  ok_ = true;
   next_.scissor[2] = width;
   next_.scissor[3] = height;
   pending_ = next_;
@@ -224,24 +239,24 @@ GlSurface::~GlSurface() {
 
 void GlSurface::Bind() {
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-  glViewport(0, 0, width_, height_);
+  glViewport(originX_, originY_, width_, height_);
 }
 
 void GlSurface::Flush() {
-  if (batch_.empty() || !framebuffer_) {
+  if (batch_.empty() || !ok_) {
     batch_.clear();
     return;
   }
   Bind();
   const State& s = pending_;
   glEnable(GL_SCISSOR_TEST);
-  glScissor(s.scissor[0], s.scissor[1], s.scissor[2] - s.scissor[0], s.scissor[3] - s.scissor[1]);
+  glScissor(originX_ + s.scissor[0], originY_ + s.scissor[1], s.scissor[2] - s.scissor[0], s.scissor[3] - s.scissor[1]);
   glUniform2f(renderer_.uniform(kTargetSize), static_cast<float>(width_), static_cast<float>(height_));
   glUniform4f(renderer_.uniform(kTint), s.tint[0], s.tint[1], s.tint[2], s.tint[3]);
   glUniform1i(renderer_.uniform(kGrey), s.grey ? 1 : 0);
   glUniform1i(renderer_.uniform(kTextured), s.texture ? 1 : 0);
   glBindTexture(GL_TEXTURE_2D, s.texture);
-  renderer_.Upload(batch_.data(), batch_.size() * sizeof(Vertex));
+  renderer_.UploadVertices(batch_.data(), batch_.size() * sizeof(Vertex));
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size()));
   batch_.clear();
 }
@@ -249,18 +264,24 @@ void GlSurface::Flush() {
 std::shared_ptr<engine::Texture> GlSurface::ReadBack() {
   Flush();
   auto picture = std::make_shared<engine::Texture>(width_, height_, "Window");
-  if (!framebuffer_) return picture;
+  if (!ok_) return picture;
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  if (onWindow_) glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, picture->pixels().data());
+  glReadPixels(originX_, originY_, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, picture->pixels().data());
   return picture;
 }
 
 void GlSurface::Clear(engine::Rgba8 color) {
   batch_.clear();
-  if (!framebuffer_) return;
+  if (!ok_) return;
   Bind();
-  glDisable(GL_SCISSOR_TEST);
+  if (onWindow_) {  // the letterbox's bars are the window's
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(originX_, originY_, width_, height_);
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
   glClearColor(color.r / 255.f, color.g / 255.f, color.b / 255.f, color.a / 255.f);
   glClear(GL_COLOR_BUFFER_BIT);
 }
@@ -281,7 +302,7 @@ void GlSurface::SetGrey(bool grey) { next_.grey = grey; }
 
 void GlSurface::DrawTriangle(const engine::ScreenVertex& a, const engine::ScreenVertex& b,
                              const engine::ScreenVertex& c, const engine::DrawSource& source, engine::Color tint) {
-  if (!framebuffer_ || next_.scissor[2] <= next_.scissor[0] || next_.scissor[3] <= next_.scissor[1]) return;
+  if (!ok_ || next_.scissor[2] <= next_.scissor[0] || next_.scissor[3] <= next_.scissor[1]) return;
   GLuint texture = 0;
   if (source.pixels) {
     if (source.pixels->width() > 0 && source.pixels->height() > 0) texture = renderer_.TextureFor(*source.pixels);
@@ -312,7 +333,7 @@ std::unique_ptr<engine::DrawSurface> GlSurface::MakeSurface(int width, int heigh
 
 void GlSurface::MakeOpaque() {
   Flush();
-  if (!framebuffer_) return;
+  if (!ok_ || onWindow_) return;
   Bind();
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);

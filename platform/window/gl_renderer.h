@@ -34,16 +34,19 @@ class GlRenderer {
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;
 
-  // Draws the canvases into `screen` (made with MakeScreen); textures are
-  // uploaded again on their first use in each frame, as they may change.
+  // Draws the canvases into `screen` (made with MakeScreen); a texture is
+  // uploaded again when its pixels changed, and let go after a frame that
+  // did not draw it.
   void DrawFrame(GlSurface& screen);
-  std::unique_ptr<GlSurface> MakeScreen(int width, int height);
+  // The window's own framebuffer, drawn at (windowX, windowY) in its pixels
+  // from the bottom left.
+  std::unique_ptr<GlSurface> MakeScreen(int width, int height, int windowX, int windowY);
 
   // Internal to the surfaces.
   GLuint TextureFor(const engine::Texture& texture);
   GLuint program() const { return program_; }
   GLint uniform(int which) const { return uniforms_[which]; }
-  void Upload(const void* data, size_t bytes);
+  void UploadVertices(const void* data, size_t bytes);
   // Deleted at the end of the frame.
   void Retire(GLuint framebuffer, GLuint texture);
 
@@ -51,21 +54,30 @@ class GlRenderer {
   GlRenderer() = default;
   void ReleaseRetired();
   GLuint program_ = 0, vao_ = 0, vbo_ = 0;
-  size_t vboBytes_ = 0;
   GLint uniforms_[6] = {};
-  std::unordered_map<const engine::Texture*, GLuint> uploaded_;
-  std::vector<GLuint> spare_;
+  // A texture's copy, kept while frames use it and redone when its
+  // revision moves on.
+  struct Upload {
+    GLuint name = 0;
+    uint64_t revision = 0;
+    int width = 0, height = 0;
+    bool used = false;
+  };
+  std::unordered_map<const engine::Texture*, Upload> uploaded_;
   std::vector<std::pair<GLuint, GLuint>> retired_;
 };
 
 class GlSurface final : public engine::DrawSurface {
  public:
+  // A framebuffer of its own, for a render texture.
   GlSurface(GlRenderer& renderer, int width, int height);
+  // The window's back buffer, at that place in it.
+  GlSurface(GlRenderer& renderer, int width, int height, int windowX, int windowY);
   ~GlSurface() override;
   GlSurface(const GlSurface&) = delete;
   GlSurface& operator=(const GlSurface&) = delete;
 
-  bool ok() const { return framebuffer_ != 0; }
+  bool ok() const { return ok_; }
   GLuint framebuffer() const { return framebuffer_; }
   GLuint colorTexture() const { return color_; }
   // Draws what is batched.
@@ -102,6 +114,8 @@ class GlSurface final : public engine::DrawSurface {
   GlRenderer& renderer_;
   int width_, height_;
   GLuint framebuffer_ = 0, color_ = 0;
+  bool ok_ = false, onWindow_ = false;
+  int originX_ = 0, originY_ = 0;
   State pending_, next_;
   std::vector<Vertex> batch_;
 };
