@@ -7,25 +7,16 @@
 #include <optional>
 
 #include "engine/assets/asset_types.h"
-#include "engine/player.h"
 #include "engine/ui/events/input.h"
 #include "engine/ui/snapshot/snapshot.h"
-#include "window/drawing_hash.h"
+#include "window/damage.h"
 #include "window/gl.h"
 #include "window/gl_renderer.h"
 
 namespace window {
 namespace {
 
-// Seconds after which an unchanged frame is drawn again anyway.
-constexpr double kRefreshSeconds = 1.0;
-
 std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
-
-double Now() {
-  engine::Player* player = engine::Player::CurrentOrNull();
-  return player ? player->RealSecondsSinceStartup() : 0;
-}
 
 std::optional<engine::Key> KeyOf(SDL_Keycode key) {
   switch (key) {
@@ -134,7 +125,7 @@ void DesktopWindow::Layout() {
   // Top-left origin in points: the box's top is drawableH - (boxY + boxH) from the top.
   boxPoints_ = {static_cast<float>(boxX_ * toPointsX), static_cast<float>((drawableH_ - boxY_ - boxH_) * toPointsY),
                 static_cast<float>(boxW_ * toPointsX), static_cast<float>(boxH_ * toPointsY)};
-  screen_ = renderer_->MakeScreen(boxW_, boxH_, boxX_, boxY_);
+  if (!screen_ || screen_->width() != boxW_ || screen_->height() != boxH_) screen_ = renderer_->MakeScreen(boxW_, boxH_);
   dirty_ = true;
 }
 
@@ -206,27 +197,31 @@ void DesktopWindow::Handle(const SDL_Event& event) {
   }
 }
 
-void DesktopWindow::DrawBackBuffer() {
-  SDL_GL_MakeCurrent(window_, context_);  // another window's may be current
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, drawableW_, drawableH_);
-  glDisable(GL_SCISSOR_TEST);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);  // the letterbox's bars
-  renderer_->DrawFrame(*screen_);
-}
-
 bool DesktopWindow::Present(bool force) {
   if (!screen_) return false;
-  uint64_t sum = 1469598103934665603ull;
-  DrawingHash hash(screen_->width(), screen_->height(), &sum);
-  engine::Snapshot::Draw(hash);
-  const double now = Now();
-  if (!force && !dirty_ && sum == lastDrawing_ && now - lastDrawn_ < kRefreshSeconds) return false;
-  DrawBackBuffer();
+  const int w = screen_->width(), h = screen_->height();
+  std::vector<DrawnPiece>& now = spare_;
+  now.clear();
+  DrawingRecorder recorder(w, h, &now);
+  engine::Snapshot::Draw(recorder);
+  const PixelBox damage = force || dirty_ ? PixelBox{0, 0, w, h} : Damage(shown_, now, w, h);
+  std::swap(shown_, spare_);
+  if (damage.empty()) return false;
+  SDL_GL_MakeCurrent(window_, context_);  // another window's may be current
+  screen_->LimitTo(damage.x0, damage.y0, damage.x1, damage.y1);
+  renderer_->DrawFrame(*screen_);
+  // The back buffer holds nothing certain after a swap: the whole picture
+  // goes to it each time.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, screen_->framebuffer());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glViewport(0, 0, drawableW_, drawableH_);
+  glDisable(GL_SCISSOR_TEST);
+  if (boxW_ != drawableW_ || boxH_ != drawableH_) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);  // the letterbox's bars
+  }
+  glBlitFramebuffer(0, 0, boxW_, boxH_, boxX_, boxY_, boxX_ + boxW_, boxY_ + boxH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   SDL_GL_SwapWindow(window_);
-  lastDrawing_ = sum;
-  lastDrawn_ = now;
   dirty_ = false;
   ++framesDrawn_;
   return true;
@@ -234,13 +229,9 @@ bool DesktopWindow::Present(bool force) {
 
 std::shared_ptr<engine::Texture> DesktopWindow::ReadBack() {
   if (!screen_) return nullptr;
-  // The back buffer holds nothing certain after a swap: the frame is drawn
-  // again, as it stands, and read before it is shown.
-  DrawBackBuffer();
-  auto picture = screen_->ReadBack();
-  SDL_GL_SwapWindow(window_);
-  ++framesDrawn_;
-  return picture;
+  Present(framesDrawn_ == 0);  // what changed since the last frame shows too
+  SDL_GL_MakeCurrent(window_, context_);
+  return screen_->ReadBack();
 }
 
 }  // namespace window

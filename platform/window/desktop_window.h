@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/math.h"
+#include "window/damage.h"
 
 union SDL_Event;
 struct SDL_Window;
@@ -43,9 +45,9 @@ class DesktopWindow {
   // Takes the window's events: input is injected, closing asks to quit.
   void PumpEvents();
   bool closeRequested() const { return closeRequested_; }
-  // Draws the canvases and shows them. Unless `force`, a frame whose
-  // drawing is the same as the last one shown is not drawn again (once a
-  // second at least, for textures changed in place). True when drawn.
+  // Draws the canvases and shows them. Unless `force`, only what changed
+  // since the last frame shown is drawn again, and a frame in which
+  // nothing changed is not drawn at all. True when drawn.
   bool Present(bool force = false);
   // What the window shows inside its letterbox, at the drawn size.
   std::shared_ptr<engine::Texture> ReadBack();
@@ -62,7 +64,6 @@ class DesktopWindow {
   DesktopWindow() = default;
   void Handle(const SDL_Event& event);
   void Layout();
-  void DrawBackBuffer();
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
@@ -75,8 +76,8 @@ class DesktopWindow {
   // The letterbox in drawable pixels (bottom-left origin) and in points.
   int boxX_ = 0, boxY_ = 0, boxW_ = 1, boxH_ = 1, drawableW_ = 1, drawableH_ = 1;
   engine::Rect boxPoints_{};
-  uint64_t lastDrawing_ = 0;
-  double lastDrawn_ = -1;
+  // What the last frame shown drew, and room for the next one's.
+  std::vector<DrawnPiece> shown_, spare_;
   bool dirty_ = true;
   int64_t framesDrawn_ = 0;
 };

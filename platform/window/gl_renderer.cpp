@@ -134,8 +134,8 @@ GlRenderer::~GlRenderer() {
   glDeleteProgram(program_);
 }
 
-std::unique_ptr<GlSurface> GlRenderer::MakeScreen(int width, int height, int windowX, int windowY) {
-  auto screen = std::make_unique<GlSurface>(*this, width, height, windowX, windowY);
+std::unique_ptr<GlSurface> GlRenderer::MakeScreen(int width, int height) {
+  auto screen = std::make_unique<GlSurface>(*this, width, height);
   if (!screen->ok()) return nullptr;
   return screen;
 }
@@ -200,14 +200,6 @@ void GlRenderer::ReleaseRetired() {
   retired_.clear();
 }
 
-GlSurface::GlSurface(GlRenderer& renderer, int width, int height, int windowX, int windowY)
-    : renderer_(renderer), width_(width), height_(height), onWindow_(true), originX_(windowX), originY_(windowY) {
-  ok_ = width > 0 && height > 0;
-  next_.scissor[2] = width;
-  next_.scissor[3] = height;
-  pending_ = next_;
-}
-
 GlSurface::GlSurface(GlRenderer& renderer, int width, int height)
     : renderer_(renderer), width_(width), height_(height) {
   if (width <= 0 || height <= 0) return;
@@ -222,6 +214,8 @@ GlSurface::GlSurface(GlRenderer& renderer, int width, int height)
     return;
   }
   ok_ = true;
+  damage_[2] = width;
+  damage_[3] = height;
   next_.scissor[2] = width;
   next_.scissor[3] = height;
   pending_ = next_;
@@ -239,7 +233,7 @@ GlSurface::~GlSurface() {
 
 void GlSurface::Bind() {
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-  glViewport(originX_, originY_, width_, height_);
+  glViewport(0, 0, width_, height_);
 }
 
 void GlSurface::Flush() {
@@ -250,7 +244,7 @@ void GlSurface::Flush() {
   Bind();
   const State& s = pending_;
   glEnable(GL_SCISSOR_TEST);
-  glScissor(originX_ + s.scissor[0], originY_ + s.scissor[1], s.scissor[2] - s.scissor[0], s.scissor[3] - s.scissor[1]);
+  glScissor(s.scissor[0], s.scissor[1], s.scissor[2] - s.scissor[0], s.scissor[3] - s.scissor[1]);
   glUniform2f(renderer_.uniform(kTargetSize), static_cast<float>(width_), static_cast<float>(height_));
   glUniform4f(renderer_.uniform(kTint), s.tint[0], s.tint[1], s.tint[2], s.tint[3]);
   glUniform1i(renderer_.uniform(kGrey), s.grey ? 1 : 0);
@@ -266,9 +260,8 @@ std::shared_ptr<engine::Texture> GlSurface::ReadBack() {
   auto picture = std::make_shared<engine::Texture>(width_, height_, "Window");
   if (!ok_) return picture;
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-  if (onWindow_) glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(originX_, originY_, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, picture->pixels().data());
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, picture->pixels().data());
   return picture;
 }
 
@@ -276,12 +269,8 @@ void GlSurface::Clear(engine::Rgba8 color) {
   batch_.clear();
   if (!ok_) return;
   Bind();
-  if (onWindow_) {  // the letterbox's bars are the window's
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(originX_, originY_, width_, height_);
-  } else {
-    glDisable(GL_SCISSOR_TEST);
-  }
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(damage_[0], damage_[1], damage_[2] - damage_[0], damage_[3] - damage_[1]);
   glClearColor(color.r / 255.f, color.g / 255.f, color.b / 255.f, color.a / 255.f);
   glClear(GL_COLOR_BUFFER_BIT);
 }
@@ -294,11 +283,20 @@ void GlSurface::SetClip(engine::Rect clip) {
     y0 = std::clamp(FirstCentreFrom(clip.yMin()), 0, height_);
     y1 = std::clamp(FirstCentreFrom(clip.yMax()), 0, height_);
   }
+  x0 = std::max(x0, damage_[0]), y0 = std::max(y0, damage_[1]);
+  x1 = std::min(x1, damage_[2]), y1 = std::min(y1, damage_[3]);
   next_.scissor[0] = x0, next_.scissor[1] = y0;
   next_.scissor[2] = std::max(x0, x1), next_.scissor[3] = std::max(y0, y1);
 }
 
 void GlSurface::SetGrey(bool grey) { next_.grey = grey; }
+
+void GlSurface::LimitTo(int x0, int y0, int x1, int y1) {
+  Flush();
+  damage_[0] = std::clamp(x0, 0, width_), damage_[1] = std::clamp(y0, 0, height_);
+  damage_[2] = std::clamp(x1, damage_[0], width_), damage_[3] = std::clamp(y1, damage_[1], height_);
+  SetClip({0, 0, static_cast<float>(width_), static_cast<float>(height_)});
+}
 
 void GlSurface::DrawTriangle(const engine::ScreenVertex& a, const engine::ScreenVertex& b,
                              const engine::ScreenVertex& c, const engine::DrawSource& source, engine::Color tint) {
@@ -333,7 +331,7 @@ std::unique_ptr<engine::DrawSurface> GlSurface::MakeSurface(int width, int heigh
 
 void GlSurface::MakeOpaque() {
   Flush();
-  if (!ok_ || onWindow_) return;
+  if (!ok_) return;
   Bind();
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);

@@ -38,9 +38,7 @@ class GlRenderer {
   // uploaded again when its pixels changed, and let go after a frame that
   // did not draw it.
   void DrawFrame(GlSurface& screen);
-  // The window's own framebuffer, drawn at (windowX, windowY) in its pixels
-  // from the bottom left.
-  std::unique_ptr<GlSurface> MakeScreen(int width, int height, int windowX, int windowY);
+  std::unique_ptr<GlSurface> MakeScreen(int width, int height);
 
   // Internal to the surfaces.
   GLuint TextureFor(const engine::Texture& texture);
@@ -69,10 +67,7 @@ class GlRenderer {
 
 class GlSurface final : public engine::DrawSurface {
  public:
-  // A framebuffer of its own, for a render texture.
   GlSurface(GlRenderer& renderer, int width, int height);
-  // The window's back buffer, at that place in it.
-  GlSurface(GlRenderer& renderer, int width, int height, int windowX, int windowY);
   ~GlSurface() override;
   GlSurface(const GlSurface&) = delete;
   GlSurface& operator=(const GlSurface&) = delete;
@@ -82,6 +77,9 @@ class GlSurface final : public engine::DrawSurface {
   GLuint colorTexture() const { return color_; }
   // Draws what is batched.
   void Flush();
+  // From now on only pixels in [x0, x1) x [y0, y1) are cleared and drawn
+  // (the rest keeps the last frame); the whole surface at first.
+  void LimitTo(int x0, int y0, int x1, int y1);
   // The pixels, rows bottom-up like engine::Texture.
   std::shared_ptr<engine::Texture> ReadBack();
 
@@ -114,8 +112,8 @@ class GlSurface final : public engine::DrawSurface {
   GlRenderer& renderer_;
   int width_, height_;
   GLuint framebuffer_ = 0, color_ = 0;
-  bool ok_ = false, onWindow_ = false;
-  int originX_ = 0, originY_ = 0;
+  bool ok_ = false;
+  int damage_[4] = {0, 0, 0, 0};
   State pending_, next_;
   std::vector<Vertex> batch_;
 };

@@ -4,6 +4,7 @@
 #include "engine/assets/builtin_resources.h"
 #include "engine/scene_object.h"
 #include "engine/templates/instantiate.h"
+#include "engine/ui/graphics/graphic.h"
 #include "engine/ui/canvas.h"
 #include "window_fixture.h"
 
@@ -25,4 +26,28 @@ TEST_F(WindowScreenTest, LoadingPanelAndUpdatePrompt) {
   Step();
   ExpectAsTheSnapshot();
   EXPECT_EQ(window->ReadBack()->GetPixel(960, 540), (engine::Rgba8{0x2a, 0x21, 0x48, 255}));  // the prompt's panel
+}
+
+// A frame that changes nothing is not drawn; one that changes one graphic
+// draws that part again, and the window shows the same as a full drawing.
+TEST_F(WindowScreenTest, OnlyWhatChangedIsDrawnAgain) {
+  OpenWindow();
+  if (!window) return;
+  auto* canvas = engine::SceneObject::Create("Canvas", true);
+  canvas->AddComponent<engine::Canvas>();
+  auto screen = engine::BuiltinResources::Load<engine::SceneObject>("VHUpdateAskPopup");
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(engine::Instantiate(screen.get(), canvas->transform()));
+  Step();
+  EXPECT_TRUE(window->Present());
+  EXPECT_FALSE(window->Present());
+  Step();
+  EXPECT_FALSE(window->Present());
+  const auto graphics = canvas->GetComponentsInChildren<engine::Graphic>();
+  ASSERT_GE(graphics.size(), 2u);
+  graphics[graphics.size() / 2]->SetColor({0.9f, 0.2f, 0.1f, 0.6f});
+  Step();
+  EXPECT_TRUE(window->Present());
+  EXPECT_FALSE(window->Present());
+  ExpectAsTheSnapshot();
 }
