@@ -52,6 +52,9 @@ void main() {
 
 enum Uniform { kTargetSize, kImage, kTextured, kTint, kGrey };
 
+// Frames a texture's copy is kept without being drawn.
+constexpr int64_t kKeepFrames = 600;
+
 GLuint Compile(GLenum kind, const char* source, std::string* error) {
   const GLuint shader = glCreateShader(kind);
   glShaderSource(shader, 1, &source, nullptr);
@@ -129,6 +132,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string* error) {
 GlRenderer::~GlRenderer() {
   for (auto& [texture, upload] : uploaded_) glDeleteTextures(1, &upload.name);
   ReleaseRetired();
+  ReleaseRetired();
   glDeleteBuffers(1, &vbo_);
   glDeleteVertexArrays(1, &vao_);
   glDeleteProgram(program_);
@@ -152,8 +156,7 @@ void GlRenderer::DrawFrame(GlSurface& screen) {
   engine::Snapshot::Draw(screen);
   screen.Flush();
   for (auto it = uploaded_.begin(); it != uploaded_.end();) {
-    if (it->second.used) {
-      it->second.used = false;
+    if (frame_ - it->second.lastUsed < kKeepFrames) {
       ++it;
     } else {
       glDeleteTextures(1, &it->second.name);
@@ -161,12 +164,13 @@ void GlRenderer::DrawFrame(GlSurface& screen) {
     }
   }
   ReleaseRetired();
+  ++frame_;
   glDisable(GL_SCISSOR_TEST);
 }
 
 GLuint GlRenderer::TextureFor(const engine::Texture& texture) {
   Upload& upload = uploaded_[&texture];
-  upload.used = true;
+  upload.lastUsed = frame_;
   if (upload.name && upload.revision == texture.revision()) return upload.name;
   const int w = texture.width(), h = texture.height();
   if (upload.name && upload.width == w && upload.height == h) {
@@ -190,23 +194,43 @@ void GlRenderer::UploadVertices(const void* data, size_t bytes) {
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
 }
 
-void GlRenderer::Retire(GLuint framebuffer, GLuint texture) { retired_.push_back({framebuffer, texture}); }
+bool GlRenderer::Reuse(int width, int height, GLuint* framebuffer, GLuint* texture) {
+  for (size_t i = 0; i < free_.size(); ++i)
+    if (free_[i].width == width && free_[i].height == height) {
+      *framebuffer = free_[i].framebuffer;
+      *texture = free_[i].texture;
+      free_.erase(free_.begin() + static_cast<std::ptrdiff_t>(i));
+      return true;
+    }
+  return false;
+}
 
+void GlRenderer::Retire(GLuint framebuffer, GLuint texture, int width, int height) {
+  retired_.push_back({framebuffer, texture, width, height});
+}
+
+// What this frame let go of is free for the next; what the last one let go
+// of and this one did not take is deleted.
 void GlRenderer::ReleaseRetired() {
-  for (auto [framebuffer, texture] : retired_) {
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteTextures(1, &texture);
+  for (const Target& t : free_) {
+    glDeleteFramebuffers(1, &t.framebuffer);
+    glDeleteTextures(1, &t.texture);
   }
+  free_.swap(retired_);
   retired_.clear();
 }
 
 GlSurface::GlSurface(GlRenderer& renderer, int width, int height)
     : renderer_(renderer), width_(width), height_(height) {
   if (width <= 0 || height <= 0) return;
-  color_ = NewTexture(width, height, nullptr);
-  glGenFramebuffers(1, &framebuffer_);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
+  if (renderer.Reuse(width, height, &framebuffer_, &color_)) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  } else {
+    color_ = NewTexture(width, height, nullptr);
+    glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
+  }
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     glDeleteFramebuffers(1, &framebuffer_);
     glDeleteTextures(1, &color_);
@@ -228,7 +252,7 @@ GlSurface::GlSurface(GlRenderer& renderer, int width, int height)
 GlSurface::~GlSurface() {
   // Triangles of other surfaces still batched may sample this one: it goes
   // at the end of the frame.
-  if (framebuffer_) renderer_.Retire(framebuffer_, color_);
+  if (framebuffer_) renderer_.Retire(framebuffer_, color_, width_, height_);
 }
 
 void GlSurface::Bind() {

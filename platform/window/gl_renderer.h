@@ -35,8 +35,8 @@ class GlRenderer {
   GlRenderer& operator=(const GlRenderer&) = delete;
 
   // Draws the canvases into `screen` (made with MakeScreen); a texture is
-  // uploaded again when its pixels changed, and let go after a frame that
-  // did not draw it.
+  // uploaded again when its pixels changed, and let go after a while
+  // without use.
   void DrawFrame(GlSurface& screen);
   std::unique_ptr<GlSurface> MakeScreen(int width, int height);
 
@@ -45,8 +45,11 @@ class GlRenderer {
   GLuint program() const { return program_; }
   GLint uniform(int which) const { return uniforms_[which]; }
   void UploadVertices(const void* data, size_t bytes);
-  // Deleted at the end of the frame.
-  void Retire(GLuint framebuffer, GLuint texture);
+  // A framebuffer with a colour texture of that size, one a past frame let
+  // go of if there is one (false: make one).
+  bool Reuse(int width, int height, GLuint* framebuffer, GLuint* texture);
+  // Free for reuse after the frame.
+  void Retire(GLuint framebuffer, GLuint texture, int width, int height);
 
  private:
   GlRenderer() = default;
@@ -59,10 +62,15 @@ class GlRenderer {
     GLuint name = 0;
     uint64_t revision = 0;
     int width = 0, height = 0;
-    bool used = false;
+    int64_t lastUsed = 0;  // the frame
   };
+  struct Target {
+    GLuint framebuffer = 0, texture = 0;
+    int width = 0, height = 0;
+  };
+  int64_t frame_ = 0;
+  std::vector<Target> retired_, free_;
   std::unordered_map<const engine::Texture*, Upload> uploaded_;
-  std::vector<std::pair<GLuint, GLuint>> retired_;
 };
 
 class GlSurface final : public engine::DrawSurface {
