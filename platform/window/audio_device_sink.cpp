@@ -44,6 +44,10 @@ AudioDeviceSink::~AudioDeviceSink() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+double AudioDeviceSink::queuedSeconds(int sampleRate, int channels) const {
+  return static_cast<double>(SDL_GetQueuedAudioSize(device_)) / (sampleRate * channels * sizeof(float));
+}
+
 void AudioDeviceSink::Write(std::span<const float> interleaved) {
   const size_t bytes = interleaved.size_bytes();
   if (bytes == 0 || SDL_GetQueuedAudioSize(device_) + bytes > maxQueuedBytes_) return;

@@ -20,6 +20,8 @@ class AudioDeviceSink final : public engine::AudioSink {
   AudioDeviceSink& operator=(const AudioDeviceSink&) = delete;
 
   void Write(std::span<const float> interleaved) override;
+  // What waits in the device's queue.
+  double queuedSeconds(int sampleRate, int channels) const;
 
  private:
   AudioDeviceSink() = default;
