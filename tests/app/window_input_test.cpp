@@ -138,3 +138,29 @@ TEST_F(WindowInputTest, ClosingTheWindowIsAskedOnce) {
   window->PumpEvents();
   EXPECT_TRUE(window->closeRequested());
 }
+
+// A window of another shape shows the screen letterboxed, and its points
+// still land where the screen shows them.
+TEST_F(WindowInputTest, ResizedTheScreenIsLetterboxed) {
+  OpenWindow();
+  if (!window) return;
+  SDL_SetWindowSize(window->sdlWindow(), 1000, 1000);
+  // The window system answers the resize with events of its own.
+  for (int i = 0; i < 200 && window->viewportInWindow().width != 1000; ++i) {
+    window->PumpEvents();
+    if (window->viewportInWindow().width != 1000) SDL_WaitEventTimeout(nullptr, 10);
+  }
+  const engine::Rect box = window->viewportInWindow();
+  ASSERT_EQ(box.width, 1000);
+  EXPECT_EQ(box.height, 563);  // 1000 x 1080 / 1920, rounded
+  EXPECT_EQ(box.x, 0);
+  EXPECT_NEAR(box.y, (1000 - 563) / 2.0, 0.5);  // centred, to the pixel
+  auto picture = window->ReadBack();
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width(), 1000);
+  EXPECT_EQ(picture->height(), 563);
+  // The box's top-left corner is the screen's.
+  const engine::Vector2 corner = window->ToScreen(0, static_cast<int>(box.y));
+  EXPECT_NEAR(corner.x, 0, 2);
+  EXPECT_NEAR(corner.y, 1080, 2);
+}
