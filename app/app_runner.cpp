@@ -15,6 +15,7 @@
 #include "app/script_driver.h"
 #include "app/startup_watch.h"
 #include "app/stop_watchdog.h"
+#include "app/window_session.h"
 #include "engine/assets/package.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/wav_file_writer.h"
@@ -177,6 +178,7 @@ std::unique_ptr<engine::WavFileWriter> OpenAudioOut(const std::string& path) {
 int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, std::ostream& err) {
   std::unique_ptr<PlatformScope> platformScope;
   std::unique_ptr<engine::WavFileWriter> audioOut;  // outlives the Player, whose mixer writes to it
+  std::unique_ptr<WindowSession> window;            // outlives the Player too
   try {
     std::string error;
     auto package = engine::Package::Open(cl.package, &error);
@@ -206,6 +208,11 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
     shell::ContentUpdate::reextract = cl.reextract;
     engine::Log::Info("Data folder: " + shell::Util::DataPath() + " (content, Cache/, snapshots; preferences in " +
                       engine::Preferences::filePath() + ")");
+    if (const WindowChoice choice = ChooseWindow(cl, settings); choice.open) {
+      std::string why;
+      window = WindowSession::Open(choice, &why);
+      if (!window) throw StartupError(why);
+    }
   } catch (const StartupError& e) {
     err << "appcradle: " << e.what() << std::endl;
     return kExitStartup;
@@ -229,6 +236,7 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
     engine::Player player(MakeClock(cl.fast), engine::UiFrameServices());
     SeedRandomSource(player, cl.seed);
     if (audioOut) engine::AudioMixer::Current()->AddSink(audioOut.get());
+    if (window) window->Attach(player);
     engine::Platform::AttachPlayer(player);
     // Scripts may already run while the scene loads.
     StopWatchdog watchdog(player, cl.seconds);
@@ -252,7 +260,9 @@ int RunParsed(const CommandLine& cl, const Environment& env, std::ostream& out, 
     }
     watchdog.Stopping();
     // The screen as the run left it, before the scene goes.
-    if (!cl.snapshot.empty()) engine::Snapshot::WritePng(AbsolutePath(cl.snapshot), &snapshotFailure);
+    if (!cl.snapshot.empty() && window) window->WriteSnapshot(AbsolutePath(cl.snapshot), &snapshotFailure);
+    else if (!cl.snapshot.empty()) engine::Snapshot::WritePng(AbsolutePath(cl.snapshot), &snapshotFailure);
+    if (window) window->Detach(player);
     if (audioOut) {
       engine::AudioMixer::Current()->RemoveSink(audioOut.get());
       audioOut->Close(&audioFailure);

@@ -184,6 +184,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const Environ
     } else if (name == "--reextract") {
       flag();
       cl.reextract = true;
+    } else if (name == "--window") {
+      flag();
+      cl.window = true;
+    } else if (name == "--mute") {
+      flag();
+      cl.mute = true;
+    } else if (name == "--fps") {
+      const std::string v = value();
+      auto n = ParseCount(v);
+      if (!n || *n < 1 || *n > 1000) throw UsageError("--fps: " + Quoted(v) + " is not a frame rate from 1 to 1000");
+      cl.fps = static_cast<int>(*n);
     } else if (name == "--server") {
       server = value();
     } else if (name == "--channel") {
@@ -273,6 +284,16 @@ Options:
                       scripts play, mixed on the engine's clock, so a --fast
                       run sounds as a paced one would (folders made as
                       needed)
+  --window            show the run in a desktop window (window.open): the
+                      screen scaled to fit the desktop, letterboxed; the
+                      mouse is the first finger, the wheel scrolls, keys and
+                      typed text reach the game, Ctrl-drag pinches; closing
+                      the window quits. The sound plays on the default audio
+                      device. --snapshot then reads the window's picture.
+                      Without a display this is a start-up error
+  --fps N             pace the window to N frames a second instead of the
+                      display (window.fps)
+  --mute              the window plays no sound (window.mute)
   --print-settings    print the effective settings (secrets masked) and exit
   --fail-on-script-error
                       script errors are logged and the run goes on, as

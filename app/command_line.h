@@ -40,6 +40,9 @@ struct CommandLine {
   std::string snapshot;            // --snapshot: a PNG of the screen when the run ends
   std::string audioOut;            // --audio-out: the whole run's sound as a WAV file
   bool reextract = false;          // --reextract: copy the package's content again
+  bool window = false;             // --window: show the run in a desktop window
+  int fps = 0;                     // --fps: the window's frame rate instead of the display's (0: not given)
+  bool mute = false;               // --mute: the window plays no sound
 };
 
 // --server URL [--channel URL] [--ca FILE] as the settings they stand for,

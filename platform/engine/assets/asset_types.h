@@ -116,8 +116,15 @@ class Texture : public TextureBase {
 
   int width() const override { return width_; }
   int height() const override { return height_; }
-  std::vector<uint8_t>& pixels() { return pixels_; }  // width*height*4, rows bottom-up
+  std::vector<uint8_t>& pixels() {  // width*height*4, rows bottom-up
+    Touch();
+    return pixels_;
+  }
   const std::vector<uint8_t>& pixels() const { return pixels_; }
+  // Moves on whenever the pixels may change (the writable pixels(), any
+  // setter, a load); never the same for two textures, so a renderer's copy
+  // of a texture is current exactly when it was made at this revision.
+  uint64_t revision() const { return revision_; }
 
   // Replaces size and pixels with the decoded PNG/JPEG. On undecodable data
   // the texture stays as it was: false, and the first form logs an error.
@@ -143,8 +150,10 @@ class Texture : public TextureBase {
 
  private:
   bool Decode(std::string_view bytes, std::string* error);
+  void Touch();
   int width_ = 0, height_ = 0;
   std::vector<uint8_t> pixels_;
+  uint64_t revision_ = 0;
 };
 
 // The optional side file of an image loaded as a sprite (format above).

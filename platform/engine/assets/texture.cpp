@@ -7,6 +7,7 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <atomic>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
@@ -51,8 +52,14 @@ Texture::Texture(int width, int height, std::string name) : TextureBase(std::mov
   if (!Reinitialize(width, height)) Reinitialize(0, 0);
 }
 
+void Texture::Touch() {
+  static std::atomic<uint64_t> last{0};
+  revision_ = ++last;
+}
+
 bool Texture::Reinitialize(int width, int height) {
   if (!ValidSize(width, height)) return false;
+  Touch();
   width_ = width;
   height_ = height;
   pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
@@ -100,6 +107,7 @@ bool Texture::Decode(std::string_view bytes, std::string* error) {
     stbi_image_free(data);
     return fail("image too large");
   }
+  Touch();
   width_ = w;
   height_ = h;
   size_t row = static_cast<size_t>(w) * 4;
@@ -130,6 +138,7 @@ Rgba8 Texture::GetPixel(int x, int y) const {
 
 void Texture::SetPixel(int x, int y, Rgba8 c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  Touch();
   uint8_t* p = pixels_.data() + (static_cast<size_t>(y) * width_ + x) * 4;
   p[0] = c.r;
   p[1] = c.g;
@@ -146,6 +155,7 @@ std::vector<Rgba8> Texture::GetPixels32() const {
 
 bool Texture::SetPixels32(const std::vector<Rgba8>& colors) {
   if (colors.size() != static_cast<size_t>(width_) * height_) return false;
+  Touch();
   for (size_t i = 0; i < colors.size(); ++i) {
     pixels_[i * 4] = colors[i].r;
     pixels_[i * 4 + 1] = colors[i].g;

@@ -21,7 +21,7 @@
 #include "engine/ui/graphics/graphic.h"
 #include "engine/ui/graphics/mask.h"
 #include "engine/ui/render_texture.h"
-#include "engine/ui/snapshot/rasterizer.h"
+#include "engine/ui/snapshot/draw_surface.h"
 #include "engine/ui_rect.h"
 
 namespace engine {
@@ -50,7 +50,7 @@ struct SnapshotShared {
   // Drawing changes neither.
   std::vector<Canvas*> canvases = Canvas::RootCanvasesInDrawOrder();
   const Camera* main = Camera::main();
-  std::map<const RenderTexture*, Texture*> drawn;
+  std::map<const RenderTexture*, const DrawSurface*> drawn;
   std::map<const Canvas*, WorldBounds> bounds;
 };
 
@@ -58,7 +58,7 @@ struct SnapshotShared {
 class Painter {
  public:
   // `camera` null: the screen, with overlays; else what `camera` sees.
-  Painter(Texture& target, const Camera* camera, Vector2 scale, SnapshotShared* shared)
+  Painter(DrawSurface& target, const Camera* camera, Vector2 scale, SnapshotShared* shared)
       : raster_(target), target_(target), camera_(camera), scale_(scale), shared_(shared) {}
 
   void DrawCanvases() {
@@ -173,26 +173,24 @@ class Painter {
 
   // The pixels a texture shows: its own, or what its camera draws into a
   // render texture (made once per picture).
-  const Texture* PixelsOf(TextureBase* texture) {
-    if (!texture || IsNull(texture)) return nullptr;
-    if (auto* pixels = dynamic_cast<const Texture*>(texture)) return pixels;
+  DrawSource PixelsOf(TextureBase* texture) {
+    if (!texture || IsNull(texture)) return {};
+    if (auto* pixels = dynamic_cast<const Texture*>(texture)) return {pixels, nullptr};
     auto* target = dynamic_cast<const RenderTexture*>(texture);
-    if (!target || !shared_) return nullptr;
+    if (!target || !shared_) return {};
     auto& drawn = shared_->drawn;
-    if (auto it = drawn.find(target); it != drawn.end()) return it->second;
-    auto picture = std::make_shared<Texture>(target->width(), target->height());
-    drawn[target] = picture.get();  // a texture seen inside itself reads as it was so far
-    keep_.push_back(picture);
+    if (auto it = drawn.find(target); it != drawn.end()) return {nullptr, it->second};
+    std::unique_ptr<DrawSurface> picture = target_.MakeSurface(target->width(), target->height());
+    if (!picture) return {};
+    DrawSurface& surface = *picture;
+    drawn[target] = &surface;  // a texture seen inside itself reads as it was so far
+    keep_.push_back(std::move(picture));
     if (const Camera* camera = target->camera(); camera && camera->isActiveAndEnabled()) {
-      Painter inner(*picture, camera, {1, 1}, shared_);
+      Painter inner(surface, camera, {1, 1}, shared_);
       inner.DrawCanvases();
     }
-    if (target->format == RenderTexture::Format::RGB24) {
-      std::vector<Rgba8> pixels = picture->GetPixels32();
-      for (Rgba8& p : pixels) p.a = 255;
-      picture->SetPixels32(pixels);
-    }
-    return picture.get();
+    if (target->format == RenderTexture::Format::RGB24) surface.MakeOpaque();
+    return {nullptr, &surface};
   }
 
   void DrawGraphic(const Graphic& graphic, float alpha) {
@@ -217,18 +215,18 @@ class Painter {
     const std::shared_ptr<Material> material = graphic.materialForRendering();
     TextureBase* texture = graphic.mainTexture();
     if (!texture && material) texture = material->mainTexture();
-    const Texture* pixels = PixelsOf(texture);
+    const DrawSource pixels = PixelsOf(texture);
     Color tint = material ? material->color() : Color::white();
     tint.a *= alpha;
     const DrawingFeatures& features = DrawingFeatureRegistry::Of(material.get());
     raster_.SetGrey(features.grey);
 
-    const Texture* uv1Atlas =
-        material && !features.uv1Atlas.empty() ? PixelsOf(material->GetTexture(features.uv1Atlas)) : nullptr;
+    const DrawSource uv1Atlas =
+        material && !features.uv1Atlas.empty() ? PixelsOf(material->GetTexture(features.uv1Atlas)) : DrawSource{};
     for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
       const uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
       if (a >= screen_.size() || b >= screen_.size() || c >= screen_.size()) continue;
-      if (uv1Atlas && DrawFromUv1Atlas(mesh, {a, b, c}, *uv1Atlas, tint)) continue;
+      if (!uv1Atlas.empty() && DrawFromUv1Atlas(mesh, {a, b, c}, uv1Atlas, tint)) continue;
       raster_.DrawTriangle(screen_[a], screen_[b], screen_[c], pixels, tint);
     }
   }
@@ -236,7 +234,7 @@ class Painter {
   // A triangle with a non-zero uv1 at any corner (an emoji of an emoji
   // text) samples the material's second atlas there, in the atlas's own
   // colours faded by the vertex alpha. False for any other triangle.
-  bool DrawFromUv1Atlas(const Mesh& mesh, std::array<uint32_t, 3> corners, const Texture& atlas, Color tint) {
+  bool DrawFromUv1Atlas(const Mesh& mesh, std::array<uint32_t, 3> corners, const DrawSource& atlas, Color tint) {
     bool uv1 = false;
     for (uint32_t k : corners) uv1 = uv1 || mesh.vertices[k].uv1.x != 0 || mesh.vertices[k].uv1.y != 0;
     if (!uv1) return false;
@@ -245,18 +243,18 @@ class Painter {
       const MeshVertex& m = mesh.vertices[corners[k]];
       v[k] = {screen_[corners[k]].position, Rgba8{255, 255, 255, m.color.a}, m.uv1};
     }
-    raster_.DrawTriangle(v[0], v[1], v[2], &atlas, tint);
+    raster_.DrawTriangle(v[0], v[1], v[2], atlas, tint);
     return true;
   }
 
-  Rasterizer raster_;
-  Texture& target_;
+  DrawSurface& raster_;
+  DrawSurface& target_;
   const Camera* camera_;
   const Camera* eye_ = nullptr;
   Vector2 scale_;
   Rect view_;
   SnapshotShared* shared_;
-  std::vector<std::shared_ptr<Texture>> keep_;
+  std::vector<std::unique_ptr<DrawSurface>> keep_;
   std::vector<ScreenVertex> screen_;
 };
 
@@ -268,16 +266,21 @@ std::shared_ptr<Texture> Render() { return Render(Screen::width(), Screen::heigh
 
 std::shared_ptr<Texture> Render(int width, int height) {
   if (width <= 0 || height <= 0 || width > Texture::kMaxSize || height > Texture::kMaxSize) return nullptr;
-  if (auto* registry = CanvasRebuildQueue::Current(); registry && !registry->isRunning()) registry->RunUntilClean();
   auto picture = std::make_shared<Texture>(width, height, "Snapshot");
-  const float screenW = static_cast<float>(Screen::width()), screenH = static_cast<float>(Screen::height());
-  const Vector2 scale{screenW > 0 ? static_cast<float>(width) / screenW : 1.f,
-                      screenH > 0 ? static_cast<float>(height) / screenH : 1.f};
-  SnapshotShared shared;
-  Rasterizer(*picture).Clear({0, 0, 0, 255});
-  Painter painter(*picture, nullptr, scale, &shared);
-  painter.DrawCanvases();
+  RasterSurface surface(*picture);
+  Draw(surface);
   return picture;
+}
+
+void Draw(DrawSurface& screen) {
+  if (auto* registry = CanvasRebuildQueue::Current(); registry && !registry->isRunning()) registry->RunUntilClean();
+  const float screenW = static_cast<float>(Screen::width()), screenH = static_cast<float>(Screen::height());
+  const Vector2 scale{screenW > 0 ? static_cast<float>(screen.width()) / screenW : 1.f,
+                      screenH > 0 ? static_cast<float>(screen.height()) / screenH : 1.f};
+  SnapshotShared shared;
+  screen.Clear({0, 0, 0, 255});
+  Painter painter(screen, nullptr, scale, &shared);
+  painter.DrawCanvases();
 }
 
 namespace {

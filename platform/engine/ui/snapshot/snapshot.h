@@ -25,6 +25,7 @@
 
 namespace engine {
 
+class DrawSurface;
 class Texture;
 
 namespace Snapshot {
@@ -34,6 +35,9 @@ namespace Snapshot {
 // texture.
 std::shared_ptr<Texture> Render();
 std::shared_ptr<Texture> Render(int width, int height);
+// The same picture drawn onto `screen` (the screen scaled to its size):
+// the GPU renderer draws the canvases through this very walk.
+void Draw(DrawSurface& screen);
 // Renders and writes a PNG to `path` (parent folders made). False and
 // `error` (one line naming the file) when it cannot be written.
 bool WritePng(const std::string& path, std::string* error);
