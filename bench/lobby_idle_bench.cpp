@@ -17,12 +17,12 @@
 
 #include "app/app_runner.h"
 #include "bench/support/allocation_counter.h"
+#include "bench/support/demo_server.h"
 #include "bench/support/summary_reporter.h"
 #include "engine/log.h"
 #include "engine/player.h"
 #include "framework/lua_manager.h"
 #include "lua/class.h"
-#include "tools/devserver/dev_server_cli.h"
 
 namespace {
 
@@ -62,14 +62,7 @@ void BM_LobbyIdleFrames(benchmark::State& state) {
     const fs::path dir = fs::temp_directory_path() / ("lobbyidle-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::string error;
-    auto cl = devtools::ParseDevServerCommandLine(
-        {"--settings", kSource + "/demo/package/settings.json", "--port", "0", "--content",
-         kSource + "/demo/server/content", "--graphics", kSource + "/demo/server/graphics", "--fixtures",
-         kSource + "/demo/server/fixtures.json", "--greetings", kSource + "/demo/server/greetings.json", "--certs",
-         (dir / "certs").string()},
-        &error);
-    if (!cl) return state.SkipWithError(("devserver: " + error).c_str());
-    auto server = devtools::DevServer::Start(cl->options, &error);
+    auto server = benchsupport::StartDemoServer(kSource, (dir / "certs").string(), false, &error);
     if (!server) return state.SkipWithError(("devserver: " + error).c_str());
     const fs::path script = dir / "idle.lua";
     std::ofstream(script) << R"(
@@ -81,10 +74,9 @@ void BM_LobbyIdleFrames(benchmark::State& state) {
     )";
     framework::LuaManager::AddBinder("bench", BindBench);
     std::ostringstream out, err;
-    const int code = app::Run({"--package", kSource + "/demo/package", "--data", (dir / "data").string(), "--fast",
-                               "--seconds", "120", "--script", script.string(), "--update", "accept", "--server",
-                               server->url(), "--channel", server->channelUrl(), "--ca", server->caFile()},
-                              app::Environment{}, out, err);
+    auto args = benchsupport::DemoRunArgs(kSource, (dir / "data").string(), *server);
+    args.insert(args.end(), {"--fast", "--seconds", "120", "--script", script.string()});
+    const int code = app::Run(args, app::Environment{}, out, err);
     server->Stop();
     std::error_code ec;
     fs::remove_all(dir, ec);

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "app/app_runner.h"
+#include "bench/support/demo_server.h"
 #include "bench/support/summary_reporter.h"
 #include "engine/device/application.h"
 #include "engine/log.h"
 #include "engine/player.h"
 #include "framework/lua_manager.h"
-#include "tools/devserver/dev_server_cli.h"
 
 namespace {
 
@@ -37,15 +37,8 @@ struct Server {
   Server() {
     dir = fs::temp_directory_path() / ("startupbench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    auto cl = devtools::ParseDevServerCommandLine(
-        {"--settings", kSource + "/demo/package/settings.json", "--port", "0", "--content",
-         kSource + "/demo/server/content", "--graphics", kSource + "/demo/server/graphics", "--fixtures",
-         kSource + "/demo/server/fixtures.json", "--greetings", kSource + "/demo/server/greetings.json", "--certs",
-         (dir / "certs").string()},
-        &error);
-    if (!cl) return;
-    cl->options.keepRequests = true;  // the runs' requests are replayed by curl
-    server = devtools::DevServer::Start(cl->options, &error);
+    // The runs' requests are kept: curl replays them.
+    server = benchsupport::StartDemoServer(kSource, (dir / "certs").string(), true, &error);
   }
   ~Server() {
     if (server) server->Stop();
@@ -86,10 +79,9 @@ void BM_StartUpToOnInitOK(benchmark::State& state) {
     const size_t before = s.server->requests().size();
     std::ostringstream out, err;
     const auto start = Clock::now();
-    const int code = app::Run({"--package", kSource + "/demo/package", "--data", data.string(), "--fast",
-                               "--seconds", "60", "--update", "accept", "--server", s.server->url(), "--channel",
-                               s.server->channelUrl(), "--ca", s.server->caFile()},
-                              app::Environment{}, out, err);
+    auto args = benchsupport::DemoRunArgs(kSource, data.string(), *s.server);
+    args.insert(args.end(), {"--fast", "--seconds", "60"});
+    const int code = app::Run(args, app::Environment{}, out, err);
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     if (code != 0) return state.SkipWithError(("the demo did not start: " + err.str()).c_str());
     g_gets.clear();

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "app/app_runner.h"
+#include "bench/support/demo_server.h"
 #include "bench/support/summary_reporter.h"
 #include "engine/assets/asset_types.h"
 #include "engine/device/screen.h"
@@ -28,7 +29,6 @@
 #include "framework/lua_manager.h"
 #include "lua/class.h"
 #include "tests/app/xvfb_display.h"
-#include "tools/devserver/dev_server_cli.h"
 #include "window/desktop_window.h"
 #include "window/gl.h"
 
@@ -101,20 +101,12 @@ bool RunDemo(const std::string& script, std::vector<std::string> extra, std::str
   const fs::path dir = fs::temp_directory_path() / ("windowbench-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::string error;
-  auto cl = devtools::ParseDevServerCommandLine(
-      {"--settings", kSource + "/demo/package/settings.json", "--port", "0", "--content",
-       kSource + "/demo/server/content", "--graphics", kSource + "/demo/server/graphics", "--fixtures",
-       kSource + "/demo/server/fixtures.json", "--greetings", kSource + "/demo/server/greetings.json", "--certs",
-       (dir / "certs").string()},
-      &error);
-  if (!cl) return *why = "devserver: " + error, false;
-  auto server = devtools::DevServer::Start(cl->options, &error);
+  auto server = benchsupport::StartDemoServer(kSource, (dir / "certs").string(), false, &error);
   if (!server) return *why = "devserver: " + error, false;
   const fs::path file = dir / "bench.lua";
   std::ofstream(file) << script;
-  std::vector<std::string> args = {"--package", kSource + "/demo/package", "--data", (dir / "data").string(),
-                                   "--seconds", "120", "--script", file.string(), "--update", "accept", "--server",
-                                   server->url(), "--channel", server->channelUrl(), "--ca", server->caFile()};
+  std::vector<std::string> args = benchsupport::DemoRunArgs(kSource, (dir / "data").string(), *server);
+  args.insert(args.end(), {"--seconds", "120", "--script", file.string()});
   args.insert(args.end(), extra.begin(), extra.end());
   std::ostringstream out, err;
   const int code = app::Run(args, app::Environment{}, out, err);
