@@ -36,7 +36,6 @@ std::shared_ptr<SceneObject> SceneObject::CreateDetached(std::string name, bool 
   return std::make_shared<SceneObject>(std::move(name), ui);
 }
 
-Transform* SceneObject::transform() const { return static_cast<Transform*>(components_.front().get()); }
 
 UiRect* SceneObject::uiRect() const { return dynamic_cast<UiRect*>(transform()); }
 

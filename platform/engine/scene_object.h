@@ -35,6 +35,7 @@ class SceneObject final : public Object {
   std::string tag = "Untagged";
   int layer = 0;
 
+  // Inline (defined at the end of transform.h): every tree walk asks it.
   Transform* transform() const;
   UiRect* uiRect() const;  // null for a plain Transform
   Scene* scene() const;

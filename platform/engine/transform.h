@@ -16,6 +16,9 @@ class Transform : public Component {
  public:
   Transform() = default;
 
+  // True for a UiRect: asked for every object a hit test or a layout walks,
+  // where a type-name comparison shows.
+  bool isUiRect() const { return isUiRect_; }
   Transform* parent() const { return parent_; }
   // Levels from a root down to its deepest object. Every walk of a tree
   // stays within the stack because no tree grows deeper.
@@ -96,6 +99,7 @@ class Transform : public Component {
   void UpdateWorld() const;
 
   Transform* parent_ = nullptr;
+  bool isUiRect_ = false;  // set by UiRect's constructor
   std::vector<std::shared_ptr<SceneObject>> children_;
   mutable Matrix4x4 localToWorld_;
   mutable Quaternion worldRotation_;
@@ -132,5 +136,7 @@ T* SceneObject::GetComponentInParent() const {
     if (auto* c = t->sceneObject()->GetComponent<T>()) return c;
   return nullptr;
 }
+
+inline Transform* SceneObject::transform() const { return static_cast<Transform*>(components_.front().get()); }
 
 }  // namespace engine

@@ -4,7 +4,10 @@
 
 namespace engine {
 
-UiRect::UiRect() { rect_ = ComputeRect(); }
+UiRect::UiRect() {
+  isUiRect_ = true;
+  rect_ = ComputeRect();
+}
 
 Rect UiRect::parentRect() const {
   if (auto* p = dynamic_cast<const UiRect*>(parent())) return p->rect_;

@@ -64,8 +64,11 @@ bool Refuses(const SceneObject& object, const Walk& walk, bool& blocks) {
 // The object's first graphic. By type name, not dynamic_cast: the walk
 // asks every object of every canvas, and a cast costs several times more.
 Graphic* GraphicOf(const SceneObject& object) {
-  for (const auto& c : object.components())
-    if (c->IsA(Graphic::kTypeName) && !c->IsDestroyed()) return static_cast<Graphic*>(c.get());
+  const auto& components = object.components();
+  // The first is the object's transform, never a graphic.
+  for (size_t i = 1; i < components.size(); ++i)
+    if (const auto& c = components[i]; c->IsA(Graphic::kTypeName) && !c->IsDestroyed())
+      return static_cast<Graphic*>(c.get());
   return nullptr;
 }
 
@@ -75,7 +78,7 @@ void Visit(SceneObject& object, Walk& walk, bool blocks) {
   if (Graphic* graphic = GraphicOf(object); graphic && graphic->isActiveAndEnabled()) {
     const int depth = walk.depth++;
     Transform* own = object.transform();
-    const UiRect* rect = own && own->IsA(UiRect::kTypeName) ? static_cast<const UiRect*>(own) : nullptr;
+    const UiRect* rect = own && own->isUiRect() ? static_cast<const UiRect*>(own) : nullptr;
     if (blocks && graphic->hitTarget && rect && (!walk.camera || walk.camera->Sees(object)) &&
         Contains(*rect, walk.point, walk.camera)) {
       RaycastHit hit;
