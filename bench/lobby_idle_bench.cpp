@@ -17,12 +17,12 @@
 
 #include "app/app_runner.h"
 #include "bench/support/allocation_counter.h"
-#include "bench/support/demo_server.h"
 #include "bench/support/summary_reporter.h"
 #include "engine/log.h"
 #include "engine/player.h"
 #include "framework/lua_manager.h"
 #include "lua/class.h"
+#include "tests/app/demo_server.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ void BM_LobbyIdleFrames(benchmark::State& state) {
     const fs::path dir = fs::temp_directory_path() / ("lobbyidle-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::string error;
-    auto server = benchsupport::StartDemoServer(kSource, (dir / "certs").string(), false, &error);
+    auto server = testsupport::StartDemoServer(kSource, (dir / "certs").string(), false, &error);
     if (!server) return state.SkipWithError(("devserver: " + error).c_str());
     const fs::path script = dir / "idle.lua";
     std::ofstream(script) << R"(
@@ -74,7 +74,7 @@ void BM_LobbyIdleFrames(benchmark::State& state) {
     )";
     framework::LuaManager::AddBinder("bench", BindBench);
     std::ostringstream out, err;
-    auto args = benchsupport::DemoRunArgs(kSource, (dir / "data").string(), *server);
+    auto args = testsupport::DemoRunArgs(kSource, (dir / "data").string(), *server);
     args.insert(args.end(), {"--fast", "--seconds", "120", "--script", script.string()});
     const int code = app::Run(args, app::Environment{}, out, err);
     server->Stop();

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "app/app_runner.h"
-#include "bench/support/demo_server.h"
 #include "bench/support/summary_reporter.h"
 #include "engine/device/application.h"
 #include "engine/log.h"
 #include "engine/player.h"
 #include "framework/lua_manager.h"
+#include "tests/app/demo_server.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ struct Server {
     dir = fs::temp_directory_path() / ("startupbench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     // The runs' requests are kept: curl replays them.
-    server = benchsupport::StartDemoServer(kSource, (dir / "certs").string(), true, &error);
+    server = testsupport::StartDemoServer(kSource, (dir / "certs").string(), true, &error);
   }
   ~Server() {
     if (server) server->Stop();
@@ -79,7 +79,7 @@ void BM_StartUpToOnInitOK(benchmark::State& state) {
     const size_t before = s.server->requests().size();
     std::ostringstream out, err;
     const auto start = Clock::now();
-    auto args = benchsupport::DemoRunArgs(kSource, data.string(), *s.server);
+    auto args = testsupport::DemoRunArgs(kSource, data.string(), *s.server);
     args.insert(args.end(), {"--fast", "--seconds", "60"});
     const int code = app::Run(args, app::Environment{}, out, err);
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());

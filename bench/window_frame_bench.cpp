@@ -20,7 +20,6 @@
 #include <string>
 
 #include "app/app_runner.h"
-#include "bench/support/demo_server.h"
 #include "bench/support/summary_reporter.h"
 #include "engine/assets/asset_types.h"
 #include "engine/device/screen.h"
@@ -28,6 +27,7 @@
 #include "engine/ui/snapshot/snapshot.h"
 #include "framework/lua_manager.h"
 #include "lua/class.h"
+#include "tests/app/demo_server.h"
 #include "tests/app/xvfb_display.h"
 #include "window/desktop_window.h"
 #include "window/gl.h"
@@ -101,11 +101,11 @@ bool RunDemo(const std::string& script, std::vector<std::string> extra, std::str
   const fs::path dir = fs::temp_directory_path() / ("windowbench-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::string error;
-  auto server = benchsupport::StartDemoServer(kSource, (dir / "certs").string(), false, &error);
+  auto server = testsupport::StartDemoServer(kSource, (dir / "certs").string(), false, &error);
   if (!server) return *why = "devserver: " + error, false;
   const fs::path file = dir / "bench.lua";
   std::ofstream(file) << script;
-  std::vector<std::string> args = benchsupport::DemoRunArgs(kSource, (dir / "data").string(), *server);
+  std::vector<std::string> args = testsupport::DemoRunArgs(kSource, (dir / "data").string(), *server);
   args.insert(args.end(), {"--seconds", "120", "--script", file.string()});
   args.insert(args.end(), extra.begin(), extra.end());
   std::ostringstream out, err;

@@ -17,8 +17,8 @@
 #include "engine/log.h"
 #include "shell/i18n/localization_system.h"
 #include "support/test_player.h"
+#include "demo_server.h"
 #include "tools/devserver/dev_server.h"
-#include "tools/devserver/dev_server_cli.h"
 #include "tools/devserver/game_actions.h"
 
 namespace {
@@ -52,15 +52,7 @@ class DemoRunTest : public ::testing::Test {
     if (server) server->Stop();
     server.reset();
     std::string error;
-    auto command = devtools::ParseDevServerCommandLine(
-        {"--settings", kSource + "/demo/package/settings.json", "--port", "0", "--content",
-         kSource + "/demo/server/content", "--graphics", kSource + "/demo/server/graphics", "--fixtures",
-         kSource + "/demo/server/fixtures.json", "--greetings", kSource + "/demo/server/greetings.json", "--certs",
-         root.str() + "/certs"},
-        &error);
-    ASSERT_TRUE(command) << error;
-    command->options.keepRequests = true;
-    server = devtools::DevServer::Start(std::move(command->options), &error);
+    server = testsupport::StartDemoServer(kSource, root.str() + "/certs", true, &error);
     ASSERT_TRUE(server) << error;
   }
 

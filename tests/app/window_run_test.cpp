@@ -25,8 +25,8 @@
 #include "engine/assets/asset_types.h"
 #include "engine/log.h"
 #include "support/test_player.h"
+#include "demo_server.h"
 #include "tools/devserver/dev_server.h"
-#include "tools/devserver/dev_server_cli.h"
 #include "window_picture.h"
 #include "xvfb_display.h"
 
@@ -77,14 +77,7 @@ TEST(WindowRunTest, PlayClickedThroughTheWindowAndThePictureMatchesTheSnapshot) 
   ASSERT_TRUE(display) << why;
 
   testsupport::TempDir root;
-  auto command = devtools::ParseDevServerCommandLine(
-      {"--settings", kSource + "/demo/package/settings.json", "--port", "0", "--content",
-       kSource + "/demo/server/content", "--graphics", kSource + "/demo/server/graphics", "--fixtures",
-       kSource + "/demo/server/fixtures.json", "--greetings", kSource + "/demo/server/greetings.json", "--certs",
-       root.str() + "/certs"},
-      &why);
-  ASSERT_TRUE(command) << why;
-  auto server = devtools::DevServer::Start(std::move(command->options), &why);
+  auto server = testsupport::StartDemoServer(kSource, root.str() + "/certs", false, &why);
   ASSERT_TRUE(server) << why;
 
   const std::string ready = root.str() + "/ready";

@@ -1,7 +1,7 @@
 #pragma once
 // The development server on loopback with the demo's newer content, in this
 // process, as `make demo` starts it, and the shell's arguments for a demo run
-// against it: what the benchmarks of whole demo runs share.
+// against it: what the tests and benchmarks of whole demo runs share.
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,7 +9,7 @@
 #include "tools/devserver/dev_server.h"
 #include "tools/devserver/dev_server_cli.h"
 
-namespace benchsupport {
+namespace testsupport {
 
 // `source` is the source tree, `certs` a folder for the server's certificates.
 // Null, with `error`, when the server cannot start.
@@ -33,4 +33,4 @@ inline std::vector<std::string> DemoRunArgs(const std::string& source, const std
           "--channel", server.channelUrl(),       "--ca",      server.caFile()};
 }
 
-}  // namespace benchsupport
+}  // namespace testsupport
